@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvDiagnostics.h"
 #include "ZorvNodes.h"
 #include "ZorvSymbolQueries.h"
 
@@ -9,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-void set_compiler_message_stream(std::ostream *stream);
 
 namespace ast_test {
 
