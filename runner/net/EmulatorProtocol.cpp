@@ -6,6 +6,7 @@
 #include "ImageStore.h"
 #include "Machine.h"
 #include "NetLog.h"
+#include "RunModes.h"
 #include "RunSlice.h"
 #include "Slip.h"
 #include "TcpServer.h"

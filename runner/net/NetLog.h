@@ -1,13 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "Log.h"
 
 // Log flags of the network and emulator lines.
-constexpr uint32_t LOG_NET_ERROR = 0x80;
-constexpr uint32_t LOG_NET_WARNING = 0x81;
-constexpr uint32_t LOG_NET_NOTE = 0x82;
-constexpr uint32_t LOG_EMU_WARNING = 0x41;
-constexpr uint32_t LOG_EMU_NOTE = 0x42;
-
-void log_printf(uint32_t flags, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+constexpr uint32_t LOG_NET_ERROR = LOG_NET | LOG_ERROR;
+constexpr uint32_t LOG_NET_WARNING = LOG_NET | LOG_WARNING;
+constexpr uint32_t LOG_NET_NOTE = LOG_NET | LOG_NOTE;
+constexpr uint32_t LOG_EMU_WARNING = LOG_EMU | LOG_WARNING;
+constexpr uint32_t LOG_EMU_NOTE = LOG_EMU | LOG_NOTE;

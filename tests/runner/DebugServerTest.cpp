@@ -42,8 +42,9 @@ TEST(DebugServerLine, ParsesOneLinePerCall)
         EXPECT_EQ(used, c.used) << c.input;
         const std::string argument(reinterpret_cast<const char *>(server_argument()), server_argument_length());
         EXPECT_EQ(argument, c.argument) << c.input;
-        if (!c.argument.empty())
+        if (!c.argument.empty()) {
             EXPECT_EQ(server_command(), c.input[0]);
+        }
     }
 }
 
@@ -135,8 +136,12 @@ TEST_F(DebugServerTest, CommandsAndReplies)
     EXPECT_EQ(regs[0].substr(45, 10), "0x00000024");  // EIP = main
     EXPECT_EQ(command("S \n"), Lines{"S\n"});
     // A bare letter is no command: the next reply belongs to the next line.
-    EXPECT_EQ(command("S\nr \n")[0].substr(0, 23), "r0x00000000,0x00000001,");
-    EXPECT_EQ(command("s \n"), (Lines{"s\n", "s\n"}));
+    ASSERT_TRUE(m_client.send("S\nr \n"));
+    EXPECT_EQ(line().substr(0, 23), "r0x00000000,0x00000001,");
+    EXPECT_EQ(line(), "r\n");
+    ASSERT_TRUE(m_client.send("s \n"));
+    EXPECT_EQ(line(), "s\n");  // ESP = 0: no slots
+    EXPECT_EQ(line(), "s\n");
     const Lines ram = command("m \n");
     ASSERT_EQ(ram.size(), 2u);
     EXPECT_EQ(ram[0].size(), 1 + 256 * 5u);
@@ -148,7 +153,7 @@ TEST_F(DebugServerTest, CommandsAndReplies)
     EXPECT_EQ(command("M " + std::string(57, 'q') + "\n"), Lines{"M\n"});
     EXPECT_EQ(command("M " + std::string(58, 'q') + "\n"), (Lines{"emessage too long\n", "M\n"}));
     EXPECT_EQ(command("Z whatever\n"), Lines{"Z\n"});
-    EXPECT_EQ(command(std::string("\x01\xff\x80 garbage\n", 13)), Lines{"\x01\n"});
+    EXPECT_EQ(command(std::string("\x01\xff\x80 garbage\n")), Lines{"\x01\n"});
     // Several lines in one write are all answered.
     ASSERT_TRUE(m_client.send("C \nZ \nY \n"));
     EXPECT_EQ(line(), "C\n");
@@ -162,9 +167,10 @@ TEST_F(DebugServerTest, CommandsAndReplies)
 TEST_F(DebugServerTest, MessageEscapesReachTheScript)
 {
     startWith(NetTestImage::echo());
+    // The argument is everything after the letter, its blank included.
     ASSERT_TRUE(m_client.send("M a\rAb\r\rc\n"));
-    EXPECT_EQ(line(), "pa\rAb\r\rc\n");
     EXPECT_EQ(line(), "M\n");
+    EXPECT_EQ(line(), "p a\rAb\r\rc\n");
 }
 
 TEST_F(DebugServerTest, NewClientFindsMachineRunning)
