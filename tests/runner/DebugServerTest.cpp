@@ -134,10 +134,15 @@ TEST_F(DebugServerTest, CommandsAndReplies)
     EXPECT_EQ(regs[0].substr(0, 1), "r");
     EXPECT_EQ(regs[0].size(), 1 + 7 * 11u);
     EXPECT_EQ(regs[0].substr(45, 10), "0x00000024");  // EIP = main
+    // The machine ran before C arrived: EBX counts on from where it stopped.
+    const unsigned long ebx = std::stoul(regs[0].substr(12, 10), nullptr, 16);
     EXPECT_EQ(command("S \n"), Lines{"S\n"});
     // A bare letter is no command: the next reply belongs to the next line.
     ASSERT_TRUE(m_client.send("S\nr \n"));
-    EXPECT_EQ(line().substr(0, 23), "r0x00000000,0x00000001,");
+    const std::string after = line();
+    EXPECT_EQ(after.substr(0, 12), "r0x00000000,");
+    EXPECT_EQ(std::stoul(after.substr(12, 10), nullptr, 16), ebx + 1);
+    EXPECT_EQ(after.substr(45, 10), "0x0000002a");
     EXPECT_EQ(line(), "r\n");
     ASSERT_TRUE(m_client.send("s \n"));
     EXPECT_EQ(line(), "s\n");  // ESP = 0: no slots
