@@ -402,3 +402,44 @@ TEST(EmulatorProcess, ListenFailureIsReportedWithNonZeroExit)
     probe.close();
     EXPECT_EQ(holder.stop(SIGINT), 0);
 }
+
+TEST_F(EmulatorTest, RandomRequestsAreAllAnswered)
+{
+    // Every well-formed control or HAL request gets exactly one reply,
+    // whatever its command, argument, address and data. (No uploads and
+    // runs here: a random script could sleep for a long time.)
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int expected = 0;
+    Bytes burst;
+    for (int i = 0; i < 400; ++i) {
+        Bytes data(next() % 120);
+        for (uint8_t &b : data)
+            b = uint8_t(next());
+        if (i % 2 == 0) {
+            uint8_t command = uint8_t(next());
+            if (command == 34 || command == 35)
+                command = 36;
+            burst = cat(burst, control(command, uint16_t(next()), data));
+        } else {
+            static const uint32_t bases[] = {0x40000000, 0x41000000, 0x41100000, 0x41110000,
+                                             0x41200000, 0x41300000, 0x41400000, 0x41400004};
+            const uint32_t address = bases[next() % 8] + (next() % 3 == 0 ? next() : next() % 0x40);
+            burst = cat(burst, hal(uint8_t(next() % 7), address, data));
+        }
+        ++expected;
+    }
+    ASSERT_TRUE(m_client.send(burst));
+    Bytes frame, packet;
+    int replies = 0;
+    while (replies < expected && m_client.readFrame(frame, WAIT_MS)) {
+        ASSERT_TRUE(unframe(frame, packet));
+        ASSERT_LE(packet.size(), 64u);
+        replies += packet[1] == 0x21;
+    }
+    EXPECT_EQ(replies, expected) << m_zdb.errorOutput().substr(0, 2000);
+    EXPECT_EQ(controlData(1, 0).size(), 2u);
+}
