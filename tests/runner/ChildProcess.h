@@ -26,9 +26,11 @@ struct ChildOptions {
     std::string input;
     int timeoutMs = 10000;
     // When >= 0: send this signal every 100 ms, starting after the first
-    // delay, until the child ends (the first may arrive before its handler).
+    // delay, until the child has written `signalUntil` to its standard error
+    // (the first signal may arrive before its handler is installed).
     int signalNumber = -1;
     int signalAfterMs = 300;
+    std::string signalUntil = "Return value: ";
 };
 
 inline ChildResult runChild(const std::string &program, const std::vector<std::string> &args,
@@ -77,7 +79,8 @@ inline ChildResult runChild(const std::string &program, const std::vector<std::s
             result.timedOut = true;
             break;
         }
-        if (options.signalNumber >= 0 && now >= nextSignal) {
+        if (options.signalNumber >= 0 && now >= nextSignal &&
+            result.err.find(options.signalUntil) == std::string::npos) {
             kill(pid, options.signalNumber);
             nextSignal = now + std::chrono::milliseconds(100);
         }

@@ -164,9 +164,9 @@ TEST_F(CliTest, EndlessScriptsEndOnConsoleEvents)
     TestImage loop;
     loop.op(STO, {EIP, 36});
     TestImage sleeper;
-    sleeper.op(SPVI, {0xFFFFFFFF}).op(SLP).op(STO, {EIP, 36});
+    sleeper.op(SPVI, {0xFFFFFFFF}).op(SLP).op(STO, {EIP, 41});
     TestImage suspended;
-    suspended.op(SPVI, {0xFFFFFFFF}).op(DLY).op(STO, {EIP, 36});
+    suspended.op(SPVI, {0xFFFFFFFF}).op(DLY).op(STO, {EIP, 41});
     struct Case { const char *name; std::string image; int signalNumber; };
     const Case cases[] = {
         {"loop, SIGINT", asText(loop.build()), SIGINT},
@@ -185,6 +185,7 @@ TEST_F(CliTest, EndlessScriptsEndOnConsoleEvents)
         EXPECT_FALSE(result.timedOut) << c.name;
         EXPECT_EQ(result.exitCode, 0) << c.name << result.err;
         EXPECT_NE(result.err.find("Return value: "), std::string::npos) << c.name;
+        EXPECT_EQ(result.err.find("crashed"), std::string::npos) << c.name << result.err;
     }
 }
 
