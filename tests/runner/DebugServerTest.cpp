@@ -178,6 +178,20 @@ TEST_F(DebugServerTest, MessageEscapesReachTheScript)
     EXPECT_EQ(line(), "p a\rAb\r\rc\n");
 }
 
+TEST_F(DebugServerTest, InterruptLevelsGateTheInterruptCommands)
+{
+    startWith(NetTestImage::stuckInExti());
+    // The pin is read in hexadecimal after leading blanks.
+    EXPECT_EQ(command("E 10000,1\n"), Lines{"E\n"});
+    const Lines stack = command("s \n");
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[0].size(), 1 + 10 * 11u);
+    EXPECT_EQ(stack[0].substr(stack[0].size() - 22), "0x00000001,0x00010000\n");
+    EXPECT_EQ(command("E 1,1\n"), (Lines{"ecannot interrupt\n", "E\n"}));
+    EXPECT_EQ(command("M hello\n"), (Lines{"ecannot interrupt\n", "M\n"}));
+    EXPECT_EQ(command("A 3\n"), Lines{"A\n"});  // no _ack routine: nothing happens
+}
+
 TEST_F(DebugServerTest, NewClientFindsMachineRunning)
 {
     startWith(NetTestImage::counter());

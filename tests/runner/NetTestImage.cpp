@@ -86,3 +86,14 @@ std::vector<uint8_t> NetTestImage::echo()
     b.op(RET);
     return b.build();
 }
+
+std::vector<uint8_t> NetTestImage::stuckInExti()
+{
+    NetTestImage b;
+    b.op(NOP);
+    b.op(STO).reg(EIP).imm(CodeStart);
+    const uint32_t routine = b.here();
+    b.setVector(1, routine);
+    b.op(STO).reg(EIP).imm(routine);
+    return b.build();
+}

@@ -35,6 +35,8 @@ public:
     static std::vector<uint8_t> counter();
     // Idles in main; its _msg routine writes the message back to the PC link.
     static std::vector<uint8_t> echo();
+    // Idles in main; its _exti routine never returns.
+    static std::vector<uint8_t> stuckInExti();
 
 private:
     std::vector<uint8_t> m_code;
