@@ -1,0 +1,226 @@
+#include "TcpServer.h"
+
+#include "NetLog.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+struct TcpServer {
+    int listening = -1;
+    int client = -1;
+    uint8_t buffer[TCP_RECEIVE_BUFFER] = {};
+    int count = 0;
+    // Set when the last consumer call used input while more stayed buffered:
+    // the rest is handed over again before waiting for the socket.
+    bool pending = false;
+
+    ~TcpServer() { tcp_server_close(); }
+};
+
+TcpServer server;
+
+void closeClient()
+{
+    if (server.client >= 0)
+        close(server.client);
+    server.client = -1;
+    server.count = 0;
+    server.pending = false;
+}
+
+bool setNonBlocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL, 0);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// Waits until fd is readable. 1 readable, 0 timeout (a signal counts as one),
+// -1 error.
+int waitReadable(int fd, int timeoutMs)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    const int ready = select(fd + 1, &set, nullptr, nullptr, &timeout);
+    if (ready < 0 && errno == EINTR)
+        return 0;
+    return ready < 0 ? -1 : ready > 0 ? 1 : 0;
+}
+
+} // namespace
+
+bool tcp_server_start(int port)
+{
+    if (server.listening >= 0) {
+        log_printf(LOG_NET_WARNING, "socket already created");
+        return false;
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (fd < 0) {
+        log_printf(LOG_NET_ERROR, "socket creation error");
+        return false;
+    }
+    server.listening = fd;
+    log_printf(LOG_NET_NOTE, "socket created");
+
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+
+    // Only this machine may reach the emulated device.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (uint16_t(port) == 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        log_printf(LOG_NET_ERROR, "socket bind ::%d failed (%d)", port, uint16_t(port) == 0 ? EINVAL : errno);
+        return false;
+    }
+    log_printf(LOG_NET_NOTE, "bound to ::%d", port);
+    if (listen(fd, 1) != 0) {
+        log_printf(LOG_NET_ERROR, "socket listen ::%d failed (%d)", port, errno);
+        return false;
+    }
+    log_printf(LOG_NET_NOTE, "listening at ::%d", port);
+    if (!setNonBlocking(fd)) {
+        log_printf(LOG_NET_ERROR, "socket flags set error (%d)", errno);
+        return false;
+    }
+    log_printf(LOG_NET_NOTE, "waiting for connection");
+    return true;
+}
+
+bool tcp_server_accept()
+{
+    if (server.listening < 0) {
+        log_printf(LOG_NET_WARNING, "cannot accept - invalid socket");
+        return false;
+    }
+    const int ready = waitReadable(server.listening, 1000);
+    if (ready < 0) {
+        log_printf(LOG_NET_ERROR, "server select error %d", errno);
+        return false;
+    }
+    if (ready == 0)
+        return true;
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    const int fd = accept(server.listening, reinterpret_cast<sockaddr *>(&peer), &peerLength);
+    if (fd < 0) {
+        // The peer may have gone between the wait and the accept: no client yet.
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED || errno == EINTR)
+            return true;
+        log_printf(LOG_NET_ERROR, "socket accept failed (%d)", errno);
+        return false;
+    }
+    // A client that stops reading must never block the server.
+    setNonBlocking(fd);
+    closeClient();
+    server.client = fd;
+    char text[INET_ADDRSTRLEN] = "localhost";
+    inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    log_printf(LOG_NET_NOTE, "client %s:%d connected (as %u)", text, ntohs(peer.sin_port), unsigned(fd));
+    return true;
+}
+
+bool tcp_server_receive(tcp_consumer_t consumer, bool idle)
+{
+    return tcp_server_receive_wait(consumer, idle ? 2000 : 10);
+}
+
+bool tcp_server_receive_wait(tcp_consumer_t consumer, int timeoutMs)
+{
+    if (server.client < 0)
+        return false;
+    if (!server.pending) {
+        const int ready = waitReadable(server.client, timeoutMs);
+        if (ready < 0) {
+            log_printf(LOG_NET_ERROR, "client failed with error %d", errno);
+            closeClient();
+            return false;
+        }
+        if (ready == 0)
+            return true;
+        if (server.count >= int(TCP_RECEIVE_BUFFER)) {
+            log_printf(LOG_NET_ERROR, "client receive error (%d) - receive buffer full", ENOBUFS);
+            closeClient();
+            return false;
+        }
+        const ssize_t got = recv(server.client, server.buffer + server.count,
+                                 TCP_RECEIVE_BUFFER - size_t(server.count), 0);
+        if (got <= 0) {
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return true;
+            log_printf(LOG_NET_ERROR, "client receive error (%d)", got == 0 ? 0 : errno);
+            closeClient();
+            return false;
+        }
+        log_printf(LOG_NET_NOTE, "client %d received %d", server.client, int(got));
+        server.count += int(got);
+    }
+    server.pending = false;
+    int used = consumer ? consumer(server.buffer, server.count) : server.count;
+    if (used > server.count)
+        used = server.count;
+    if (used > 0) {
+        std::memmove(server.buffer, server.buffer + used, size_t(server.count - used));
+        server.count -= used;
+        server.pending = server.count > 0;
+    }
+    return true;
+}
+
+bool tcp_server_send(const uint8_t *bytes, size_t count)
+{
+    if (server.client < 0) {
+        log_printf(LOG_NET_ERROR, "cannot write - client not connected");
+        return false;
+    }
+    const ssize_t sent = send(server.client, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+        log_printf(LOG_NET_ERROR, "client transmit error (%d)", errno);
+        closeClient();
+        return false;
+    }
+    if (size_t(sent) < count)
+        log_printf(LOG_NET_WARNING, "not all data transmitted to the client");
+    log_printf(LOG_NET_NOTE, "written %d to client", int(sent));
+    return true;
+}
+
+bool tcp_server_printf(const char *format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (length < 0)
+        return false;
+    if (length > int(sizeof text) - 1)
+        length = int(sizeof text) - 1;
+    return tcp_server_send(reinterpret_cast<const uint8_t *>(text), size_t(length));
+}
+
+void tcp_server_close()
+{
+    closeClient();
+    if (server.listening >= 0)
+        close(server.listening);
+    server.listening = -1;
+}
+
+bool tcp_server_listening() { return server.listening >= 0; }
+bool tcp_server_has_client() { return server.client >= 0; }
+void tcp_server_drop_client() { closeClient(); }
+int tcp_server_buffered() { return server.count; }
