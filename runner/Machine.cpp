@@ -334,19 +334,16 @@ void vm_reset()
     g_stepFault = false;
 }
 
-void vm_step()
+namespace {
+
+// One instruction at EIP of the given image view.
+__attribute__((always_inline)) inline void stepOnce(VmState &vm, const uint8_t *image, uint32_t size)
 {
-    VmState &vm = zorv_vm;
-    g_stepFault = false;
     const uint32_t eip = vm.regs[VM_EIP];
     if (eip >= vm.codeEnd) {
         vm_error(VM_ERROR_UNCHANGED, "tried executing beyond text section");
         return;
     }
-    // The image may have changed since vm_load (the emulator writes it), so
-    // every fetch is checked against its current size.
-    const uint8_t *image = image_data();
-    const uint32_t size = image_size();
     if (eip >= size) {
         vm_fault_report();
         return;
@@ -376,6 +373,31 @@ void vm_step()
         unknownOpcode(opcode);
         return;
     }
+}
+
+} // namespace
+
+void vm_step()
+{
+    g_stepFault = false;
+    // The image may have changed since vm_load (the emulator writes it), so
+    // every fetch is checked against its current size.
+    stepOnce(zorv_vm, image_data(), image_size());
+}
+
+uint32_t vm_run_batch(uint32_t maxSteps)
+{
+    VmState &vm = zorv_vm;
+    // Nothing inside a step changes the image, so its view holds for the batch.
+    const uint8_t *image = image_data();
+    const uint32_t size = image_size();
+    uint32_t steps = 0;
+    g_stepFault = false;
+    while (steps < maxSteps && !(vm.flags & (VM_HALT | VM_SEGV | VM_SUSP)) && hal_timers_queued == 0) {
+        stepOnce(vm, image, size);
+        ++steps;
+    }
+    return steps;
 }
 
 int vm_exec()
