@@ -219,3 +219,25 @@ TEST_F(CliTest, CorruptedImagesNeverCrash)
         EXPECT_LE(result.exitCode, 6) << round;
     }
 }
+
+TEST_F(CliTest, LogLevelNames)
+{
+    TestImage image;
+    image.op(STO, {EBX, 5}).op(RWUP, {EBX, 0x41000018}).op(HALT); // a clock write: a hal warning
+    const std::string bytes = asText(image.build());
+    const std::string warning = "asm hal warning: silently ignore settime command\n";
+    struct Case { std::vector<std::string> args; bool shown; };
+    const Case cases[] = {
+        {{"--log-hal"}, false},
+        {{"-l", "warn", "--log-hal"}, true},
+        {{"-l", "WARN", "--log-hal"}, false},
+        {{"-l", "info", "--log-hal", "--no-core"}, false},
+        {{"--level=info", "--log-hal"}, true},
+        {{"-l", "warn"}, false},
+    };
+    for (const Case &c : cases) {
+        const ChildResult result = runChild(Zdb, c.args, withInput(bytes));
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err.find(warning) != std::string::npos, c.shown) << c.args.front() << result.err;
+    }
+}
