@@ -1,6 +1,7 @@
 #include "ZorvDriver.h"
 
 #include "ZorvDiagnostics.h"
+#include "ZorvNodes.h"
 #include "ZorvParser.hpp"
 #include "ZorvScanner.h"
 #include "ZorvTextUtils.h"
@@ -101,6 +102,7 @@ bool Driver::parseStream(std::istream &input, const std::string &name)
         error(e.what());
     }
     scanner = nullptr;
+    expressionDepth.clear();
     return status == 0 && !failed;
 }
 
@@ -400,7 +402,7 @@ bool Driver::closeBlock()
 
 void Driver::deleteTree()
 {
-    // The syntax tree arrives with the parser's actions.
+    ZorvNode::release(root);
     root = nullptr;
 }
 
