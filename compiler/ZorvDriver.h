@@ -82,14 +82,10 @@ private:
     void preprocessorError(const char *format, const std::string &argument = std::string());
     void deleteTree();
 
-    std::regex m_define;
-    std::regex m_undef;
-    std::regex m_ifdef;
-    std::regex m_ifDefined;
-    std::regex m_ifValue;
-    std::regex m_ifCompare;
-    std::regex m_else;
-    std::regex m_endif;
+    struct DirectivePatterns;
+    // Compiled once per process and shared by every driver (read-only).
+    static const DirectivePatterns &patterns();
+
     size_t m_mapEntry = 0; // line map entry that counts the lines dropped now
 };
 
