@@ -18,7 +18,7 @@ namespace {
 
 // std::regex matches by recursion, one level per character: a directive
 // line is bounded before it is matched so that no input can exhaust the stack.
-constexpr size_t kMaxDirectiveLength = 1024;
+constexpr size_t kMaxDirectiveLength = 4096;
 
 const auto kPatternFlags = std::regex::ECMAScript | std::regex::optimize;
 

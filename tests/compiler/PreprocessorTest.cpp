@@ -152,6 +152,11 @@ TEST(PreprocessorTest, BadInputGivesErrorsNotCrashes)
     PreprocessRun run = preprocess(deep);
     EXPECT_TRUE(run.ok);
 
+    const std::string longDefine = "#define L \"" + std::string(4000, 'a') + "\"";
+    run = preprocess(longDefine);
+    EXPECT_TRUE(run.ok);
+    EXPECT_EQ(run.output, longDefine + "\n");
+
     run = preprocess(std::string("#define L \"") + std::string(1 << 20, 'a') + "\"");
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.messages, "zcc: error: main.zos:1: directive line too long\n");
