@@ -196,6 +196,34 @@ TEST(ParserTest, DeepNestingIsAnErrorNotACrash)
     run = parse("var f() { x = " + std::string(depth, '-') + "1; }");
     EXPECT_FALSE(run.ok);
     EXPECT_NE(run.messages.find("too deeply nested"), std::string::npos);
+
+    // Left-deep chains nest the tree without growing the parse stack.
+    std::string chain = "var f() { x = 1";
+    for (int i = 0; i < depth; ++i)
+        chain += "+1";
+    run = parse(chain + "; }");
+    EXPECT_FALSE(run.ok);
+    EXPECT_NE(run.messages.find("too deeply nested"), std::string::npos);
+
+    std::string calls = "var f() { g";
+    for (int i = 0; i < depth; ++i)
+        calls += "()";
+    run = parse(calls + "; }");
+    EXPECT_FALSE(run.ok);
+    EXPECT_NE(run.messages.find("too deeply nested"), std::string::npos);
+
+    std::string ifs = "var f() { ";
+    for (int i = 0; i < depth; ++i)
+        ifs += "if (a) ";
+    run = parse(ifs + "; }");
+    EXPECT_FALSE(run.ok);
+    EXPECT_NE(run.messages.find("too deeply nested"), std::string::npos);
+
+    // Nesting of everyday depth parses.
+    std::string moderate = "var f() { x = " + std::string(200, '(') + "1" + std::string(200, ')');
+    for (int i = 0; i < 200; ++i)
+        moderate += "+1";
+    EXPECT_TRUE(parse(moderate + "; }").ok);
 }
 
 } // namespace
