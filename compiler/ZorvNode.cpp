@@ -1,11 +1,10 @@
 #include "ZorvNode.h"
 
+#include "ZorvDiagnostics.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
-
-// The compiler's diagnostics printer.
-void compiler_message(const char *tool, const char *kind, const char *colour, const char *format, ...);
 
 namespace {
 
@@ -191,7 +190,7 @@ void ZorvNode::printError(const char *format, ...)
     std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
     va_end(args);
-    compiler_message("zcc", "error", "\033[31m", "%s", text.data());
+    compiler_message("zcc", "error", zorv::kColourError, "%s", text.data());
 }
 
 bool ZorvNode::notImplemented(const char *operation) const
