@@ -178,6 +178,45 @@ TEST(ParserTest, FileWithConditionalBlocksReportsTheSourceLine)
     EXPECT_EQ(messages.str(), "zcc: error: " + path + ":12:9 syntax error, unexpected Lex_SemiColon\n");
 }
 
+// Whole files: the result, the messages (the path written as "@") and the
+// debug text of the top-level declarations.
+TEST(ParserTest, FixtureFiles)
+{
+    struct Case { const char *file; bool ok; std::string messages; std::vector<std::string> top; };
+    const Case cases[] = {
+        {"unknown_byte.zos", false, "zcc: error: @:2:11 Unknown token $!\n", {}},
+        {"inactive_directives.zos", true, "", {"block@1/-1{...}"}},
+        {"negative_define.zos", true, "", {"define:M->-1", "declare <Identifier(f@identifier)>(...@0){block@-1/1{...}}"}},
+        {"include_path.zos", true, "", {"include:sub/my-lib.zos@rel", "block@1/-1{...}"}},
+        {"unterminated_string.zos", false, "zcc: error: @:1:9 unterminated string literal\n", {}},
+        {"empty.zos", false, "zcc: error: @:2:1 syntax error, unexpected end of file, expecting Lex_DefineKey or "
+                             "Lex_Undef or Lex_Include or Lex_VAR\n", {}},
+        {"unterminated_comment.zos", false, "zcc: error: @:1:1 syntax error, unexpected Lex_MathDiv, expecting "
+                                            "Lex_DefineKey or Lex_Undef or Lex_Include or Lex_VAR\n", {}},
+        {"pragma.zos", false, "zcc: error: @:2: unknown directive \"#pragma once\"\n", {}},
+    };
+    for (const Case &c : cases) {
+        const std::string path = std::string(ZORV_TEST_DATA "/frontend/") + c.file;
+        std::ostringstream messages;
+        set_compiler_message_stream(&messages);
+        zorv::Driver driver(nullptr);
+        const bool ok = driver.parseFile(path);
+        set_compiler_message_stream(nullptr);
+        EXPECT_EQ(ok, c.ok) << c.file;
+        std::string text = messages.str();
+        for (size_t at; (at = text.find(path)) != std::string::npos;)
+            text.replace(at, path.size(), "@");
+        EXPECT_EQ(text, c.messages) << c.file;
+        if (c.ok) {
+            ASSERT_NE(driver.root, nullptr) << c.file;
+            std::vector<std::string> top;
+            for (const ZorvNode *node : driver.root->statements)
+                top.push_back(node->toString());
+            EXPECT_EQ(top, c.top) << c.file;
+        }
+    }
+}
+
 TEST(ParserTest, DeepNestingIsAnErrorNotACrash)
 {
     const int depth = 100000;
