@@ -6,6 +6,7 @@
 #include "ZorvScanner.h"
 #include "ZorvTextUtils.h"
 
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
