@@ -30,10 +30,16 @@ void QFontIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mo
         break;
     }
 
+    // Codepoint 0 stands for an unknown glyph name: nothing is drawn (the
+    // font would otherwise show its missing-glyph box).
+    const ushort glyph = letter(state);
+    if (glyph == 0)
+        return;
+
     painter->save();
     painter->setPen(pen);
     painter->setFont(font);
-    painter->drawText(rect, Qt::AlignCenter, QString(QChar(letter(state))));
+    painter->drawText(rect, Qt::AlignCenter, QString(QChar(glyph)));
     painter->restore();
 }
 

@@ -54,8 +54,16 @@ void QMaterialIcon::load()
     QFile file(QString::fromLatin1(codepointsResource()));
     if (!file.open(QIODevice::ReadOnly))
         return;
+    readCodepoints(&file);
+    file.close();
+}
+
+int QMaterialIcon::readCodepoints(QIODevice *device)
+{
+    int entries = 0;
+    // Only a read that returns nothing ends the list; blank lines are skipped.
     for (;;) {
-        const QByteArray line = file.readLine();
+        const QByteArray line = device->readLine();
         if (line.isEmpty())
             break;
         const QStringList parts =
@@ -65,8 +73,9 @@ void QMaterialIcon::load()
         bool ok = false;
         const uint code = parts.at(1).toUInt(&ok, 16);
         m_codepoints.insert(parts.at(0), ok ? ushort(code) : ushort(0));
+        ++entries;
     }
-    file.close();
+    return entries;
 }
 
 void QMaterialIcon::unload()

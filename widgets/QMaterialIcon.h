@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QAction;
+class QIODevice;
 
 // The process-wide Material Icons set: loads the icon font and its glyph
 // names from the resources, keeps the five colour presets (also the shared
@@ -37,6 +38,9 @@ public:
     QColor color(Color preset) const;
     QColor base() const { return color(Base); }
     void setBase(const QColor &color);
+
+    // Merges "name hhhh" lines into the glyph table; returns the entries read.
+    int readCodepoints(QIODevice *device);
 
     bool isLoaded() const { return m_fontId >= 0; }
     QStringList families() const { return m_families; }

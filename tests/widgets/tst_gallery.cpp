@@ -1,0 +1,4 @@
+#include <QTest>
+class Stub : public QObject { Q_OBJECT };
+QTEST_MAIN(Stub)
+#include "tst_gallery.moc"
