@@ -34,13 +34,22 @@ QImage buttonIconImage(const QAbstractButton *button)
 
 QColor inkColor(const QImage &image)
 {
+    // The most covered pixels carry the pen colour; small glyphs may have no
+    // fully opaque pixel at all, so take those with the highest alpha.
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int topAlpha = 0;
     QHash<QRgb, int> counts;
     for (int y = 0; y < argb.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) == 255)
-                ++counts[line[x]];
+            const int alpha = qAlpha(line[x]);
+            if (alpha == 0 || alpha < topAlpha)
+                continue;
+            if (alpha > topAlpha) {
+                topAlpha = alpha;
+                counts.clear();
+            }
+            ++counts[line[x] | 0xff000000u];
         }
     }
     QRgb best = 0;
@@ -51,7 +60,7 @@ QColor inkColor(const QImage &image)
             bestCount = it.value();
         }
     }
-    return bestCount > 0 ? QColor::fromRgba(best) : QColor();
+    return bestCount > 0 ? QColor::fromRgb(best) : QColor();
 }
 
 bool hasInk(const QImage &image)

@@ -18,7 +18,8 @@ QImage iconImage(const QIcon &icon, const QSize &size, QIcon::Mode mode = QIcon:
                  QIcon::State state = QIcon::Off);
 // The icon of a button as the button shows it (mode by enabled, state by checked).
 QImage buttonIconImage(const QAbstractButton *button);
-// The most frequent colour of the fully opaque pixels; invalid when there are none.
+// The pen colour: the most frequent colour among the most opaque pixels,
+// made opaque; invalid when nothing was drawn.
 QColor inkColor(const QImage &image);
 // Whether anything at all was drawn.
 bool hasInk(const QImage &image);
