@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 // The resources live in this static library; referencing their initialiser
 // keeps the linker from dropping them.
@@ -46,6 +47,11 @@ void QMaterialIcon::load()
 {
     initWidgetResources();
 
+    // Fonts can only be registered with a GUI application object.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_fontId = -1;
+        return;
+    }
     m_fontId = QFontDatabase::addApplicationFont(QString::fromLatin1(fontResource()));
     if (m_fontId < 0)
         return;
