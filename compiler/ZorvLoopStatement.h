@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ZorvStatement.h"
+
+// Abstract base of the loops.
+class ZorvLoopStatement : public ZorvStatement
+{
+public:
+    using ZorvStatement::ZorvStatement;
+};

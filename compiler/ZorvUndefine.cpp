@@ -1,0 +1,29 @@
+#include "ZorvUndefine.h"
+
+ZorvUndefine::ZorvUndefine(const std::string &key, const zorv::location &loc)
+    : ZorvStatement(loc), key(key)
+{
+}
+
+std::string ZorvUndefine::toString() const
+{
+    return "undef:" + key;
+}
+
+void ZorvUndefine::dumpXml(int indent, int depth, std::ostream &out) const
+{
+    writeXmlIndent(indent, depth, out);
+    out << "<Undef ";
+    writeXmlAttributes(out);
+    out << " key=\"" << key << "\" />\n";
+}
+
+bool ZorvUndefine::compile(zorv::CodeGenerator &, std::ostream &)
+{
+    return notImplemented("undef");
+}
+
+bool ZorvUndefine::doCompile(zorv::CodeGenerator &, std::ostream &)
+{
+    return false;
+}
