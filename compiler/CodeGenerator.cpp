@@ -3,6 +3,7 @@
 #include "CodeGenerator.h"
 
 #include "InstructionSet.h"
+#include "ZorvNode.h"
 
 #include <boost/filesystem.hpp>
 
@@ -360,6 +361,17 @@ void CodeGenerator::beginNode(const ZorvNode *node, const SourceRange &where, st
     m_nodeStack.push_back({node, where, position(out)});
 }
 
+void CodeGenerator::beginNode(const ZorvNode &node, std::ostream &out)
+{
+    SourceRange where;
+    where.file = node.file;
+    where.firstLine = uint32_t(node.bline);
+    where.firstColumn = uint32_t(node.bcol);
+    where.lastLine = uint32_t(node.eline);
+    where.lastColumn = uint32_t(node.ecol);
+    beginNode(&node, where, out);
+}
+
 std::string CodeGenerator::nodeIdentity(const OpenNode &entry) const
 {
     std::ostringstream text;
@@ -397,43 +409,13 @@ bool CodeGenerator::endNode(const ZorvNode *node, std::ostream &out, std::string
     return true;
 }
 
-std::string CodeGenerator::kindName(uint32_t kind)
+bool CodeGenerator::globalVariableAddress(const std::string &name, uint32_t &address) const
 {
-    switch (kind) {
-    case 0: return "ternary_op";
-    case 1: return "comparison";
-    case 2: return "binary_op";
-    case 3: return "unary_op";
-    case 4: return "postfix";
-    case 5: return "sizeof";
-    case 6: return "ABI";
-    case 7: return "constant_expr";
-    case 8: return "compound_expr";
-    case 9: return "expression_stmt";
-    case 10: return "jump_stmt";
-    case 11: return "immediate value";
-    case 12: return "identifier";
-    case 15: return "label";
-    case 17: return "string literal";
-    case 18: return "function call";
-    case 19: return "array element";
-    case 20: return "variable_assignement";
-    case 21: return "assignment_expr";
-    case 22: return "array_assignment";
-    case 23: return "block_stmt";
-    case 24: return "compound_block";
-    case 25: return "variable_decl";
-    case 26: return "static_array";
-    case 27: return "function_decl";
-    case 28: return "while-loop";
-    case 29: return "do-while-loop";
-    case 31: return "conditional_expr";
-    case 32: return "switch_stmt";
-    case 33: return "switch_branch";
-    case 34: return "for-loop";
-    case 38: return "user_type";
-    default: return "unknown_type";
-    }
+    auto it = m_globals.find(name);
+    if (it == m_globals.end())
+        return false;
+    address = it->second;
+    return true;
 }
 
 } // namespace zorv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bsp.h"
+#include "ZorvSymbolQueries.h"
 
 #include <cstdint>
 #include <deque>
@@ -62,7 +63,7 @@ enum ArgumentKind : uint32_t {
 // scratch-register allocator, fixups, data pool, debug records and the
 // emitter. Code goes to a seekable output stream whose put position is the
 // code address of the next instruction; the image header takes 36 bytes.
-class CodeGenerator
+class CodeGenerator : public SymbolQueries
 {
 public:
     using Operands = std::vector<InstructionOperand>;
@@ -83,7 +84,7 @@ public:
     };
 
     CodeGenerator();
-    ~CodeGenerator();
+    ~CodeGenerator() override;
     CodeGenerator(const CodeGenerator &) = delete;
     CodeGenerator &operator=(const CodeGenerator &) = delete;
 
@@ -108,16 +109,22 @@ public:
     static bool isSpecialFunction(const std::string &name);
     static const std::vector<Signature> *builtinRecord(const std::string &name);
     static const std::vector<Signature> *specialRecord(const std::string &name);
-    // Text of an argument kind in signature notes.
-    static std::string kindName(uint32_t kind);
+    // What constant folding asks of the compilation (SymbolQueries).
+    uint32_t wordSize() const override { return bsp().abiWordSize(); }
+    bool isDeclared(const std::string &name) const override;
+    bool isStaticArray(const std::string &name) const override { return m_arrays.count(name) != 0; }
+    bool isNumberArray(const std::string &name) const override;
+    uint8_t arraySize(const std::string &name) const override;
+    bool numberArrayContains(const std::string &name, uint32_t value) const override;
+    bool stringArrayContains(const std::string &name, const std::string &literal) const override;
+    bool globalVariableAddress(const std::string &name, uint32_t &address) const override;
+    uint32_t peripheralRegisterAddress(const std::string &peripheral, const std::string &reg) const override;
 
-    bool isDeclared(const std::string &name) const;
     bool isFunction(const std::string &name) const;
     bool isPrototypeOnly(const std::string &name) const;
     bool isLabel(const std::string &name) const;
     bool isGlobal(const std::string &name) const { return m_globals.count(name) != 0; }
     bool isLocal(const std::string &name) const;
-    bool isStaticArray(const std::string &name) const { return m_arrays.count(name) != 0; }
     bool inFunction() const { return !m_functions.empty(); }
     // Name of the open function, empty outside any function.
     std::string currentFunction() const;
@@ -145,6 +152,9 @@ public:
     // only an identity; `where` is its source range at the time it compiles.
     void beginNode(const ZorvNode *node, const SourceRange &where, std::ostream &out);
     bool endNode(const ZorvNode *node, std::ostream &out, std::string &error);
+    // The same for a syntax node, whose own location is recorded.
+    void beginNode(const ZorvNode &node, std::ostream &out);
+    bool endNode(const ZorvNode &node, std::ostream &out, std::string &error) { return endNode(&node, out, error); }
     const std::vector<DebugRecord> &debugRecords() const { return m_debugRecords; }
 
     // ---- Instruction emitter ----
@@ -227,17 +237,12 @@ public:
     uint32_t stringLiteralAddress(const std::string &literal);
     bool defineStringArray(const std::string &name, const std::vector<uint32_t> &addresses, std::string &error);
     bool defineNumberArray(const std::string &name, const std::vector<uint32_t> &numbers, std::string &error);
-    bool isNumberArray(const std::string &name) const;
-    uint8_t arraySize(const std::string &name) const;
     uint32_t arrayElement(const std::string &name, uint32_t index) const;
     // Data address of a static array (ROM address + pool offset); 0 when unknown.
     uint32_t arrayAddress(const std::string &name) const;
-    bool numberArrayContains(const std::string &name, uint32_t value) const;
-    bool stringArrayContains(const std::string &name, const std::string &literal) const;
     std::string readData(uint32_t address, uint32_t length) const;
     const std::string &dataPool() const { return m_pool; }
 
-    uint32_t peripheralRegisterAddress(const std::string &peripheral, const std::string &reg) const;
     uint32_t peripheralRegisterAccess(const std::string &peripheral, const std::string &reg) const;
     uint32_t peripheralAddress(const std::string &peripheral) const;
 

@@ -3,6 +3,7 @@
 #include "CodeGenerator.h"
 
 #include "InstructionSet.h"
+#include "ZorvNodeNames.h"
 
 #include <cstring>
 
@@ -404,8 +405,8 @@ bool CodeGenerator::checkArguments(const std::string &name, const std::vector<ui
     for (size_t i = 0; i < expected.size(); ++i) {
         if (expected[i] == KindImmediate && provided[i] != KindImmediate && provided[i] != KindIdentifier) {
             if (error) {
-                *error += "\nnote: candidate signature not viable: expected '" + kindName(expected[i])
-                        + "' but argument is of type '" + kindName(provided[i]) + "' (at "
+                *error += "\nnote: candidate signature not viable: expected '" + nodeTypeName(expected[i])
+                        + "' but argument is of type '" + nodeTypeName(provided[i]) + "' (at "
                         + std::to_string(i + 1) + ")";
             }
             return false;
@@ -426,8 +427,8 @@ bool CodeGenerator::matchSignature(const Signature &signature, const std::vector
         const uint32_t expected = signature.kinds[i];
         if (expected == provided[i] || (expected == KindImmediate && provided[i] == KindIdentifier))
             continue;
-        error += "\nnote: candidate signature not viable: expected '" + kindName(expected)
-               + "' but argument is of type '" + kindName(provided[i]) + "' (at " + std::to_string(i + 1) + "); ";
+        error += "\nnote: candidate signature not viable: expected '" + nodeTypeName(expected)
+               + "' but argument is of type '" + nodeTypeName(provided[i]) + "' (at " + std::to_string(i + 1) + "); ";
         return false;
     }
     return true;
