@@ -139,9 +139,12 @@ ImageReport ImageChecker::check(const std::string &image)
         report.vectors[i] = u32At(image, 12 + 4 * i);
 
     report.code = decodeCode(image, 36, report.codeEnd, &report.problems);
+    // Jump targets must be instructions that can run: a `tbl` is data.
     std::set<uint32_t> starts;
-    for (const DecodedInstruction &instruction : report.code)
-        starts.insert(instruction.address);
+    for (const DecodedInstruction &instruction : report.code) {
+        if (instruction.opcode != isa::TBL)
+            starts.insert(instruction.address);
+    }
     auto requireStart = [&](uint32_t target, const std::string &what) {
         if (!starts.count(target))
             problem(what + " target " + std::to_string(target) + " is no instruction start");
