@@ -1,0 +1,425 @@
+#include "ZorvDriver.h"
+
+#include "ZorvDiagnostics.h"
+#include "ZorvNodes.h"
+#include "ZorvParser.hpp"
+#include "ZorvScanner.h"
+#include "ZorvTextUtils.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace zorv {
+
+namespace {
+
+// std::regex matches by recursion, one level per character: a directive
+// line is bounded before it is matched so that no input can exhaust the stack.
+constexpr size_t kMaxDirectiveLength = 1024;
+
+const auto kPatternFlags = std::regex::ECMAScript | std::regex::optimize;
+
+bool startsWith(const std::string &text, const char *prefix)
+{
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// "#if", "#else" and the like, however they are spelt after the '#'.
+bool looksConditional(const std::string &text)
+{
+    size_t pos = 1;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    size_t end = pos;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+        ++end;
+    const std::string word = text.substr(pos, end - pos);
+    return word == "if" || word == "ifdef" || word == "ifndef" || word == "elif" || word == "else"
+        || word == "endif";
+}
+
+} // namespace
+
+// The directive patterns, tried in this order; each must match a whole line.
+struct Driver::DirectivePatterns
+{
+    std::regex define{R"(#(?:\s*)define(?:\s+)([A-Za-z_]+)(?:\s+)(.*)(?:\s*))", kPatternFlags};
+    std::regex undef{R"(#(?:\s*)undef(?:\s+)([A-Za-z_]+)(?:\s*))", kPatternFlags};
+    std::regex ifdef{R"(#(?:\s*)(ifdef|ifndef)(?:\s+)([A-Za-z_]+))", kPatternFlags};
+    std::regex ifDefined{R"(#(?:\s*)if(?:\s+)(!?)defined(?:\s*)\((?:\s*)([A-Za-z_]+)(?:\s*)\)(?:\s*))", kPatternFlags};
+    std::regex ifValue{R"(#(?:\s*)(if|elif)(?:\s+)(?:\(\s*)?([A-Za-z_]+|(?:0x[0-9A-Fa-f]+)|[0-9]+)(?:\s*\)\s*)?)",
+                       kPatternFlags};
+    std::regex ifCompare{R"(#(?:\s*)(if|elif)(?:\s+)\((?:\s*)([A-Za-z_]+|(?:0x[0-9A-Fa-f]+)|[0-9]+)(?:\s*)([^\s]+))"
+                         R"((?:\s*)([A-Za-z_]+|(?:0x[0-9A-Fa-f]+)|[0-9]+)(?:\s*)\)(?:\s*))",
+                         kPatternFlags};
+    std::regex elseLine{R"(#(?:\s*)else(?:\s*))", kPatternFlags};
+    std::regex endif{R"(#(?:\s*)endif(?:\s*))", kPatternFlags};
+};
+
+const Driver::DirectivePatterns &Driver::patterns()
+{
+    static const DirectivePatterns compiled;
+    return compiled;
+}
+
+Driver::Driver(CodeGenerator *generator)
+    : generator(generator)
+{
+    patterns();
+}
+
+Driver::~Driver()
+{
+    deleteTree();
+}
+
+bool Driver::parseFile(const std::string &path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        compiler_message("zcc", "error", kColourError, "%s: No such file or directory\n", path.c_str());
+        return false;
+    }
+    return parseStream(file, path);
+}
+
+bool Driver::parseString(const std::string &text, const std::string &name)
+{
+    std::istringstream input(text);
+    return parseStream(input, name);
+}
+
+bool Driver::parseStream(std::istream &input, const std::string &name)
+{
+    failed = false;
+    std::stringstream text;
+    if (!preprocess(input, text, name))
+        return false;
+
+    // Nothing of the compiler writes to standard output: the scanner reports
+    // what it cannot match as errors instead of echoing it.
+    Scanner lexer(&text, nullptr);
+    lexer.setDebug(traceScanning);
+    scanner = &lexer;
+    Parser parser(*this);
+    parser.set_debug_level(traceParsing ? 1 : 0);
+    deleteTree();
+    int status = 1;
+    try {
+        status = parser.parse();
+    } catch (const std::exception &e) {
+        error(e.what());
+    }
+    scanner = nullptr;
+    expressionDepth.clear();
+    return status == 0 && !failed;
+}
+
+void Driver::error(const location &loc, const std::string &message)
+{
+    const std::string &file = loc.begin.filename ? *loc.begin.filename : fileName;
+    compiler_message("zcc", "error", kColourError, "%s:%d:%d %s\n", file.c_str(), mapLine(loc.begin.line, lineMap),
+                     loc.begin.column, message.c_str());
+    failed = true;
+}
+
+void Driver::error(const std::string &message)
+{
+    compiler_message("zcc", "error", kColourError, "%s\n", message.c_str());
+    failed = true;
+}
+
+void Driver::dumpLineMap(std::ostream &out) const
+{
+    zorv::dumpLineMap(out, lineMap);
+}
+
+// ---------------------------------------------------------------------------
+// Line preprocessor
+
+bool Driver::preprocess(std::istream &input, std::ostream &output, const std::string &name)
+{
+    fileName = name;
+    lineMap.clear();
+    localDefines.clear();
+    ifStack.clear(); // only a failed run can leave blocks open
+    inputLine = outputLine = 0;
+    m_mapEntry = 0;
+
+    const std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        // Files saved with CR LF line ends read as they would in text mode.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty()) {
+            output << '\n';
+            ++outputLine;
+        } else if (!processLine(line, output)) {
+            return false;
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+        ++inputLine;
+    }
+
+    if (!ifStack.empty()) {
+        compiler_message("zcc", "error", kColourError, "%s:%d: unterminated #if\n", fileName.c_str(),
+                         ifStack.back().branches.front().line + 1);
+        return false;
+    }
+    return true;
+}
+
+bool Driver::processLine(const std::string &line, std::ostream &output)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '#')
+        return processDirective(line.substr(first), output);
+
+    if (!ifStack.empty())
+        ++ifStack.back().branches.back().skipped;
+    if (linesKept())
+        writeLine(line, output);
+    else
+        dropLine();
+    return true;
+}
+
+bool Driver::linesKept() const
+{
+    return ifStack.empty() || ifStack.back().currentActive();
+}
+
+void Driver::writeLine(const std::string &text, std::ostream &output)
+{
+    output << text << '\n';
+    ++outputLine;
+}
+
+void Driver::dropLine()
+{
+    if (m_mapEntry < lineMap.size())
+        ++lineMap[m_mapEntry].originalCount;
+}
+
+// Each conditional directive starts a line map entry that also counts the
+// lines dropped after it, up to the next conditional directive. Without
+// nested blocks this gives one entry per branch and one per #endif, in source
+// order; with nesting every output line still maps to its own source line.
+void Driver::startMapEntry()
+{
+    lineMap.push_back(LineMapEntry{inputLine + 1, outputLine + 1, 1, 0});
+    m_mapEntry = lineMap.size() - 1;
+}
+
+void Driver::preprocessorError(const char *format, const std::string &argument)
+{
+    compiler_message("zcc", "error", kColourError, format, fileName.c_str(), inputLine + 1, argument.c_str());
+}
+
+bool Driver::passThrough(const std::string &text, std::ostream &output)
+{
+    if (linesKept())
+        writeLine(text, output);
+    else
+        dropLine();
+    return true;
+}
+
+bool Driver::processDirective(const std::string &text, std::ostream &output)
+{
+    if (text.size() > kMaxDirectiveLength) {
+        if (!linesKept() && !looksConditional(text))
+            return passThrough(text, output);
+        preprocessorError("%s:%d: directive line too long\n");
+        return false;
+    }
+
+    const bool kept = linesKept();
+    const DirectivePatterns &p = patterns();
+    std::smatch match;
+    if (std::regex_match(text, match, p.define)) {
+        // "# define" passes the conditions but the scanner would not take it.
+        if (kept && !startsWith(text, "#define")) {
+            preprocessorError("%s:%d: unknown directive \"%s\"\n", text);
+            return false;
+        }
+        if (kept)
+            localDefines.emplace(match[1].str(), match[2].str());
+        return passThrough(text, output);
+    }
+    if (std::regex_match(text, match, p.undef)) {
+        if (kept && !startsWith(text, "#undef")) {
+            preprocessorError("%s:%d: unknown directive \"%s\"\n", text);
+            return false;
+        }
+        if (kept) {
+            localDefines.erase(match[1].str());
+            defines.erase(match[1].str());
+        }
+        return passThrough(text, output);
+    }
+    if (std::regex_match(text, match, p.ifdef)) {
+        const bool known = defines.count(match[2].str()) || localDefines.count(match[2].str());
+        openBlock(match[1].str() == "ifdef" ? known : !known, kept);
+        return true;
+    }
+    if (std::regex_match(text, match, p.ifDefined)) {
+        const bool known = defines.count(match[2].str()) || localDefines.count(match[2].str());
+        openBlock(match[1].str() == "!" ? !known : known, kept);
+        return true;
+    }
+    if (std::regex_match(text, match, p.ifValue) || std::regex_match(text, match, p.ifCompare)) {
+        const bool opening = match[1].str() == "if";
+        // A condition is evaluated only where its block can be taken.
+        const bool evaluate = opening ? kept : (ifStack.empty() || ifStack.back().enclosingActive);
+        bool condition = false;
+        if (evaluate) {
+            if (match.size() == 3 || !match[4].matched) {
+                int value = 0;
+                if (!operandValue(match[2].str(), &value))
+                    return false;
+                condition = value != 0;
+            } else if (!compare(match[2].str(), match[3].str(), match[4].str(), &condition)) {
+                return false;
+            }
+        }
+        if (opening) {
+            openBlock(condition, kept);
+            return true;
+        }
+        return addElif(condition);
+    }
+    if (std::regex_match(text, p.elseLine))
+        return addElse();
+    if (std::regex_match(text, p.endif))
+        return closeBlock();
+
+    // Lines the scanner reads as directives go on to the parser; anything else
+    // would be lost there, so it is reported here with its line.
+    if (startsWith(text, "#define") || startsWith(text, "#undef") || startsWith(text, "#include"))
+        return passThrough(text, output);
+    if (!kept && !looksConditional(text))
+        return passThrough(text, output);
+    preprocessorError("%s:%d: unknown directive \"%s\"\n", text);
+    return false;
+}
+
+bool Driver::operandValue(const std::string &operand, int *value)
+{
+    const std::string *macro = nullptr;
+    auto found = defines.find(operand);
+    if (found != defines.end()) {
+        macro = &found->second;
+    } else {
+        found = localDefines.find(operand);
+        if (found != localDefines.end())
+            macro = &found->second;
+    }
+    bool ok = false;
+    *value = toInt(macro ? *macro : operand, &ok, 0);
+    if (!ok && macro) {
+        preprocessorError("%s:%d: token \"%s\" is not valid in preprocessor expressions\n", *macro);
+        return false;
+    }
+    return true;
+}
+
+bool Driver::compare(const std::string &left, const std::string &op, const std::string &right, bool *result)
+{
+    int a = 0;
+    int b = 0;
+    if (!operandValue(left, &a) || !operandValue(right, &b))
+        return false;
+    if (op == "==")
+        *result = a == b;
+    else if (op == "!=")
+        *result = a != b;
+    else if (op == "<")
+        *result = a < b;
+    else if (op == ">")
+        *result = a > b;
+    else if (op == "<=")
+        *result = a <= b;
+    else if (op == ">=")
+        *result = a >= b;
+    else {
+        preprocessorError("%s:%d: token \"%s\" is not valid in preprocessor expressions\n", op);
+        return false;
+    }
+    return true;
+}
+
+void Driver::openBlock(bool condition, bool enclosingActive)
+{
+    IfBlock block;
+    block.enclosingActive = enclosingActive;
+    // Inside a branch that is not taken nothing of the block is taken either.
+    block.anyTaken = condition || !enclosingActive;
+    block.branches.push_back(IfBranch{inputLine, outputLine, 0, condition && enclosingActive});
+    ifStack.push_back(std::move(block));
+    startMapEntry();
+}
+
+bool Driver::addElif(bool condition)
+{
+    if (ifStack.empty()) {
+        preprocessorError("%s:%d: #elif without #if\n");
+        return false;
+    }
+    IfBlock &block = ifStack.back();
+    if (block.elseSeen) {
+        preprocessorError("%s:%d: #elif after #else\n");
+        return false;
+    }
+    const bool active = condition && !block.anyTaken;
+    block.branches.push_back(IfBranch{inputLine, outputLine, 0, active});
+    if (active)
+        block.anyTaken = true;
+    startMapEntry();
+    return true;
+}
+
+bool Driver::addElse()
+{
+    if (ifStack.empty()) {
+        preprocessorError("%s:%d: #else without #if\n");
+        return false;
+    }
+    IfBlock &block = ifStack.back();
+    if (block.elseSeen) {
+        preprocessorError("%s:%d: #else after another #else\n");
+        return false;
+    }
+    block.branches.push_back(IfBranch{inputLine, outputLine, 0, !block.anyTaken});
+    block.anyTaken = true;
+    block.elseSeen = true;
+    startMapEntry();
+    return true;
+}
+
+bool Driver::closeBlock()
+{
+    if (ifStack.empty()) {
+        preprocessorError("%s:%d #endif without #if\n");
+        return false;
+    }
+    ifStack.pop_back();
+    startMapEntry();
+    return true;
+}
+
+void Driver::deleteTree()
+{
+    ZorvNode::release(root);
+    root = nullptr;
+}
+
+} // namespace zorv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ZorvIfBlock.h"
+#include "ZorvLineMap.h"
+#include "ZorvLocation.h"
+#include "ZorvMacroTable.h"
+
+#include <istream>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ZorvBlock;
+class ZorvNode;
+
+namespace zorv {
+
+class CodeGenerator;
+class Scanner;
+
+// Carries one source file through the front end: the line preprocessor
+// (conditional directives and the line map back to source lines), then the
+// scanner and the parser, which build the syntax tree the driver owns. Also
+// the sink of the parser's errors.
+class Driver
+{
+public:
+    explicit Driver(CodeGenerator *generator);
+    ~Driver();
+    Driver(const Driver &) = delete;
+    Driver &operator=(const Driver &) = delete;
+
+    // Preprocesses and parses the file; "<path>: No such file or directory"
+    // when it cannot be opened.
+    bool parseFile(const std::string &path);
+    bool parseStream(std::istream &input, const std::string &name);
+    bool parseString(const std::string &text, const std::string &name);
+
+    // The line preprocessor: writes the preprocessed text to `output`.
+    bool preprocess(std::istream &input, std::ostream &output, const std::string &name);
+
+    // Error sink of the parser: prints "file:line:column message" with the
+    // line mapped back to the source, and marks the parse failed.
+    void error(const location &loc, const std::string &message);
+    void error(const std::string &message);
+
+    void dumpLineMap(std::ostream &out) const;
+
+    bool traceScanning = false;
+    bool traceParsing = false;
+    std::string fileName;
+    Scanner *scanner = nullptr;
+    CodeGenerator *generator = nullptr;
+    ZorvBlock *root = nullptr;
+    LineMap lineMap;
+    MacroTable defines;      // in force before the file starts (a copy of the generator's)
+    MacroTable localDefines; // from this file's #define lines
+    bool failed = false;
+    std::vector<IfBlock> ifStack;
+    int inputLine = 0;
+    int outputLine = 0;
+    // Bookkeeping of the parse under way: how deeply each expression node
+    // built so far nests.
+    std::unordered_map<const ZorvNode *, int> expressionDepth;
+
+private:
+    bool processLine(const std::string &line, std::ostream &output);
+    bool processDirective(const std::string &text, std::ostream &output);
+    bool passThrough(const std::string &text, std::ostream &output);
+    void writeLine(const std::string &text, std::ostream &output);
+    void dropLine();
+    bool linesKept() const;
+    bool operandValue(const std::string &operand, int *value);
+    bool compare(const std::string &left, const std::string &op, const std::string &right, bool *result);
+    void openBlock(bool condition, bool enclosingActive);
+    bool addElif(bool condition);
+    bool addElse();
+    bool closeBlock();
+    void startMapEntry();
+    void preprocessorError(const char *format, const std::string &argument = std::string());
+    void deleteTree();
+
+    struct DirectivePatterns;
+    // Compiled once per process and shared by every driver (read-only).
+    static const DirectivePatterns &patterns();
+
+    size_t m_mapEntry = 0; // line map entry that counts the lines dropped now
+};
+
+} // namespace zorv

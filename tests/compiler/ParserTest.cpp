@@ -1,0 +1,201 @@
+#include "ZorvDiagnostics.h"
+#include "ZorvDriver.h"
+#include "ZorvNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+struct ParseRun
+{
+    bool ok = false;
+    std::string messages;
+};
+
+ParseRun parse(const std::string &source)
+{
+    std::ostringstream messages;
+    set_compiler_message_stream(&messages);
+    ParseRun run;
+    {
+        zorv::Driver driver(nullptr);
+        run.ok = driver.parseString(source, "main.zos");
+    }
+    set_compiler_message_stream(nullptr);
+    run.messages = messages.str();
+    return run;
+}
+
+const char *const kTopLevel = "expecting Lex_DefineKey or Lex_Undef or Lex_Include or Lex_VAR\n";
+
+TEST(ParserTest, SyntaxErrorsWithTheirLines)
+{
+    struct Case { std::string source; std::string message; };
+    const Case cases[] = {
+        {"", std::string("zcc: error: main.zos:2:1 syntax error, unexpected end of file, ") + kTopLevel},
+        {"var x", "zcc: error: main.zos:2:1 syntax error, unexpected end of file, expecting Lex_Comma or Lex_SemiColon\n"},
+        {"x;", std::string("zcc: error: main.zos:1:1 syntax error, unexpected Lex_Identifier, ") + kTopLevel},
+        {"var f() {\n  x = 1;\n  var y;\n}", "zcc: error: main.zos:3:3 syntax error, unexpected Lex_VAR\n"},
+        {"var f() { y = x + 1 in a; }", "zcc: error: main.zos:1:21 syntax error, unexpected Lex_CondIn, expecting Lex_Comma or Lex_SemiColon\n"},
+        {"var f() {\n  #include \"x.zos\"\n}", "zcc: error: main.zos:2:1 syntax error, unexpected Lex_Include\n"},
+        {"var a $;", "zcc: error: main.zos:1:7 Unknown token $!\n"},
+        {"#if 0\nx\n#endif\nvar a;\nvar b = @;", "zcc: error: main.zos:5:9 Unknown token @!\n"},
+        {"var s = \"abc;", "zcc: error: main.zos:1:9 unterminated string literal\n"},
+    };
+    for (const Case &c : cases) {
+        const ParseRun run = parse(c.source);
+        EXPECT_FALSE(run.ok) << c.source;
+        EXPECT_EQ(run.messages, c.message) << c.source;
+    }
+}
+
+TEST(ParserTest, AcceptedPrograms)
+{
+    const char *sources[] = {
+        "var then;",
+        "var a, b = 2, c;\nvar t = [1, 'x', \"s\"];",
+        "#define N 5\n#undef N\n#include <lib.zos>\nvar f(var a, var b);",
+        "var f() { if (a) if (b) ; else ; }",
+        "var f() { y = (x + 1) in a; a = b = c; c ? x : y ? u : v; }",
+        "var main() {\n var i;\n for (i = 0; i < 10; i++) { switch (i) { case 1: break; default: x = P.REG; } }\n"
+        " do { --i; } while (i);\n while (1) { goto out; }\n out: return sizeof(var) + sizeof i;\n}",
+    };
+    for (const char *source : sources) {
+        const ParseRun run = parse(source);
+        EXPECT_TRUE(run.ok) << source << "\n" << run.messages;
+    }
+}
+
+// Parses `statements` as the body of a function and returns the debug text of
+// each statement.
+std::vector<std::string> bodyTexts(const std::string &statements)
+{
+    zorv::Driver driver(nullptr);
+    std::ostringstream messages;
+    set_compiler_message_stream(&messages);
+    const bool ok = driver.parseString("var f() {\n" + statements + "\n}", "main.zos");
+    set_compiler_message_stream(nullptr);
+    EXPECT_TRUE(ok) << statements << "\n" << messages.str();
+    std::vector<std::string> texts;
+    if (!ok || !driver.root)
+        return texts;
+    auto *function = dynamic_cast<ZorvFunctionDeclaration *>(driver.root->statements.at(0));
+    if (!function || !function->body || !function->body->body)
+        return texts;
+    for (const ZorvNode *statement : function->body->body->statements)
+        texts.push_back(statement->toString());
+    return texts;
+}
+
+std::string wrapped(const std::string &expression)
+{
+    return "statement(<compound_expression@1(" + expression + ",)>)";
+}
+
+TEST(ParserTest, ExpressionTrees)
+{
+    struct Case { const char *source; std::string text; };
+    const std::string a = "<Identifier(a@identifier)>";
+    const std::string b = "<Identifier(b@identifier)>";
+    const std::string c = "<Identifier(c@identifier)>";
+    const Case cases[] = {
+        {"a = b = c;", wrapped("<assign <assign " + c + " to " + b + " via '='> to " + a + " via '='>")},
+        {"a - b - c;", wrapped("<math(<math(" + a + " \"-\" " + b + ")> \"-\" " + c + ")>")},
+        {"c ? a : b ? a : c;",
+         wrapped("<ternary(" + c + ", <compound_expression@1(" + a + ",)>, <ternary(" + b + ", <compound_expression@1("
+                 + a + ",)>, " + c + ")>)>")},
+        {"(a + 1) in b;",
+         wrapped("<comparison(<compound_expression@1(<math(" + a + " \"+\" <Constant(1, 0x1)>)>,)> \"in\" " + b + ")>")},
+        {"a = P.REG;", wrapped("<assign <Register(P@REG)> to " + a + " via '='>")},
+        {"a(1, 'c');", wrapped("<call " + a + " (<Constant(1, 0x1)>, <Constant(99, 0x63)>)>")},
+        {"-1;", wrapped("<unary(\"-\" <Constant(1, 0x1)>)>")},
+    };
+    for (const Case &c : cases) {
+        const std::vector<std::string> texts = bodyTexts(c.source);
+        ASSERT_EQ(texts.size(), 1u) << c.source;
+        EXPECT_EQ(texts[0], c.text) << c.source;
+    }
+}
+
+TEST(ParserTest, StatementShapes)
+{
+    zorv::Driver driver(nullptr);
+    ASSERT_TRUE(driver.parseString("var t = [1, 'x', \"s\"];\nvar p(var a, var b);\nvar m() {\n"
+                                   " if (a) if (b) ; else ;\n here: goto here;\n switch (a) { case 1: break; default: ; }\n}",
+                                   "main.zos"));
+    ASSERT_NE(driver.root, nullptr);
+    ASSERT_EQ(driver.root->statements.size(), 3u);
+
+    auto *arrayBlock = dynamic_cast<ZorvCompoundBlock *>(driver.root->statements[0]);
+    ASSERT_TRUE(arrayBlock && arrayBlock->declarations && arrayBlock->declarations->size() == 1);
+    auto *array = dynamic_cast<ZorvStaticArray *>(arrayBlock->declarations->at(0));
+    ASSERT_TRUE(array);
+    ASSERT_EQ(array->members->size(), 3u);
+    for (ZorvNode *member : *array->members)
+        EXPECT_TRUE(dynamic_cast<ZorvConstantExpression *>(member));
+
+    auto *prototype = dynamic_cast<ZorvFunctionDeclaration *>(driver.root->statements[1]);
+    ASSERT_TRUE(prototype);
+    EXPECT_EQ(prototype->body, nullptr);
+    ASSERT_EQ(prototype->arguments->size(), 2u);
+    EXPECT_TRUE(dynamic_cast<ZorvVariableDeclaration *>(prototype->arguments->at(1)));
+    EXPECT_EQ(prototype->locationString(), "main.zos:2:1");
+
+    auto *function = dynamic_cast<ZorvFunctionDeclaration *>(driver.root->statements[2]);
+    ASSERT_TRUE(function && function->body && function->body->body);
+    const ZorvNodeList &body = function->body->body->statements;
+    ASSERT_EQ(body.size(), 3u);
+    auto *outer = dynamic_cast<ZorvConditional *>(body[0]);
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->elseBranch, nullptr);
+    auto *inner = dynamic_cast<ZorvConditional *>(outer->thenBranch);
+    ASSERT_TRUE(inner);
+    EXPECT_NE(inner->elseBranch, nullptr);
+
+    auto *label = dynamic_cast<ZorvLabelStatement *>(body[1]);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->label->locationString(), "main.zos:5:2");
+    EXPECT_EQ(label->label->ecol, 6);
+
+    auto *switchBlock = dynamic_cast<ZorvSwitchBlock *>(body[2]);
+    ASSERT_TRUE(switchBlock);
+    EXPECT_TRUE(switchBlock->valid);
+    EXPECT_EQ(switchBlock->branches.size(), 2u);
+}
+
+TEST(ParserTest, FileWithConditionalBlocksReportsTheSourceLine)
+{
+    std::ostringstream messages;
+    set_compiler_message_stream(&messages);
+    const std::string path = ZORV_TEST_DATA "/frontend/conditional.zos";
+    {
+        zorv::Driver driver(nullptr);
+        EXPECT_FALSE(driver.parseFile(path));
+    }
+    set_compiler_message_stream(nullptr);
+    EXPECT_EQ(messages.str(), "zcc: error: " + path + ":12:9 syntax error, unexpected Lex_SemiColon\n");
+}
+
+TEST(ParserTest, DeepNestingIsAnErrorNotACrash)
+{
+    const int depth = 100000;
+    const std::string parens = "var f() { x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "; }";
+    ParseRun run = parse(parens);
+    EXPECT_FALSE(run.ok);
+    EXPECT_NE(run.messages.find("too deeply nested"), std::string::npos) << run.messages.substr(0, 200);
+
+    std::string blocks = "var f() ";
+    for (int i = 0; i < depth; ++i)
+        blocks += "{";
+    run = parse(blocks);
+    EXPECT_FALSE(run.ok);
+    EXPECT_NE(run.messages.find("too deeply nested"), std::string::npos);
+
+    run = parse("var f() { x = " + std::string(depth, '-') + "1; }");
+    EXPECT_FALSE(run.ok);
+    EXPECT_NE(run.messages.find("too deeply nested"), std::string::npos);
+}
+
+} // namespace
