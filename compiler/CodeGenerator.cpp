@@ -3,14 +3,12 @@
 #include "CodeGenerator.h"
 
 #include "InstructionSet.h"
+#include "ZorvMacroTable.h"
 #include "ZorvNode.h"
 
 #include <boost/filesystem.hpp>
 
-#include <ctime>
-#include <iomanip>
 #include <iostream>
-#include <locale>
 
 namespace zorv {
 
@@ -79,44 +77,12 @@ CodeGenerator::~CodeGenerator() = default;
 
 void CodeGenerator::enterPredefinedMacros()
 {
-    // The date and time are formatted with a named locale; the first one the
-    // system can create is used.
-    std::optional<std::locale> locale;
-    for (const char *name : {"en_US.utf8", "en_US.UTF-8", "C"}) {
-        try {
-            locale.emplace(name);
-            break;
-        } catch (const std::exception &e) {
-            std::cerr << "locale " << name << " unavailable - exception " << e.what() << "\n";
-        }
-    }
-    if (locale) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        std::ostringstream date, time;
-        date.imbue(*locale);
-        time.imbue(*locale);
-        date << std::put_time(&local, "\"%b %d %Y\"");
-        time << std::put_time(&local, "\"%H:%M:%S\"");
-        addDefine("__DATE__", date.str(), nullptr);
-        addDefine("__TIME__", time.str(), nullptr);
-    } else {
-        std::cerr << "this system does not support locales - DATE/TIME macros will be unavailable";
-    }
-    addDefine("__ZORV__", "1", nullptr);
-    addDefine("__ZORV_VERSION", "5", nullptr);
-    addDefine("__VERSION__", "\"0.5\"", nullptr);
-    addDefine("__ORDER_LITTLE_ENDIAN__", "0", nullptr);
-    addDefine("__ORDER_BIG_ENDIAN__", "1", nullptr);
-    addDefine("__BYTE_ORDER__", "0", nullptr);
+    addPredefinedMacros(m_macros, std::cerr);
 }
 
 bool CodeGenerator::addDefine(const std::string &name, const std::string &value, std::string *message)
 {
-    if (!m_macros.emplace(name, value).second && message)
-        *message = name + " redefined";
-    return true;
+    return addMacro(m_macros, name, value, message);
 }
 
 void CodeGenerator::attachBsp(const Bsp *bsp)

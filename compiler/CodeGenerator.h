@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Bsp.h"
+#include "ZorvMacroTable.h"
 #include "ZorvSymbolQueries.h"
 
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -67,7 +67,6 @@ class CodeGenerator : public SymbolQueries
 {
 public:
     using Operands = std::vector<InstructionOperand>;
-    using MacroTable = std::map<std::string, std::string>;
 
     static constexpr uint32_t Undefined = 0xFFFFFFFF;
     static constexpr uint32_t CodeStart = 36;
