@@ -221,12 +221,16 @@ bool CodeGenerator::beginFunction(const std::string &name, const std::vector<std
         m_functionTable[name] = {Undefined, kinds};
         return true;
     }
+    const size_t reserved = name == "main" ? 0 : 2;
+    if (reserved + parameters.size() > MaxFrameSlots) {
+        error = "too many parameters in function " + name;
+        return false;
+    }
     const uint32_t start = position(out);
     m_functionTable[name] = {start, kinds};
 
     FunctionContext ctx;
     ctx.name = name;
-    const size_t reserved = name == "main" ? 0 : 2;
     const size_t n = parameters.size();
     for (size_t i = 0; i < n; ++i)
         ctx.locals[parameters[i]] = uint8_t(reserved + (n - 1 - i));
@@ -253,6 +257,9 @@ bool CodeGenerator::declareVariable(const std::string &name, uint32_t initialVal
         emitRwup(isa::EAX, address, m_globalInit);
         return true;
     }
+    // Slots are one-byte operands.
+    if (ctx->depth >= MaxFrameSlots)
+        return false;
     const uint8_t slot = ctx->depth++;
     ctx->locals[name] = slot;
     if (!ctx->scopes.empty())

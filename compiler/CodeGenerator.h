@@ -218,6 +218,8 @@ public:
     bool endFunction(std::ostream &out, std::string &error);
 
     static constexpr uint32_t MaxTableEntries = 255;
+    // Frame slots are one-byte operands.
+    static constexpr size_t MaxFrameSlots = 255;
     // `call` counts the arguments and two frame words in one byte.
     static constexpr size_t MaxCallArguments = 253;
 

@@ -276,6 +276,10 @@ bool CodeGenerator::prepareCall(const std::string &name, std::ostream &out, std:
         error = "implicit declaration of function " + name;
         return false;
     }
+    if (!builtin && ctx->depth + m_registersInUse.size() > MaxFrameSlots) {
+        error = "too many local variables to save the registers for a call";
+        return false;
+    }
     beginScope();
     if (builtin)
         return true;

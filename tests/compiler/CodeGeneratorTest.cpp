@@ -88,6 +88,10 @@ TEST(CodeGeneratorTest, FrameSlotsOfParametersAndLocals)
     f.beginFunction("main");
     f.gen.declareVariable("x", 7, f.out);
     EXPECT_EQ(f.gen.localSlot("x"), 0);
+    // Slot operands are one byte: the 256th local is refused, not wrapped.
+    for (int i = 1; i < 255; ++i)
+        ASSERT_TRUE(f.gen.declareVariable("v" + std::to_string(i), 0, f.out));
+    EXPECT_FALSE(f.gen.declareVariable("over", 0, f.out));
     f.endFunction();
 }
 
