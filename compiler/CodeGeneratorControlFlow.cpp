@@ -322,6 +322,9 @@ bool CodeGenerator::endSwitch(std::ostream &out)
     if (!ctx || ctx->switches.empty())
         return false;
     const Switch sw = ctx->switches.back();
+    // Without dispatch code the opening jump would be patched to address 0.
+    if (sw.dispatchPosition == 0)
+        return false;
     const uint32_t end = position(out);
     patchJump(sw.jumpPosition, sw.dispatchPosition, out);
     for (uint32_t at : sw.breaks)

@@ -192,6 +192,7 @@ TEST(ControlFlowTest, TableRefusesTooManyBranches)
         f.gen.addCase(value, f.out);
     EXPECT_FALSE(f.gen.emitSwitchTable(f.out, error));
     EXPECT_EQ(error, "switch statement has too many branches");
+    EXPECT_FALSE(f.gen.endSwitch(f.out)) << "no dispatch code to jump to";
 }
 
 TEST(ControlFlowTest, OptimisedBreakStillEndsACaseThatTheDispatchReaches)
