@@ -26,6 +26,8 @@ enum SymbolType : uint32_t { SymbolLiteral = 1, SymbolLiteralArray = 2, SymbolNu
 std::string relativeDebugPath(const std::string &file, const std::string &mainFile)
 {
     namespace fs = boost::filesystem;
+    if (file.empty())
+        return file;   // a node made without a location
     boost::system::error_code ec;
     const fs::path base = fs::absolute(fs::path(mainFile), ec).lexically_normal().parent_path();
     const fs::path target = fs::absolute(fs::path(file), ec).lexically_normal();

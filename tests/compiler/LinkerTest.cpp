@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -68,6 +69,22 @@ TEST(LinkerTest, DebugImageCarriesRelativePaths)
     EXPECT_EQ(second.firstColumn, 2u);
     EXPECT_EQ(second.lastLine, 6u);
     EXPECT_EQ(second.lastColumn, 1u);
+}
+
+TEST(LinkerTest, RelativeScriptPathsAreResolvedFromTheWorkingDirectory)
+{
+    GeneratorFixture f(0, true);
+    f.beginFunction("main");
+    const auto *node = reinterpret_cast<const ZorvNode *>(0x10);
+    std::string error;
+    for (const char *file : {"proj/inc/a.zos", "proj/main.zos", ""}) {
+        f.gen.beginNode(node, {file, 1, 1, 1, 1}, f.out);
+        f.gen.emitSto(EAX, 1, f.out);
+        ASSERT_TRUE(f.gen.endNode(node, f.out, error));
+    }
+    f.endFunction();
+    const ImageReport report = f.link("proj/main.zos");
+    EXPECT_EQ(report.debugFiles, (std::vector<std::string>{"inc/a.zos", "main.zos", ""}));
 }
 
 TEST(LinkerTest, GlobalInitialisationRunsBeforeMain)
@@ -255,4 +272,92 @@ TEST(ImageCheckerTest, FindsBrokenImages)
         const ImageReport report = ImageChecker::check(c.image);
         EXPECT_NE(report.problemText().find(c.problem), std::string::npos) << c.what << ":\n" << report.problemText();
     }
+}
+
+// A whole program through the generator's API, optimised and with debug
+// locations: every piece of the image must stay consistent together.
+TEST(LinkerTest, WholeProgramStaysConsistent)
+{
+    GeneratorFixture f(1, true);
+    std::string error;
+    const auto *node = reinterpret_cast<const ZorvNode *>(0x10);
+    auto bracket = [&](uint32_t line, const std::function<void()> &code) {
+        f.gen.beginNode(node, {"/p/main.zos", line, 1, line, 9}, f.out);
+        code();
+        ASSERT_TRUE(f.gen.endNode(node, f.out, error)) << error;
+    };
+
+    f.gen.declareVariable("g", 3, f.out);
+    f.gen.defineStringArray("names", {f.gen.stringLiteralAddress("\"on\""), f.gen.stringLiteralAddress("\"off\"")},
+                            error);
+    ASSERT_TRUE(f.gen.beginFunction("tick", {}, {}, true, f.out, error));
+
+    // var add(var a, var b) { return a + b; }
+    f.beginFunction("add", {"a", "b"});
+    bracket(2, [&] {
+        f.gen.loadVariable("a", f.out, error);
+        uint8_t r;
+        f.gen.copyToNewRegister(r, EAX, f.out);
+        f.gen.loadVariable("b", f.out, error);
+        f.gen.emitOpRegReg(isa::SUM, r, EAX, f.out);
+        f.gen.releaseRegister(r);
+        f.gen.returnStatement(f.out);
+    });
+    f.endFunction();
+
+    f.beginFunction("main");
+    f.gen.declareVariable("x", 0, f.out);
+    bracket(5, [&] {
+        f.gen.loadVariable("x", f.out, error);
+        f.gen.beginSwitch(f.out);
+        for (uint32_t value : {0u, 1u, 3u}) {
+            f.gen.addCase(value, f.out);
+            f.gen.emitSto(EAX, value + 10, f.out);
+            f.gen.breakStatement(f.out, error);
+        }
+        f.gen.setSwitchDefault(f.out);
+        f.gen.switchBreak(f.out);
+        ASSERT_TRUE(f.gen.emitSwitchDispatch(f.out, error)) << error;
+        ASSERT_TRUE(f.gen.endSwitch(f.out));
+    });
+    bracket(6, [&] {
+        f.gen.beginLoop(f.out);
+        f.gen.loadVariable("x", f.out, error);
+        f.gen.loopExitIfFalse(f.out);
+        ASSERT_TRUE(f.gen.prepareCall("add", f.out, error)) << error;
+        f.gen.pushImmediate(1, f.out);
+        f.gen.loadVariable("x", f.out, error);
+        f.gen.push(EAX, true, f.out);
+        ASSERT_TRUE(f.gen.callFunction("add", {KindImmediate, KindIdentifier}, f.out, error)) << error;
+        f.gen.storeVariable("x", EAX, f.out);
+        f.gen.beginIf(f.out);
+        f.gen.continueLoop(f.out, error);
+        f.gen.beginElse(f.out);
+        f.gen.breakStatement(f.out, error);
+        f.gen.endIf(f.out);
+        f.gen.continueLoop(f.out, error);
+        f.gen.endLoop(f.out);
+    });
+    bracket(7, [&] {
+        f.gen.prepareCall("timer", f.out, error);
+        f.gen.loadFunctionAddress("tick", f.out);
+        f.gen.push(EAX, true, f.out);
+        f.gen.pushImmediate(100, f.out);
+        ASSERT_TRUE(f.gen.callFunction("timer", {KindImmediate, KindIdentifier}, f.out, error)) << error;
+    });
+    f.gen.emitSto(EAX, 0, f.out);
+    f.gen.returnStatement(f.out);
+    f.endFunction();
+
+    f.beginFunction("tick");
+    f.endFunction();
+    const ImageReport report = f.link("/p/main.zos");
+    EXPECT_EQ(report.vectors[5], 4u);
+    EXPECT_EQ(report.symbols.size(), 3u);
+    EXPECT_EQ(report.debugFiles, std::vector<std::string>{"main.zos"});
+    EXPECT_EQ(report.debugLocations.size(), 4u);
+    bool table = false;
+    for (const DecodedInstruction &i : report.code)
+        table = table || i.opcode == isa::TBL;
+    EXPECT_TRUE(table) << report.listing();
 }
