@@ -65,8 +65,10 @@ bool VyHalUartMessenger::open(const QVariant &device)
     QSettings settings;
     const bool opened = SerialPortSettings::applySettings(device.toString(), &settings, QStringLiteral("Serial"),
                                                           &m_port);
-    if (opened)
+    if (opened) {
+        m_deviceName = device.toString();
         emit connected();
+    }
     m_port.blockSignals(wasBlocked);
     if (opened) {
         const char greeting[2] = {char(SlipBuffer::End), char(SlipBuffer::End)};
@@ -89,7 +91,7 @@ void VyHalUartMessenger::close()
 
 QString VyHalUartMessenger::device() const
 {
-    return m_port.portName();
+    return m_deviceName;
 }
 
 int VyHalUartMessenger::error() const

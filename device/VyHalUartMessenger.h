@@ -40,4 +40,5 @@ private slots:
 private:
     QSerialPort m_port;
     SlipBuffer m_slip;
+    QString m_deviceName; // as open() was given it, also for unlisted paths
 };

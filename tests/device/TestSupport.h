@@ -30,6 +30,12 @@ inline bool waitUntil(const std::function<bool()> &condition, int ms = 5000)
 
 #include <ostream>
 
+// Lets queued work run for a moment, to show that nothing more arrives.
+inline void pumpEvents(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
 // Readable failure messages for Qt's strings.
 inline void PrintTo(const QString &text, std::ostream *os)
 {
