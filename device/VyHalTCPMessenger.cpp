@@ -87,7 +87,7 @@ bool VyHalTCPMessenger::waitForPacket(int ms)
 
 bool VyHalTCPMessenger::send(const VyHalPacket &pkt)
 {
-    if (!m_socket.isOpen())
+    if (!isOpen())
         return false;
     const QByteArray frame = m_slip.encode(pkt.serialize());
     if (m_socket.write(frame) == 0)
