@@ -1,14 +1,11 @@
 #include "VyHalUartMessenger.h"
 
+#include "SerialPortListing.h"
 #include "SerialPortSettings.h"
 #include "UsbDeviceStrings.h"
 
 #include <QSerialPortInfo>
 #include <QSettings>
-
-namespace {
-constexpr quint16 DeviceProductId = 0xA26A;
-}
 
 VyHalUartMessenger::VyHalUartMessenger(QObject *parent)
     : VyHalAbstractMessenger(parent)
@@ -32,26 +29,12 @@ VyHalUartMessenger::~VyHalUartMessenger()
 
 QList<VyHalDeviceInfo> VyHalUartMessenger::availableDevices()
 {
-    const QHash<QString, UsbDeviceText> table = usbDeviceStrings(usbLibraryReady());
-    QList<VyHalDeviceInfo> list;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports) {
-        if (info.hasProductIdentifier() && info.productIdentifier() != DeviceProductId)
-            continue;
-        VyHalDeviceInfo entry;
-        entry.device = info.portName();
-        const auto found = table.constFind(info.serialNumber());
-        if (found != table.constEnd()) {
-            entry.manufacturer = found->manufacturer;
-            entry.product = found->product;
-        } else {
-            entry.manufacturer = QStringLiteral("Unknown Manufacturer");
-            entry.product = QStringLiteral("----");
-        }
-        entry.serialNumber = info.serialNumber();
-        list.append(entry);
-    }
-    return list;
+    const QHash<QString, UsbDeviceText> usbTexts = usbDeviceStrings(usbLibraryReady());
+    QList<SerialPortRecord> ports;
+    const auto infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos)
+        ports.append({info.portName(), info.hasProductIdentifier(), info.productIdentifier(), info.serialNumber()});
+    return serialDeviceList(ports, usbTexts);
 }
 
 bool VyHalUartMessenger::open(const QVariant &device)

@@ -1,6 +1,7 @@
 #include "PtyPair.h"
 #include "TestSupport.h"
 
+#include "SerialPortListing.h"
 #include "VyHalUartMessenger.h"
 
 #include <QSettings>
@@ -147,4 +148,28 @@ TEST(VyHalUartMessengerListTest, ListingPortsDoesNotFail)
         EXPECT_FALSE(info.manufacturer.isEmpty());
         EXPECT_FALSE(info.product.isEmpty());
     }
+}
+
+TEST(SerialPortListingTest, FiltersByProductAndNamesByUsbSerialNumber)
+{
+    const QList<SerialPortRecord> ports = {
+        {"ttyACM0", true, 0xA26A, "SN-1"},
+        {"ttyACM1", true, 0xA26A, "SN-2"},
+        {"ttyUSB0", true, 0x0001, "SN-1"},
+        {"ttyS0", false, 0, ""},
+        {"ttyACM2", true, 0xA26A, "SN-unknown"},
+    };
+    const QHash<QString, UsbDeviceText> texts = {{"SN-1", {"Maker One", "ZORV-Alpha"}},
+                                                 {"SN-2", {"Maker Two", "ZORV-Beta"}}};
+    const QList<VyHalDeviceInfo> list = serialDeviceList(ports, texts);
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list[0].device, QStringLiteral("ttyACM0"));
+    EXPECT_EQ(list[0].manufacturer, QStringLiteral("Maker One"));
+    EXPECT_EQ(list[0].product, QStringLiteral("ZORV-Alpha"));
+    EXPECT_EQ(list[0].serialNumber, QStringLiteral("SN-1"));
+    EXPECT_EQ(list[1].product, QStringLiteral("ZORV-Beta"));
+    EXPECT_EQ(list[2].device, QStringLiteral("ttyS0"));
+    EXPECT_EQ(list[2].manufacturer, QStringLiteral("Unknown Manufacturer"));
+    EXPECT_EQ(list[3].device, QStringLiteral("ttyACM2"));
+    EXPECT_EQ(list[3].product, QStringLiteral("----"));
 }
