@@ -189,6 +189,15 @@ TEST_F(TcpPeerTest, WaitForPacketHoldsBackDataReady)
     EXPECT_EQ(messenger.pendingCount(), 1);
 }
 
+TEST_F(TcpPeerTest, WaitForPacketEndsWhenThePeerGoesAway)
+{
+    connectMessenger();
+    writeToMessenger(hexBytes("C00021"));
+    pumpEvents(20);
+    peer->close();
+    EXPECT_FALSE(messenger.waitForPacket(0)) << "ends on the socket error, without a time limit";
+}
+
 // The real emulator of velmora-zdb, when it has been built with its
 // emulator mode.
 TEST(VyHalTCPMessengerEmulatorTest, AnswersInformationRequests)
