@@ -198,13 +198,11 @@ TEST_F(TcpPeerTest, WaitForPacketEndsWhenThePeerGoesAway)
     EXPECT_FALSE(messenger.waitForPacket(0)) << "ends on the socket error, without a time limit";
 }
 
-// The real emulator of velmora-zdb, when it has been built with its
-// emulator mode.
+// The real emulator of velmora-zdb, built in the same tree.
 TEST(VyHalTCPMessengerEmulatorTest, AnswersInformationRequests)
 {
     const QString program = QStringLiteral(ZORV_BIN_DIR "/velmora-zdb");
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "velmora-zdb is not built (" << program.toStdString() << ")";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "velmora-zdb is not built (" << program.toStdString() << ")";
 
     const quint16 port = freeLoopbackPort();
     QProcess emulator;
@@ -226,13 +224,13 @@ TEST(VyHalTCPMessengerEmulatorTest, AnswersInformationRequests)
         }
     } stopper{emulator};
 
-    // Connect as soon as it listens; an emulator mode it lacks ends it early.
+    // Connect as soon as it listens.
     const QString device = QStringLiteral("127.0.0.1:") + QString::number(port);
     std::unique_ptr<VyHalTCPMessenger> attempt;
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (emulator.state() == QProcess::NotRunning)
-            GTEST_SKIP() << "velmora-zdb does not accept -e (exit code " << emulator.exitCode() << ")";
+        ASSERT_NE(emulator.state(), QProcess::NotRunning)
+            << "velmora-zdb ended before listening (exit code " << emulator.exitCode() << ")";
         attempt = std::make_unique<VyHalTCPMessenger>();
         QSignalSpy connected(attempt.get(), &VyHalAbstractMessenger::connected);
         attempt->open(device);
