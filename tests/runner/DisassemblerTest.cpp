@@ -1,0 +1,242 @@
+#include "Disassembler.h"
+#include "ImageAssembler.h"
+#include "MarkupCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string Version = "0.5.0";
+const std::string GoldenDir = std::string(ZORV_TEST_DATA) + "/disasm/";
+
+// A small program as the compiler lays it out: main calls f with a literal,
+// compares, branches, stores a global and jumps through a table; the pool
+// holds two literals (one with a double quote), an array of numbers and an
+// array of literals; two source files with a location each.
+std::vector<uint8_t> sampleImage()
+{
+    ImageAssembler a;
+    const uint32_t f = 88;
+    a.op("sto", {0, ImageAssembler::RomBase});
+    a.op("spvr", {0});
+    a.op("spvr", {5});
+    a.op("spvi", {0});
+    a.op("call", {f, 3});
+    a.op("srw", {3});
+    a.op("cmp", {0, 1});
+    a.op("jmp", {71, 71});
+    a.op("rwup", {0, 0x20000000});
+    a.table({0x24, 0x3b});
+    a.op("halt");
+    EXPECT_EQ(a.here(), f);
+    a.op("stos", {0, 2});
+    a.op("addv", {0, 1});
+    a.op("ssvr", {3, 0});
+    a.op("mcp");
+    a.op("ret");
+    a.setVector(ImageAssembler::Bss, 4);
+    const uint32_t hi = a.literal("hi");
+    const uint32_t quoted = a.literal("a\"b");
+    a.numberArray({1, 300});
+    a.literalArray({hi, quoted});
+    a.debugFile("main.zos");
+    a.debugFile("lib/util.zos");
+    a.debugLocation(36, 42, 0, 3, 5, 3, 20);
+    a.debugLocation(88, 102, 1, 1, 1, 4, 2);
+    return a.build();
+}
+
+std::string document(const std::vector<uint8_t> &image, DocumentKind kind, ReadDamage *damage = nullptr)
+{
+    std::ostringstream out;
+    const ReadDamage found = Disassembler(image.data(), image.size()).write(out, kind, Version);
+    if (damage)
+        *damage = found;
+    return out.str();
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+// Compares with the golden file; ZORV_UPDATE_GOLDEN=1 rewrites it instead.
+void expectGolden(const std::string &actual, const std::string &name)
+{
+    const std::string path = GoldenDir + name;
+    if (std::getenv("ZORV_UPDATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    EXPECT_EQ(actual, readFile(path)) << "golden file " << path;
+}
+
+// An image whose code is exactly the given bytes, without pool or symbols
+// and, unless asked, without any extension.
+std::vector<uint8_t> codeImage(const std::vector<uint8_t> &code, bool withSymbols = false)
+{
+    ImageAssembler a;
+    a.raw(code);
+    std::vector<uint8_t> image = a.build();
+    if (!withSymbols)
+        image.resize(image.size() - 4); // drop the empty "TS"
+    return image;
+}
+
+} // namespace
+
+TEST(Disassembler, GoldenDocuments)
+{
+    const std::vector<uint8_t> image = sampleImage();
+    const std::string text = document(image, DocumentKind::Text);
+    const std::string json = document(image, DocumentKind::Json);
+    const std::string xml = document(image, DocumentKind::Xml);
+    expectGolden(text, "sample.txt");
+    expectGolden(json, "sample.json");
+    expectGolden(xml, "sample.xml");
+    EXPECT_EQ(json_problems({json}), "");
+    EXPECT_EQ(xml_problems({xml}), "");
+}
+
+TEST(Disassembler, JsonKeysAsTheDebuggerReadsThem)
+{
+    TemporaryDirectory directory;
+    const std::string file = directory.write("sample.json", document(sampleImage(), DocumentKind::Json));
+    int status = 0;
+    const std::string summary = run_command(
+        "timeout 30 jq -c '[.version, .table.main, .table.bss, (.text | length), .text[4].opname, .text[4].args, "
+        ".data, (.extensions | map(.type)), .extensions[0].data.symbols[1].literal, "
+        ".extensions[1].data.files, .extensions[1].data.debug_loc[1].from]' " + file,
+        status);
+    EXPECT_EQ(status, 0) << summary;
+    EXPECT_EQ(summary, "[\"0.5.0\",36,4,16,\"call\",[\"0x00000058\",\"3\"],25,[\"TS\",\"DS\"],\"a\\\"b\","
+                       "[\"main.zos\",\"lib/util.zos\"],{\"line\":1,\"column\":1}]\n");
+}
+
+TEST(Disassembler, OnlyAVectorTableGivesAnEmptyTextArray)
+{
+    const std::vector<uint8_t> image = codeImage({});
+    EXPECT_EQ(document(image, DocumentKind::Json),
+              "{\n"
+              "    \"version\": \"0.5.0\",\n"
+              "    \"table\":\n"
+              "    {\n"
+              "        \"main\": 36,\n"
+              "        \"exti\": 0,\n"
+              "        \"msg\": 0,\n"
+              "        \"ack\": 0,\n"
+              "        \"segv\": 0,\n"
+              "        \"bss\": 0\n"
+              "    },\n"
+              "    \"text\":    [\n"
+              "\n"
+              "    ],\n"
+              "    \"data\": 0\n"
+              "}\n");
+    EXPECT_EQ(document(image, DocumentKind::Xml),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<zorv version=\"0.5.0\">\n"
+              "    <vtable>\n"
+              "        <entry name=\"main\" address=\"36\" />\n"
+              "        <entry name=\"exti\" address=\"0\" />\n"
+              "        <entry name=\"msg\" address=\"0\" />\n"
+              "        <entry name=\"ack\" address=\"0\" />\n"
+              "        <entry name=\"segv\" address=\"0\" />\n"
+              "        <entry name=\"bss\" address=\"0\" />\n"
+              "    </vtable>\n"
+              "\n"
+              "    <text>\n"
+              "\n"
+              "    </text>\n"
+              "    <data size=\"0\" />\n"
+              "</zorv>\n");
+    EXPECT_EQ(document(image, DocumentKind::Text),
+              "/*\n * Zorv Disassembler v. 0.5.0\n */\n\n/* VTable:\nmain\texti\tmsg\n24\t0\t0\nsegv\tack\tbss\n0\t0\t0\n"
+              "\n*/\n\n.text:\n\n\n.data: /* 0 bytes */\n\n");
+}
+
+struct InstructionCase {
+    std::vector<uint8_t> code;
+    std::string text; // the text line without its line end
+};
+
+void PrintTo(const InstructionCase &c, std::ostream *out)
+{
+    *out << c.text;
+}
+
+class InstructionForms : public testing::TestWithParam<InstructionCase> {};
+
+TEST_P(InstructionForms, TextLine)
+{
+    const InstructionCase &c = GetParam();
+    const std::string doc = document(codeImage(c.code), DocumentKind::Text);
+    EXPECT_NE(doc.find(".text:\n\n" + c.text + "\n\n.data:"), std::string::npos) << doc;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disassembler, InstructionForms,
+    testing::Values(
+        InstructionCase{{0x01, 0x00, 0x07}, "0x00000024\t add\t%EAX\tNaN;"},
+        InstructionCase{{0x00, 0x06, 0x01}, "0x00000024\t inv\t%ESP\t%EBX;"},
+        InstructionCase{{0x10, 0x02, 0x03}, "0x00000024\t inv\t%ECX\t%EDX;"},
+        InstructionCase{{0x20}, "0x00000024\t inv;"},
+        InstructionCase{{0xFD, 0x02, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+                        "0x00000024\t tbl\t0x00000001\t0xffffffff;"},
+        InstructionCase{{0xE2, 0x58, 0, 0, 0, 3}, "0x00000024\tcall\t0x00000058\t3;"},
+        InstructionCase{{0xE3, 1, 0, 0, 0, 2, 0, 0, 0}, "0x00000024\t jmp\t0x00000001\t0x00000002;"},
+        InstructionCase{{0xE7, 200}, "0x00000024\t srw\t200;"},
+        InstructionCase{{0xE8, 255, 7, 0, 0, 0}, "0x00000024\tssvi\t255\t0x00000007;"},
+        InstructionCase{{0xE9, 2, 6}, "0x00000024\tssvr\t2\t%ESP;"},
+        InstructionCase{{0xEA, 1, 9}, "0x00000024\t sad\t%EBX\t9;"},
+        InstructionCase{{0xEB, 4, 0}, "0x00000024\tstos\t%EIP\t0;"},
+        InstructionCase{{0xF0, 3, 0, 0, 0, 0x20}, "0x00000024\trwup\t%EDX\t0x20000000;"},
+        InstructionCase{{0x2F, 5}, "0x00000024\t bnt\t%EBP;"},
+        InstructionCase{{0xE5, 0xEF, 0xBE, 0xAD, 0xDE}, "0x00000024\tspvi\t0xdeadbeef;"},
+        InstructionCase{{0x34}, "0x00000024\t spf;"},
+        InstructionCase{{0xFE}, "0x00000024\thalt;"}));
+
+TEST(Disassembler, InstructionJsonAndXmlForms)
+{
+    const std::vector<uint8_t> image = codeImage({0x01, 0x00, 0x07, 0xFF});
+    const std::string json = document(image, DocumentKind::Json);
+    EXPECT_NE(json.find("    \"text\":    [\n"
+                        "        {\n"
+                        "            \"EIP\": 36,\n"
+                        "            \"opcode\": 1,\n"
+                        "            \"opname\": \"add\",\n"
+                        "            \"args\": [\n"
+                        "                \"%EAX\",\n"
+                        "                \"NaN\"\n"
+                        "            ]\n"
+                        "        },\n"
+                        "        {\n"
+                        "            \"EIP\": 39,\n"
+                        "            \"opcode\": 255,\n"
+                        "            \"opname\": \"nop\",\n"
+                        "            \"args\": [\n"
+                        "            ]\n"
+                        "        }\n"
+                        "    ],\n"),
+              std::string::npos)
+        << json;
+    const std::string xml = document(image, DocumentKind::Xml);
+    EXPECT_NE(xml.find("    <text>\n"
+                       "        <instruction eip=\"36\" opcode=\"1\" opname=\"add\">\n"
+                       "            <argument value=\"%EAX\" />\n"
+                       "            <argument value=\"NaN\" />\n"
+                       "        </instruction>\n"
+                       "        <instruction eip=\"39\" opcode=\"255\" opname=\"nop\">\n"
+                       "        </instruction>\n"
+                       "\n"
+                       "    </text>\n"),
+              std::string::npos)
+        << xml;
+}
