@@ -28,6 +28,8 @@ ReadDamage Disassembler::write(std::ostream &out, DocumentKind kind, const std::
         }
     }
     writer->writeData(m_layout.dataSize());
+    if (m_layout.dataEnd > m_size)
+        damage.note(m_size, "data pool runs past the end of the image");
 
     const uint64_t start = m_layout.extensionsStart();
     if (start >= m_size) {
