@@ -1,0 +1,46 @@
+// Console mode: the free run of the loaded image.
+
+#include "ConsoleEvents.h"
+#include "FaultReport.h"
+#include "Hal.h"
+#include "Machine.h"
+#include "RunModes.h"
+
+namespace {
+
+constexpr uint32_t StopFlags = VM_HALT | VM_SEGV;
+
+} // namespace
+
+void vm_step_unless_sleeping()
+{
+    hal_timer_check();
+    if ((zorv_vm.flags & VM_SUSP) && zorv_vm.isr == ISR_MAIN)
+        return;
+    vm_step();
+}
+
+void console_run(bool verbose, std::ostream &out)
+{
+    (void)verbose; // the traced start at the prompt belongs to the interactive console
+    console_subscribe(CONSOLE_ALL_EVENTS);
+    for (;;) {
+        const uint32_t events = console_take();
+        if (events & CONSOLE_CLOSE)
+            return;
+        if (events & (CONSOLE_CTRL_C | CONSOLE_CTRL_BREAK)) {
+            if (!console_break_in(out))
+                return;
+        }
+        // Steps between two event checks: the hot loop.
+        for (unsigned i = 0; i < 4096; ++i) {
+            vm_step_unless_sleeping();
+            if (zorv_vm.flags & StopFlags)
+                return;
+            if ((zorv_vm.flags & VM_SUSP) && zorv_vm.isr == ISR_MAIN) {
+                sleep_ms(1); // delay(): wait without spinning the processor
+                break;
+            }
+        }
+    }
+}

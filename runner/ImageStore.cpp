@@ -1,0 +1,102 @@
+#include "ImageStore.h"
+
+#include "FaultReport.h"
+
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> &bytes()
+{
+    static std::vector<uint8_t> image;
+    return image;
+}
+
+// offset + n <= size, computed without wrap-around.
+bool fits(uint32_t offset, uint32_t n)
+{
+    return uint64_t(offset) + n <= bytes().size();
+}
+
+} // namespace
+
+const uint8_t *image_read(uint32_t offset, uint32_t n)
+{
+    if (!fits(offset, n)) {
+        vm_fault_report();
+        return nullptr;
+    }
+    // data() may be null for an empty image; offset and n are 0 then
+    static const uint8_t empty = 0;
+    return bytes().empty() ? &empty : bytes().data() + offset;
+}
+
+uint8_t image_read_u8(uint32_t offset)
+{
+    if (!fits(offset, 1)) {
+        vm_fault_report();
+        return bytes().empty() ? 0 : bytes()[0];
+    }
+    return bytes()[offset];
+}
+
+uint16_t image_read_u16(uint32_t offset)
+{
+    if (!fits(offset, 2)) {
+        vm_fault_report();
+        return 0;
+    }
+    const uint8_t *p = bytes().data() + offset;
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+uint32_t image_read_u32(uint32_t offset)
+{
+    if (!fits(offset, 4)) {
+        vm_fault_report();
+        return 0;
+    }
+    const uint8_t *p = bytes().data() + offset;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t image_size()
+{
+    return uint32_t(bytes().size());
+}
+
+const uint8_t *image_data()
+{
+    return bytes().empty() ? nullptr : bytes().data();
+}
+
+bool image_write(uint32_t offset, const uint8_t *data, uint32_t n)
+{
+    const uint64_t end = uint64_t(offset) + n;
+    if (end > UINT32_MAX)
+        return false;
+    if (end > bytes().size())
+        bytes().resize(end, 0);
+    if (n)
+        std::memcpy(bytes().data() + offset, data, n);
+    return true;
+}
+
+void image_clear()
+{
+    bytes().clear();
+}
+
+uint32_t image_load(std::istream &stream)
+{
+    bytes().assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    return image_size();
+}
+
+uint32_t image_assign(const uint8_t *data, uint32_t n)
+{
+    bytes().assign(data, data + n);
+    return image_size();
+}

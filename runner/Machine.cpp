@@ -1,0 +1,589 @@
+#include "Machine.h"
+
+#include "Builtins.h"
+#include "FaultReport.h"
+#include "Hal.h"
+#include "ImageStore.h"
+#include "InstructionSet.h"
+#include "Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+using zorv::isa::Operand;
+using zorv::isa::readU32;
+using zorv::isa::writeU32;
+
+VmState zorv_vm{};
+
+namespace {
+
+bool g_stepFault = false;
+
+constexpr uint32_t slotOffset(uint32_t slot)
+{
+    return VM_WINDOW_BYTES - 4 - 4 * slot;
+}
+
+// Unchecked push for the interrupt entries, which check the room first.
+void pushUnchecked(VmState &vm, uint32_t value)
+{
+    writeU32(vm.window + slotOffset(vm.regs[VM_ESP]), value);
+    ++vm.regs[VM_ESP];
+}
+
+void push(VmState &vm, uint32_t value)
+{
+    if (vm.regs[VM_ESP] >= VM_STACK_WORDS - 1) {
+        vm_error(VM_ERROR_STACK_OVERFLOW, "stack overflow");
+        return;
+    }
+    pushUnchecked(vm, value);
+}
+
+bool divisorOk(uint32_t divisor)
+{
+    if (divisor != 0)
+        return true;
+    // Division by zero is a machine fault: the script stops where it happened.
+    vm_error(VM_ERROR_UNCHANGED, "division by zero");
+    return false;
+}
+
+// ---- instruction effects; operands come decoded (registers already 0..6) ----
+
+
+#define ARITH(NAME, INTO, EXPR)                                             \
+    inline void exec_##NAME(VmState &vm, uint32_t a, uint32_t b, uint32_t)  \
+    {                                                                       \
+        uint32_t x = vm.regs[a], y = vm.regs[b];                            \
+        vm.regs[INTO] = (EXPR);                                             \
+    }
+#define ARITH_IMM(NAME, EXPR)                                               \
+    inline void exec_##NAME(VmState &vm, uint32_t a, uint32_t y, uint32_t)  \
+    {                                                                       \
+        uint32_t x = vm.regs[a];                                            \
+        vm.regs[a] = (EXPR);                                                \
+    }
+#define DIVIDE(NAME, INTO, OP)                                              \
+    inline void exec_##NAME(VmState &vm, uint32_t a, uint32_t b, uint32_t)  \
+    {                                                                       \
+        if (divisorOk(vm.regs[b]))                                          \
+            vm.regs[INTO] = vm.regs[a] OP vm.regs[b];                       \
+    }
+#define DIVIDE_IMM(NAME, OP)                                                \
+    inline void exec_##NAME(VmState &vm, uint32_t a, uint32_t y, uint32_t)  \
+    {                                                                       \
+        if (divisorOk(y))                                                   \
+            vm.regs[a] = vm.regs[a] OP y;                                   \
+    }
+
+ARITH(ADD, a, x + y)
+ARITH(SUB, a, x - y)
+ARITH(MUL, a, x * y)
+DIVIDE(DIV, a, /)
+ARITH(SHL, a, x << (y & 31))
+ARITH(SHR, a, x >> (y & 31))
+ARITH(BOR, a, x | y)
+ARITH(AND, a, x & y)
+ARITH(FLIP, a, x ^ y)
+DIVIDE(REM, a, %)
+
+ARITH(CMP, VM_EAX, uint32_t(x == y))
+ARITH(LOR, VM_EAX, uint32_t(x != 0 || y != 0))
+ARITH(LAND, VM_EAX, uint32_t(x != 0 && y != 0))
+ARITH(LESS, VM_EAX, uint32_t(x < y))
+ARITH(LEQ, VM_EAX, uint32_t(x <= y))
+
+ARITH(SUM, VM_EAX, x + y)
+ARITH(DIFF, VM_EAX, x - y)
+ARITH(PROD, VM_EAX, x * y)
+DIVIDE(FRAC, VM_EAX, /)
+ARITH(BWL, VM_EAX, x << (y & 31))
+ARITH(BWR, VM_EAX, x >> (y & 31))
+ARITH(CAT, VM_EAX, x | y)
+ARITH(MASK, VM_EAX, x & y)
+ARITH(XOR, VM_EAX, x ^ y)
+DIVIDE(MOD, VM_EAX, %)
+
+ARITH_IMM(ADDV, x + y)
+ARITH_IMM(SUBV, x - y)
+ARITH_IMM(MULV, x * y)
+DIVIDE_IMM(DIVV, /)
+ARITH_IMM(SHLV, x << (y & 31))
+ARITH_IMM(SHRV, x >> (y & 31))
+ARITH_IMM(BORV, x | y)
+ARITH_IMM(ANDV, x & y)
+ARITH_IMM(XORV, x ^ y)
+DIVIDE_IMM(MODV, %)
+
+#undef ARITH
+#undef ARITH_IMM
+#undef DIVIDE
+#undef DIVIDE_IMM
+
+inline void exec_NOT(VmState &vm, uint32_t b, uint32_t, uint32_t) { vm.regs[VM_EAX] = ~vm.regs[b]; }
+inline void exec_BNT(VmState &vm, uint32_t b, uint32_t, uint32_t) { vm.regs[VM_EAX] = vm.regs[b] == 0; }
+
+#define BUILTIN(NAME, FUNCTION) \
+    inline void exec_##NAME(VmState &, uint32_t, uint32_t, uint32_t) { FUNCTION(); }
+BUILTIN(MCP, builtin_memcpy)
+BUILTIN(MCM, builtin_memcmp)
+BUILTIN(MES, builtin_memset)
+BUILTIN(SCF, builtin_stoi)
+BUILTIN(SPF, builtin_sprintf)
+BUILTIN(MIN, builtin_contains_literals)
+BUILTIN(VIN, builtin_contains_numbers)
+BUILTIN(DLY, builtin_delay)
+BUILTIN(SLP, builtin_sleep)
+BUILTIN(TIM, builtin_timer)
+BUILTIN(TIS, builtin_tstop)
+BUILTIN(WAK, builtin_resume)
+#undef BUILTIN
+
+inline void exec_CPY(VmState &vm, uint32_t a, uint32_t b, uint32_t) { vm.regs[a] = vm.regs[b]; }
+inline void exec_STO(VmState &vm, uint32_t a, uint32_t imm, uint32_t) { vm.regs[a] = imm; }
+
+inline void exec_CALL(VmState &vm, uint32_t target, uint32_t n, uint32_t)
+{
+    const uint32_t esp = vm.regs[VM_ESP];
+    if (n > esp) {
+        vm_error(VM_ERROR_STACK_CORRUPTION, "stack corruption");
+        return;
+    }
+    const uint32_t ebp = esp - n;
+    if (!vm_stack_set(uint64_t(ebp) + 1, vm.regs[VM_EIP]))
+        return;
+    vm.regs[VM_EBP] = ebp;
+    vm.regs[VM_EIP] = target & 0xFFFF;
+}
+
+inline void exec_JMP(VmState &vm, uint32_t taken, uint32_t otherwise, uint32_t)
+{
+    vm.regs[VM_EIP] = vm.regs[VM_EAX] != 0 ? taken : otherwise;
+}
+
+inline void exec_RET(VmState &vm, uint32_t, uint32_t, uint32_t)
+{
+    const uint32_t ebp = vm.regs[VM_EBP];
+    uint32_t returnAddress = 0, savedEbp = 0;
+    if (!vm_stack_get(uint64_t(ebp) + 1, returnAddress) || !vm_stack_get(ebp, savedEbp))
+        return;
+    vm.regs[VM_EIP] = returnAddress;
+    vm.regs[VM_ESP] = ebp;
+    vm.regs[VM_EBP] = savedEbp;
+    if (returnAddress != 0xFFFFFFFFu)
+        return;
+    // Interrupt return: the entry saved EAX, EBX, ECX, EDX, the level and EIP.
+    if (ebp < 6 || ebp > VM_STACK_WORDS) {
+        vm_error(VM_ERROR_STACK_CORRUPTION, "stack corruption");
+        return;
+    }
+    uint32_t *const restore[] = {&vm.regs[VM_EIP], &vm.isr, &vm.regs[VM_EDX],
+                                 &vm.regs[VM_ECX], &vm.regs[VM_EBX], &vm.regs[VM_EAX]};
+    for (uint32_t *target : restore) {
+        --vm.regs[VM_ESP];
+        *target = readU32(vm.window + slotOffset(vm.regs[VM_ESP]));
+    }
+}
+
+inline void exec_SPVI(VmState &vm, uint32_t imm, uint32_t, uint32_t) { push(vm, imm); }
+inline void exec_SPVR(VmState &vm, uint32_t b, uint32_t, uint32_t) { push(vm, vm.regs[b]); }
+
+inline void exec_SRW(VmState &vm, uint32_t n, uint32_t, uint32_t)
+{
+    if (n > vm.regs[VM_ESP]) {
+        vm_error(VM_ERROR_STACK_CORRUPTION, "stack corruption");
+        return;
+    }
+    vm.regs[VM_ESP] -= n;
+}
+
+inline uint64_t frameSlot(const VmState &vm, uint32_t k)
+{
+    return uint64_t(vm.regs[VM_EBP]) + k;
+}
+
+inline void exec_SSVI(VmState &vm, uint32_t k, uint32_t imm, uint32_t)
+{
+    if (vm_stack_set(frameSlot(vm, k), imm))
+        vm.regs[VM_EAX] = imm;
+}
+
+inline void exec_SSVR(VmState &vm, uint32_t k, uint32_t b, uint32_t)
+{
+    const uint32_t value = vm.regs[b];
+    if (vm_stack_set(frameSlot(vm, k), value))
+        vm.regs[VM_EAX] = value;
+}
+
+inline void exec_SAD(VmState &vm, uint32_t a, uint32_t k, uint32_t)
+{
+    const uint64_t slot = frameSlot(vm, k);
+    uint32_t unused;
+    if (vm_stack_get(slot, unused))
+        vm.regs[a] = 0x20000300u - 4u * (uint32_t(slot) + 1u);
+}
+
+inline void exec_STOS(VmState &vm, uint32_t a, uint32_t k, uint32_t)
+{
+    uint32_t value;
+    if (vm_stack_get(frameSlot(vm, k), value))
+        vm.regs[a] = value;
+}
+
+inline void exec_RRUI(VmState &vm, uint32_t a, uint32_t imm, uint32_t) { vm.regs[a] = vm_read32(imm); }
+inline void exec_RRUR(VmState &vm, uint32_t a, uint32_t b, uint32_t) { vm.regs[a] = vm_read32(vm.regs[b]); }
+inline void exec_RWUI(VmState &vm, uint32_t a, uint32_t imm, uint32_t)
+{
+    vm.regs[VM_EAX] = vm_write32(vm.regs[a], imm);
+}
+inline void exec_RWUR(VmState &vm, uint32_t a, uint32_t b, uint32_t)
+{
+    vm.regs[VM_EAX] = vm_write32(vm.regs[a], vm.regs[b]);
+}
+inline void exec_RWUP(VmState &vm, uint32_t b, uint32_t imm, uint32_t)
+{
+    vm.regs[VM_EAX] = vm_write32(imm, vm.regs[b]);
+}
+
+inline void exec_IRQD(VmState &vm, uint32_t, uint32_t, uint32_t)
+{
+    vm.regs[VM_EAX] = (vm.flags & VM_IRQD) ? 1 : 0;
+    vm.flags |= VM_IRQD;
+}
+inline void exec_IRQE(VmState &vm, uint32_t, uint32_t, uint32_t)
+{
+    vm.regs[VM_EAX] = (vm.flags & VM_IRQD) ? 1 : 0;
+    vm.flags &= ~VM_IRQD;
+}
+
+inline void unknownOpcode(uint32_t opcode)
+{
+    vm_error(VM_ERROR_UNKNOWN_OPCODE, "unknown opcode %u", opcode);
+}
+
+// A jump table is data; running into one is an unknown opcode.
+inline void exec_TBL(VmState &, uint32_t, uint32_t, uint32_t) { unknownOpcode(zorv::isa::TBL); }
+inline void exec_HALT(VmState &vm, uint32_t, uint32_t, uint32_t) { vm.flags |= VM_HALT; }
+inline void exec_NOP(VmState &, uint32_t, uint32_t, uint32_t) {}
+
+// ---- operand decoding by the kinds of the instruction table ----
+
+constexpr Operand None = Operand::None, Reg = Operand::Reg, Slot = Operand::Slot,
+                  Count = Operand::Count, Imm = Operand::Imm;
+
+template <Operand Kind>
+inline bool decode(const uint8_t *&p, uint32_t &out)
+{
+    if constexpr (Kind == Operand::None) {
+        return true;
+    } else if constexpr (Kind == Operand::Imm) {
+        out = readU32(p);
+        p += 4;
+        return true;
+    } else {
+        out = *p++;
+        if constexpr (Kind == Operand::Reg) {
+            if (out >= VM_REGISTERS) {
+                vm_error(VM_ERROR_UNCHANGED, "invalid register operand %u", out);
+                return false;
+            }
+        }
+        return true;
+    }
+}
+
+template <Operand O1, Operand O2, Operand O3>
+constexpr uint32_t lengthOf()
+{
+    return 1 + zorv::isa::operandSize(O1) + zorv::isa::operandSize(O2) + zorv::isa::operandSize(O3);
+}
+
+} // namespace
+
+void vm_note_fault()
+{
+    g_stepFault = true;
+}
+
+bool vm_step_faulted()
+{
+    return g_stepFault;
+}
+
+void vm_error(int code, const char *format, ...)
+{
+    if (code != VM_ERROR_UNCHANGED)
+        zorv_vm.flags = (zorv_vm.flags & ~VM_ERROR_MASK) | (uint32_t(code) & VM_ERROR_MASK);
+    if (log_enabled(LOG_ERROR)) {
+        char buffer[511];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_end(args);
+        log_begin(LOG_ERROR) << buffer << '\n';
+    }
+    vm_fault_report();
+}
+
+void vm_reset()
+{
+    zorv_vm = VmState{};
+    g_stepFault = false;
+}
+
+void vm_step()
+{
+    VmState &vm = zorv_vm;
+    g_stepFault = false;
+    const uint32_t eip = vm.regs[VM_EIP];
+    if (eip >= vm.codeEnd) {
+        vm_error(VM_ERROR_UNCHANGED, "tried executing beyond text section");
+        return;
+    }
+    // The image may have changed since vm_load (the emulator writes it), so
+    // every fetch is checked against its current size.
+    const uint8_t *image = image_data();
+    const uint32_t size = image_size();
+    if (eip >= size) {
+        vm_fault_report();
+        return;
+    }
+    const uint8_t opcode = image[eip];
+    switch (opcode) {
+#define ZORV_OPCODE(name, byte, mnemonic, o1, o2, o3)                         \
+    case byte: {                                                              \
+        constexpr uint32_t length = lengthOf<o1, o2, o3>();                   \
+        if (uint64_t(eip) + length > size) {                                  \
+            vm.regs[VM_EIP] = eip + 1;                                        \
+            vm_fault_report();                                                \
+            return;                                                           \
+        }                                                                     \
+        vm.regs[VM_EIP] = eip + length;                                       \
+        const uint8_t *p = image + eip + 1;                                   \
+        uint32_t x1 = 0, x2 = 0, x3 = 0;                                      \
+        if (!decode<o1>(p, x1) || !decode<o2>(p, x2) || !decode<o3>(p, x3))   \
+            return;                                                           \
+        exec_##name(vm, x1, x2, x3);                                          \
+        return;                                                               \
+    }
+#include "Opcodes.def"
+#undef ZORV_OPCODE
+    default:
+        vm.regs[VM_EIP] = eip + 1;
+        unknownOpcode(opcode);
+        return;
+    }
+}
+
+int vm_exec()
+{
+    if (!(zorv_vm.flags & (VM_SEGV | VM_HALT)))
+        vm_step();
+    if (zorv_vm.flags & VM_SEGV)
+        return 10;
+    if (zorv_vm.flags & VM_HALT)
+        return 9;
+    return 0;
+}
+
+int vm_run()
+{
+    int result;
+    while ((result = vm_exec()) == 0) {
+    }
+    return result;
+}
+
+uint32_t vm_flags()
+{
+    return zorv_vm.flags;
+}
+
+uint32_t vm_result()
+{
+    return zorv_vm.regs[VM_EAX];
+}
+
+void vm_vectors(uint32_t out[VEC_COUNT])
+{
+    std::memcpy(out, zorv_vm.vectors, sizeof zorv_vm.vectors);
+}
+
+bool vm_can_interrupt(uint32_t level)
+{
+    return zorv_vm.isr < level;
+}
+
+uint32_t vm_stack_slot(uint32_t slot)
+{
+    return slot < VM_STACK_WORDS ? readU32(zorv_vm.window + slotOffset(slot)) : 0;
+}
+
+bool vm_stack_get(uint64_t slot, uint32_t &value)
+{
+    if (slot >= VM_STACK_WORDS) {
+        vm_error(VM_ERROR_STACK_CORRUPTION, "stack slot %llu is outside the stack", (unsigned long long)slot);
+        return false;
+    }
+    value = readU32(zorv_vm.window + slotOffset(uint32_t(slot)));
+    return true;
+}
+
+bool vm_stack_set(uint64_t slot, uint32_t value)
+{
+    if (slot >= VM_STACK_WORDS) {
+        vm_error(VM_ERROR_STACK_CORRUPTION, "stack slot %llu is outside the stack", (unsigned long long)slot);
+        return false;
+    }
+    writeU32(zorv_vm.window + slotOffset(uint32_t(slot)), value);
+    return true;
+}
+
+// ---- address map ----
+
+uint32_t vm_read32(uint32_t address)
+{
+    VmState &vm = zorv_vm;
+    if (address >= VM_PERIPH_BASE)
+        return zorv_hal_periph_get(address, vm_fault_report);
+    if (address >= VM_RAM_BASE && address <= VM_RAM_LAST_WORD)
+        return readU32(vm.window + (address - VM_RAM_BASE));
+    if (address >= VM_DATA_BASE && address <= VM_DATA_LAST) {
+        const uint32_t k = address & 0xFFFFFF;
+        if (vm.dataEnd >= vm.dataStart && uint64_t(k) + 4 <= vm.dataEnd - vm.dataStart)
+            return image_read_u32(vm.dataStart + k);
+    } else if (address < VM_IMAGE_END) {
+        return image_read_u32(address);
+    }
+    vm_fault_report();
+    return 0;
+}
+
+uint32_t vm_write32(uint32_t address, uint32_t value)
+{
+    if (address >= VM_RAM_BASE && address <= VM_RAM_LAST_WORD) {
+        writeU32(zorv_vm.window + (address - VM_RAM_BASE), value);
+        return value;
+    }
+    if (address >= VM_PERIPH_BASE)
+        return zorv_hal_periph_set(address, value, vm_fault_report);
+    vm_error(VM_ERROR_UNCHANGED, "tried writing .text or .data section at %08x", address);
+    return 0;
+}
+
+namespace {
+
+bool imageArea(uint64_t offset, VmArea &area)
+{
+    const uint32_t size = image_size();
+    if (offset > size) {
+        vm_fault_report();
+        return false;
+    }
+    const uint8_t *data = image_data();
+    static const uint8_t nothing = 0;
+    area.data = data ? data + offset : &nothing;
+    area.size = size - uint32_t(offset);
+    return true;
+}
+
+} // namespace
+
+bool vm_resolve(uint32_t address, VmArea &area)
+{
+    VmState &vm = zorv_vm;
+    area = VmArea{nullptr, 0};
+    if (address >= VM_PERIPH_BASE)
+        return zorv_hal_grab_address(address, area);
+    if (address >= VM_RAM_BASE) {
+        const uint32_t k = address & 0xFFFFFF;
+        if (k >= VM_WINDOW_BYTES)
+            return false;
+        area.data = vm.window + k;
+        area.size = VM_WINDOW_BYTES - k;
+        return true;
+    }
+    if (address >= VM_DATA_BASE) {
+        const uint32_t k = address & 0xFFFFFF;
+        if (vm.dataStart == vm.dataEnd) {
+            vm_error(VM_ERROR_UNCHANGED, "tried reading data section at %u, which is missing", k);
+            return false;
+        }
+        return imageArea(uint64_t(vm.dataStart) + k, area);
+    }
+    return imageArea(address, area);
+}
+
+// ---- interrupt entries ----
+
+namespace {
+
+void enterInterrupt(uint32_t need, uint32_t level, uint32_t routine, const uint32_t *args, unsigned argCount)
+{
+    VmState &vm = zorv_vm;
+    if (uint64_t(vm.regs[VM_ESP]) + need > VM_STACK_WORDS) {
+        vm_error(VM_ERROR_STACK_OVERFLOW, "stack overflow at internal function call");
+        return;
+    }
+    pushUnchecked(vm, vm.regs[VM_EAX]);
+    pushUnchecked(vm, vm.regs[VM_EBX]);
+    pushUnchecked(vm, vm.regs[VM_ECX]);
+    pushUnchecked(vm, vm.regs[VM_EDX]);
+    pushUnchecked(vm, vm.isr);
+    pushUnchecked(vm, vm.regs[VM_EIP]);
+    vm.isr = level;
+    pushUnchecked(vm, vm.regs[VM_EBP]);
+    pushUnchecked(vm, 0xFFFFFFFFu);
+    vm.regs[VM_EBP] = vm.regs[VM_ESP] - 2;
+    for (unsigned i = 0; i < argCount; ++i)
+        pushUnchecked(vm, args[i]);
+    vm.regs[VM_EIP] = routine;
+}
+
+} // namespace
+
+void vm_irq_timer(uint32_t routine)
+{
+    enterInterrupt(8, ISR_TIMER, routine, nullptr, 0);
+}
+
+void vm_irq_msg()
+{
+    if (zorv_vm.vectors[VEC_MSG] == 0)
+        return;
+    enterInterrupt(8, ISR_MSG, zorv_vm.vectors[VEC_MSG], nullptr, 0);
+}
+
+void vm_irq_exti(uint32_t pin, uint32_t level)
+{
+    if (zorv_vm.vectors[VEC_EXTI] == 0)
+        return;
+    const uint32_t args[] = {level, pin}; // last argument first
+    enterInterrupt(10, ISR_EXTI, zorv_vm.vectors[VEC_EXTI], args, 2);
+}
+
+void vm_irq_ack(uint32_t status)
+{
+    if (zorv_vm.vectors[VEC_ACK] == 0)
+        return;
+    const uint32_t args[] = {status};
+    enterInterrupt(9, ISR_ACK, zorv_vm.vectors[VEC_ACK], args, 1);
+}
+
+void vm_segv()
+{
+    VmState &vm = zorv_vm;
+    vm.flags |= VM_SEGV;
+    hal_asm_segv();
+    if (vm.vectors[VEC_SEGV] == 0)
+        return;
+    const uint32_t record[] = {0, 0, vm.regs[VM_ESP], vm.regs[VM_EAX], vm.regs[VM_EIP]};
+    for (uint32_t slot = 0; slot < 5; ++slot)
+        writeU32(vm.window + slotOffset(slot), record[slot]);
+    vm.regs[VM_EBP] = 0;
+    vm.regs[VM_ESP] = 5;
+    vm.regs[VM_EIP] = vm.vectors[VEC_SEGV];
+}
