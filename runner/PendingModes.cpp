@@ -3,22 +3,6 @@
 
 #include "RunModes.h"
 
-bool console_break_in(std::ostream &)
-{
-    // Without the interactive prompt a break ends the run.
-    return false;
-}
-
-bool console_prompt_available()
-{
-    return false;
-}
-
-bool disassembler_run(std::ostream &, int, const std::string &)
-{
-    return false;
-}
-
 bool emulator_run(uint16_t)
 {
     return false;
