@@ -41,6 +41,8 @@ void console_run(bool verbose, std::ostream &out)
             vm_step_unless_sleeping();
             if (zorv_vm.flags & StopFlags)
                 return;
+            if (console_pending())
+                break;
             if ((zorv_vm.flags & VM_SUSP) && zorv_vm.isr == ISR_MAIN) {
                 sleep_ms(1); // delay(): wait without spinning the processor
                 break;
