@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "MarkupCheck.h"
+#include "SignalledProcess.h"
 #include "TestImage.h"
 
 #include <gtest/gtest.h>
@@ -41,17 +42,16 @@ std::string endlessImage()
 
 TEST(ConsoleProcess, BreakInBySignalReachesThePrompt)
 {
-    TemporaryDirectory directory;
-    const std::string path = directory.write("endless.zcs", endlessImage());
     for (int signalNumber : {SIGINT, SIGQUIT}) {
-        ChildOptions options{"print 4\nquit\n"};
-        options.signalNumber = signalNumber;
-        const ChildResult result = runChild(Zdb, {path}, options);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out.rfind("Context:\n", 0), 0u) << result.out;
-        EXPECT_NE(result.out.find("> reg[4] = 36 (0x24)\n> "), std::string::npos) << result.out;
-        EXPECT_NE(result.err.find("Return value: 0\n"), std::string::npos) << result.err;
+        TemporaryDirectory directory;
+        const std::string path = directory.write("endless.zcs", endlessImage());
+        SignalledProcess zdb(Zdb, {path}, "print 4\nquit\n", directory.path());
+        EXPECT_TRUE(zdb.signal(signalNumber));
+        EXPECT_EQ(zdb.finish(), 0) << zdb.err();
+        const std::string out = zdb.out();
+        EXPECT_EQ(out.rfind("Context:\n", 0), 0u) << out;
+        EXPECT_NE(out.find("> reg[4] = 36 (0x24)\n> "), std::string::npos) << out;
+        EXPECT_NE(zdb.err().find("Return value: 0\n"), std::string::npos) << zdb.err();
     }
 }
 
@@ -59,11 +59,12 @@ TEST(ConsoleProcess, ContRunsFreelyUntilTheNextBreak)
 {
     TemporaryDirectory directory;
     const std::string path = directory.write("endless.zcs", endlessImage());
-    ChildOptions options{"cont\nq\n"};
-    options.signalNumber = SIGINT; // repeated: the second one breaks into the continued run
-    const ChildResult result = runChild(Zdb, {path}, options);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(count(result.out, "Context:\n"), 2u) << result.out;
+    SignalledProcess zdb(Zdb, {path}, "cont\nq\n", directory.path());
+    EXPECT_TRUE(zdb.signal(SIGINT));
+    EXPECT_TRUE(zdb.waitForOutput("> ")); // the prompt that reads "cont"
+    EXPECT_TRUE(zdb.signal(SIGINT));
+    EXPECT_EQ(zdb.finish(), 0) << zdb.err();
+    EXPECT_EQ(count(zdb.out(), "Context:\n"), 2u) << zdb.out();
 }
 
 TEST(ConsoleProcess, VerboseStartsAtThePromptAndEndsAtEndOfInput)

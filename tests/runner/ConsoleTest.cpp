@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <unistd.h>
 
@@ -89,9 +90,14 @@ struct CommandCase {
     std::string output;
 };
 
+// Test names: the line with letters and digits kept, the rest as '_'.
 void PrintTo(const CommandCase &c, std::ostream *out)
 {
-    *out << '"' << c.line << '"';
+    std::string name = c.line.empty() ? std::string("empty") : c.line.substr(0, 28);
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    *out << name;
 }
 
 class ConsoleCommandTable : public ConsoleTest, public testing::WithParamInterface<CommandCase> {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -131,9 +132,14 @@ struct InstructionCase {
     std::string text; // the text line without its line end
 };
 
+// Test names: the mnemonic and arguments with letters and digits kept.
 void PrintTo(const InstructionCase &c, std::ostream *out)
 {
-    *out << c.text;
+    std::string name = c.text.substr(c.text.find('\t') + 1);
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    *out << name;
 }
 
 class InstructionForms : public testing::TestWithParam<InstructionCase> {};
