@@ -73,7 +73,7 @@ TEST(ConsoleProcess, VerboseStartsAtThePromptAndEndsAtEndOfInput)
     image.op(STO, {EAX, 7}).op(HALT);
     TemporaryDirectory directory;
     const std::string path = directory.write("seven.zcs", asText(image.build()));
-    const ChildResult result = runChild(Zdb, {"--verbose", path}, ChildOptions{"s\n"});
+    const ChildResult result = runChild(Zdb, {"--verbose", path}, withInput("s\n"));
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out.rfind("Executing code:\nmain\texti\tmsg\n24\t0\t0\nsegv\tack\tbss\n0\t0\t0\nContext:\n", 0), 0u)
@@ -96,7 +96,7 @@ TEST(ConsoleProcess, ConsoleOutputGoesToTheOutputFileAndThePromptToStandardOutpu
     TemporaryDirectory directory;
     const std::string path = directory.write("endless.zcs", endlessImage());
     const std::string output = directory.path() + "/console.txt";
-    const ChildResult result = runChild(Zdb, {"--verbose", "-o", output, path}, ChildOptions{"p 4\n"});
+    const ChildResult result = runChild(Zdb, {"--verbose", "-o", output, path}, withInput("p 4\n"));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "> > ");
     std::ifstream in(output);

@@ -51,7 +51,7 @@ TEST(DisassemblerMode, DocumentsFromFileAndStandardInput)
         {{"--disassembler", "--output=-", "-j"}, true, "sample.json"},
     };
     for (const Case &c : cases) {
-        const ChildResult result = runChild(Zdb, c.args, ChildOptions{c.fromStdin ? image : std::string()});
+        const ChildResult result = runChild(Zdb, c.args, withInput(c.fromStdin ? image : std::string()));
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << c.golden << result.err;
         EXPECT_EQ(result.err, "") << c.golden;
@@ -81,7 +81,7 @@ TEST(DisassemblerMode, DamagedImageIsReportedInTheDocumentAndTheLog)
     image[ds + 4] = 3; // three files, but only two are there
     std::vector<std::string> json, xml;
     for (const char *format : {"-j", "-x"}) {
-        const ChildResult result = runChild(Zdb, {format, "-d"}, ChildOptions{asText(image)});
+        const ChildResult result = runChild(Zdb, {format, "-d"}, withInput(asText(image)));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.err.find("asm error: segmentation fault at 0x"), std::string::npos) << result.err;
         EXPECT_NE(result.out.find("damaged image: read past the end of the image at"), std::string::npos)
@@ -100,8 +100,8 @@ TEST(DisassemblerMode, HostileImageGivesValidDocuments)
     a.debugFile("\"quoted\"\n<dir>");
     a.extraSection("??", {1, 2});
     const std::string image = asText(a.build());
-    const ChildResult json = runChild(Zdb, {"-j", "-d"}, ChildOptions{image});
-    const ChildResult xml = runChild(Zdb, {"-x", "-d"}, ChildOptions{image});
+    const ChildResult json = runChild(Zdb, {"-j", "-d"}, withInput(image));
+    const ChildResult xml = runChild(Zdb, {"-x", "-d"}, withInput(image));
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_EQ(xml.exitCode, 0);
     EXPECT_NE(json.out.find("\"NaN\""), std::string::npos);
