@@ -1,9 +1,11 @@
 #include "Disassembler.h"
+#include "DisassemblySample.h"
 #include "ImageAssembler.h"
 #include "MarkupCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 // The extensions of an image and images that are damaged or hostile: every
@@ -280,6 +282,29 @@ TEST(DisassemblerExtensions, HugeCountsEndAtTheImageEnd)
         json.push_back(document(image, DocumentKind::Json, &damage));
         xml.push_back(document(image, DocumentKind::Xml));
         EXPECT_TRUE(damage.found) << json.back();
+    }
+    EXPECT_EQ(json_problems(json), "");
+    EXPECT_EQ(xml_problems(xml), "");
+}
+
+// Random damage anywhere in a full image (sections, counts, pool, code):
+// every document stays well-formed and every read stays inside the image
+// (the sanitizer build checks the latter).
+TEST(DisassemblerExtensions, RandomlyDamagedImagesGiveValidDocuments)
+{
+    const std::vector<uint8_t> valid = disassembly_sample_image();
+    std::mt19937 random(7);
+    std::vector<std::string> json, xml;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> image = valid;
+        const int flips = 1 + int(random() % 6);
+        for (int i = 0; i < flips; ++i)
+            image[8 + random() % (image.size() - 8)] = uint8_t(random());
+        if (round % 4 == 0)
+            image.resize(12 + random() % (image.size() - 12));
+        json.push_back(document(image, DocumentKind::Json));
+        xml.push_back(document(image, DocumentKind::Xml));
+        document(image, DocumentKind::Text);
     }
     EXPECT_EQ(json_problems(json), "");
     EXPECT_EQ(xml_problems(xml), "");
