@@ -176,6 +176,37 @@ TEST(CompilePassDiagnostics, MacrosReplaceIdentifiers)
     EXPECT_EQ(runImage(result.image), 30);
 }
 
+TEST(MacroPass, LiteralMacrosMatchTheLiteralSignature)
+{
+    const PassResult result = compileSource("#define GREETING \"hi\"\nvar g;\n"
+                                            "var main() { memcpy(&g, GREETING, 2); return g; }\n");
+    ASSERT_TRUE(result.ok) << result.diagnostics;
+    EXPECT_EQ(runImage(result.image), 0x6968);
+}
+
+TEST(MacroPass, UndefRemovesAPredefinedMacro)
+{
+    EXPECT_TRUE(compileSource("var main() { return __ZORV__; }").ok);
+    const PassResult result = compileSource("#undef __ZORV__\nvar main() { return __ZORV__; }");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.diagnostics.find("undeclared identifier __ZORV__"), std::string::npos) << result.diagnostics;
+}
+
+TEST(MacroPass, RedefinitionWarnsAndKeepsTheFirstValue)
+{
+    const PassResult result = compileSource("#define N 1\n#define N 2\nvar main() { return N; }");
+    ASSERT_TRUE(result.ok) << result.diagnostics;
+    EXPECT_NE(result.diagnostics.find("main.zos:2:1: N redefined"), std::string::npos) << result.diagnostics;
+    EXPECT_EQ(runImage(result.image), 1);
+}
+
+TEST(MacroPass, LocationsAfterARemovedBlockAreSourceLines)
+{
+    const PassResult result = compileSource("#if 0\nx\ny\n#endif\nvar main() {\n  return -1;\n}\n");
+    ASSERT_FALSE(result.ok);
+    EXPECT_NE(result.diagnostics.find("main.zos:6:"), std::string::npos) << result.diagnostics;
+}
+
 TEST(CompilePassDiagnostics, DeepNestingNeitherCrashesNorHangs)
 {
     std::string blocks = "var main() { var a = 1; ";
