@@ -1,5 +1,6 @@
 // The compile passes end to end: sources compile in-process into images that
 // velmora-zdb runs, at optimisation off and on; bad sources give diagnostics.
+#include "Bsp.h"
 #include "PassFixture.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,37 @@ TEST(MacroPass, LocationsAfterARemovedBlockAreSourceLines)
     const PassResult result = compileSource("#if 0\nx\ny\n#endif\nvar main() {\n  return -1;\n}\n");
     ASSERT_FALSE(result.ok);
     EXPECT_NE(result.diagnostics.find("main.zos:6:"), std::string::npos) << result.diagnostics;
+}
+
+TEST(CompilePassRegisters, AccessBitsOfTheEmulatorPackage)
+{
+    Bsp package;
+    std::string error;
+    ASSERT_TRUE(package.load((std::string(ZORV_SOURCE_DIR) + "/resources/Emulator.zbsp").c_str(), &error)) << error;
+    const auto compile = [&](const std::string &body) {
+        return compileSource("#define LED PA0.VALUE\nvar main() { var v; " + body + " }", 0, false, "main.zos",
+                             &package);
+    };
+    const PassResult written =
+        compile("PA0.VALUE = 0; LED = 1; v = LED; PA1.PWM = 5; PA1.PWM += 2; return PA1.PWM * 10 + v;");
+    ASSERT_TRUE(written.ok) << written.diagnostics;
+    EXPECT_EQ(runImage(written.image), 71);
+
+    const struct {
+        const char *body;
+        const char *message;
+    } refused[] = {
+        {"TIME.HOUR = 1;", "Peripheral register TIME.HOUR is read-only"},
+        {"v = TIME.STRING;", "Peripheral register TIME.STRING is a data register or write-only"},
+        {"v = NOPE.X;", "unknown periphery NOPE or no register X inside this periphery"},
+        {"v = *PA0.VALUE;", "cannot dereference a peripheral register"},
+    };
+    for (const auto &c : refused) {
+        const PassResult result = compile(c.body);
+        EXPECT_FALSE(result.ok) << c.body;
+        EXPECT_NE(result.diagnostics.find(c.message), std::string::npos) << result.diagnostics;
+    }
+    EXPECT_TRUE(compile("return &TIME.STRING;").ok);
 }
 
 TEST(CompilePassDiagnostics, DeepNestingNeitherCrashesNorHangs)

@@ -27,7 +27,7 @@ struct PassResult {
 };
 
 inline PassResult compileSource(const std::string &source, int optimization = 0, bool debug = false,
-                                const std::string &name = "main.zos")
+                                const std::string &name = "main.zos", const Bsp *package = nullptr)
 {
     PassResult result;
     std::ostringstream messages;
@@ -35,6 +35,8 @@ inline PassResult compileSource(const std::string &source, int optimization = 0,
     {
         CodeGenerator generator;
         generator.setOptimizationLevel(optimization);
+        if (package)
+            generator.attachBsp(package);
         Driver driver(&generator);
         driver.defines = generator.defines();
         std::stringstream image(std::ios::in | std::ios::out | std::ios::binary);
