@@ -46,6 +46,17 @@ struct CorpusCase {
     bool optimise = false;
 };
 
+// Shown by GoogleTest instead of the parameters' bytes.
+void PrintTo(const ProgramSpec &program, std::ostream *out)
+{
+    *out << program.path.generic_string();
+}
+
+void PrintTo(const CorpusCase &param, std::ostream *out)
+{
+    *out << param.program.path.generic_string() << (param.optimise ? " -O" : "");
+}
+
 std::string trim(const std::string &text)
 {
     const size_t begin = text.find_first_not_of(" \t\r");
@@ -277,8 +288,9 @@ TEST_P(ProgramCorpusTest, ComputesExpectedResult)
         return;
     }
     const std::string value = compileAndRun(program, param.optimise);
-    if (!value.empty())
+    if (!value.empty()) {
         EXPECT_EQ(value, program.expected);
+    }
 }
 
 std::string caseName(const ::testing::TestParamInfo<CorpusCase> &info)
@@ -328,8 +340,9 @@ TEST_P(ProgramAgainstGccTest, AgreesWithC)
     for (bool optimise : {false, true}) {
         SCOPED_TRACE(optimise ? "with -O" : "without -O");
         const std::string value = compileAndRun(program, optimise);
-        if (!value.empty())
+        if (!value.empty()) {
             EXPECT_EQ(value, cValue);
+        }
     }
 }
 
