@@ -1,4 +1,7 @@
 #include "ZorvSizeof.h"
+#include "CodeGenerator.h"
+#include "InstructionSet.h"
+#include "ZorvCompileSupport.h"
 
 #include "ZorvCompoundExpression.h"
 #include "ZorvIdentifier.h"
@@ -57,7 +60,58 @@ uint32_t ZorvSizeof::constantValue(const zorv::SymbolQueries &symbols) const
     return 0;
 }
 
-bool ZorvSizeof::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvSizeof::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("sizeof");
+    using namespace zorv::pass;
+    if (!preprocessChild(operand, generator, lineMap))
+        return false;
+    substitute(operand);
+    remapLocation(*this, lineMap);
+    return true;
+}
+
+bool ZorvSizeof::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    using namespace zorv;
+    if (generator.optimizationLevel() != 0) {
+        generator.emitSto(isa::EAX, constantValue(generator), out);
+        return true;
+    }
+    if (!operand) {
+        printError("%s: sizeof needs an expression\n", locationString().c_str());
+        return false;
+    }
+    const ZorvNode *subject = operand;
+    if (const auto *list = dynamic_cast<const ZorvCompoundExpression *>(operand)) {
+        // A parenthesised operand: one identifier, or one literal.
+        const ZorvNode *only = list->expressions.size() == 1 ? list->expressions.front() : nullptr;
+        const auto *name = dynamic_cast<const ZorvIdentifier *>(only);
+        if (!dynamic_cast<const ZorvLiteral *>(only) && !(name && name->type() == ZorvNodeKind::Identifier)) {
+            printError("%s: sizeof argument must be exactly one identifier, but received %d arguments\n",
+                       locationString().c_str(), int(list->expressions.size()));
+            printError("%s: cannot take size of %s, an identifier expected\n", locationString().c_str(),
+                       operand->toString().c_str());
+            return false;
+        }
+        subject = only;
+    }
+    if (const auto *literal = dynamic_cast<const ZorvLiteral *>(subject)) {
+        generator.emitSto(isa::EAX, uint32_t(literal->value.size() >= 2 ? literal->value.size() - 2 : 0), out);
+        return true;
+    }
+    const auto *name = dynamic_cast<const ZorvIdentifier *>(subject);
+    if (!name || name->type() != ZorvNodeKind::Identifier) {
+        printError("%s: cannot take size of %s, an identifier expected\n", locationString().c_str(),
+                   operand->toString().c_str());
+        return false;
+    }
+    if (generator.isStaticArray(name->name)) {
+        generator.emitSto(isa::EAX, generator.arraySize(name->name), out);
+    } else if (generator.isDeclared(name->name)) {
+        generator.emitSto(isa::EAX, generator.wordSize(), out);
+    } else {
+        printError("%s: undeclared identifier %s\n", locationString().c_str(), name->name.c_str());
+        return false;
+    }
+    return true;
 }
