@@ -11,6 +11,7 @@
 //   // files: include/a.zos       further project files (for <...> includes)
 //   // defines: NAME=1 OTHER="x"  project defines (-D)
 //   // only: O0 | O1              run at that optimisation level only
+//   // bsp: resources/Emulator.zbsp  board package (-b), relative to the source tree
 // Files under programs/include and programs/known-bugs are not run.
 
 #include "ImageChecker.h"
@@ -38,6 +39,7 @@ struct ProgramSpec {
     std::vector<std::string> files;
     std::vector<std::string> defines;
     std::string only;
+    std::string bsp;
     std::string headerProblem;  // a malformed header, reported by the test
 };
 
@@ -115,6 +117,8 @@ ProgramSpec readSpec(const fs::path &path)
             spec.defines = splitWords(value);
         } else if (key == "only") {
             spec.only = value;
+        } else if (key == "bsp") {
+            spec.bsp = value;
         }
     }
     if (!haveExpectation)
@@ -184,6 +188,10 @@ CompileResult compile(const ProgramSpec &program, bool optimise)
     std::vector<std::string> args;
     if (optimise)
         args.push_back("-O");
+    if (!program.bsp.empty()) {
+        args.push_back("-b");
+        args.push_back((fs::path(ZORV_SOURCE_DIR) / program.bsp).string());
+    }
     for (const std::string &define : program.defines) {
         args.push_back("-D");
         args.push_back(define);
