@@ -1,5 +1,6 @@
 // Runs every program of tests/compiler/programs through the real tools: zorvc
-// compiles it with optimisation off and on, the image checker reads the
+// compiles it with optimisation off and on (value programs also with -O -g,
+// whose image must carry debug locations), the image checker reads the
 // image, velmora-zdb runs it in its console mode and the "Return value" line
 // must match the program's expectation. Programs under programs/common are
 // also compiled as C by the host compiler and must return the same value.
@@ -46,6 +47,7 @@ struct ProgramSpec {
 struct CorpusCase {
     ProgramSpec program;
     bool optimise = false;
+    bool debug = false;   // with -g: the image carries debug sections and computes the same
 };
 
 // Shown by GoogleTest instead of the parameters' bytes.
@@ -56,7 +58,7 @@ void PrintTo(const ProgramSpec &program, std::ostream *out)
 
 void PrintTo(const CorpusCase &param, std::ostream *out)
 {
-    *out << param.program.path.generic_string() << (param.optimise ? " -O" : "");
+    *out << param.program.path.generic_string() << (param.optimise ? " -O" : "") << (param.debug ? " -g" : "");
 }
 
 std::string trim(const std::string &text)
@@ -161,6 +163,8 @@ std::vector<CorpusCase> corpusCases()
             cases.push_back({program, false});
         if (program.only != "O0")
             cases.push_back({program, true});
+        if (program.only != "O0" && !program.expectError)
+            cases.push_back({program, true, true});
     }
     return cases;
 }
@@ -180,14 +184,16 @@ struct CompileResult {
     fs::path image;
 };
 
-CompileResult compile(const ProgramSpec &program, bool optimise)
+CompileResult compile(const ProgramSpec &program, bool optimise, bool debug = false)
 {
     CompileResult result;
-    result.image = workDir() / (program.name + (optimise ? "_O1" : "_O0") + ".zcs");
+    result.image = workDir() / (program.name + (optimise ? "_O1" : "_O0") + (debug ? "g" : "") + ".zcs");
     fs::remove(result.image);
     std::vector<std::string> args;
     if (optimise)
         args.push_back("-O");
+    if (debug)
+        args.push_back("-g");
     if (!program.bsp.empty()) {
         args.push_back("-b");
         args.push_back((fs::path(ZORV_SOURCE_DIR) / program.bsp).string());
@@ -231,9 +237,9 @@ std::string tail(const std::string &text, size_t lines = 12)
 
 // Compiles and runs one program with zorvc and velmora-zdb; returns the run's
 // value, or an empty string after reporting a failure.
-std::string compileAndRun(const ProgramSpec &program, bool optimise)
+std::string compileAndRun(const ProgramSpec &program, bool optimise, bool debug = false)
 {
-    const CompileResult compiled = compile(program, optimise);
+    const CompileResult compiled = compile(program, optimise, debug);
     if (compiled.child.timedOut) {
         ADD_FAILURE() << "zorvc did not finish within 30 s";
         return std::string();
@@ -246,6 +252,10 @@ std::string compileAndRun(const ProgramSpec &program, bool optimise)
     const zorv::test::ImageReport report = zorv::test::ImageChecker::check(image);
     if (!report.ok()) {
         ADD_FAILURE() << "image check failed:\n" << report.problemText() << "\n" << report.listing();
+        return std::string();
+    }
+    if (debug && (!report.hasDebug || report.debugLocations.empty())) {
+        ADD_FAILURE() << "an image compiled with -g has no debug locations";
         return std::string();
     }
     ChildOptions options;
@@ -281,7 +291,8 @@ TEST_P(ProgramCorpusTest, ComputesExpectedResult)
 {
     const CorpusCase &param = GetParam();
     const ProgramSpec &program = param.program;
-    SCOPED_TRACE(program.path.string() + (param.optimise ? " with -O" : " without -O"));
+    SCOPED_TRACE(program.path.string() + (param.optimise ? " with -O" : " without -O") +
+                 (param.debug ? " -g" : ""));
     ASSERT_TRUE(program.headerProblem.empty()) << program.headerProblem;
     if (!toolsPresent())
         return;
@@ -295,7 +306,7 @@ TEST_P(ProgramCorpusTest, ComputesExpectedResult)
         EXPECT_FALSE(fs::exists(compiled.image)) << "a failed compile left an image behind";
         return;
     }
-    const std::string value = compileAndRun(program, param.optimise);
+    const std::string value = compileAndRun(program, param.optimise, param.debug);
     if (!value.empty()) {
         EXPECT_EQ(value, program.expected);
     }
@@ -303,7 +314,7 @@ TEST_P(ProgramCorpusTest, ComputesExpectedResult)
 
 std::string caseName(const ::testing::TestParamInfo<CorpusCase> &info)
 {
-    return info.param.program.name + (info.param.optimise ? "_O1" : "_O0");
+    return info.param.program.name + (info.param.optimise ? "_O1" : "_O0") + (info.param.debug ? "g" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramCorpusTest, ::testing::ValuesIn(corpusCases()), caseName);
