@@ -6,6 +6,7 @@
 #include "ZorvCompileSupport.h"
 #include "ZorvIdentifier.h"
 #include "ZorvPeriphRegister.h"
+#include "ZorvUnaryOp.h"
 
 #include "ZorvNodeNames.h"
 
@@ -133,6 +134,11 @@ bool ZorvAssignmentExpression::doCompile(zorv::CodeGenerator &generator, std::os
     } else if (reg) {
         reg->usage = ZorvPeriphRegister::UsageAddress;
         if (!reg->compile(generator, out))
+            return pass::whileCompiling(*this);
+    } else if (auto *pointer = dynamic_cast<ZorvUnaryOp *>(target);
+               pointer && pointer->op == ZorvToken::Lex_MathMult && pointer->operand) {
+        // `*p = v` stores at the address p holds: the operand is the address.
+        if (!pointer->operand->compile(generator, out))
             return pass::whileCompiling(*this);
     } else if (!target->compile(generator, out)) {
         return pass::whileCompiling(*this);
