@@ -35,9 +35,12 @@ bool ZorvSizeof::isConstant(const zorv::SymbolQueries &) const
 
 uint32_t ZorvSizeof::constantValue(const zorv::SymbolQueries &symbols) const
 {
+    uint32_t value = 0;
+    if (measure(symbols, value))
+        return value;
+    // What cannot be measured is reported and counts 0.
     const ZorvIdentifier *identifier = dynamic_cast<const ZorvIdentifier *>(operand);
     if (const auto *compound = dynamic_cast<const ZorvCompoundExpression *>(operand)) {
-        // The parenthesised form: exactly one identifier between the parentheses.
         if (compound->expressions.size() == 1)
             identifier = dynamic_cast<const ZorvIdentifier *>(compound->expressions.front());
         if (!identifier) {
@@ -45,19 +48,38 @@ uint32_t ZorvSizeof::constantValue(const zorv::SymbolQueries &symbols) const
                        locationString().c_str(), static_cast<int>(compound->expressions.size()));
             return 0;
         }
-    } else if (const auto *literal = dynamic_cast<const ZorvLiteral *>(operand)) {
-        const size_t length = literal->value.size();
-        return length < 2 ? 0 : static_cast<uint32_t>(length - 2);
     }
-    if (!identifier)
-        return 0;
-
-    if (symbols.isStaticArray(identifier->name))
-        return symbols.arraySize(identifier->name);
-    if (symbols.isDeclared(identifier->name))
-        return symbols.wordSize();
-    printError("%s: undeclared identifier %s\n", locationString().c_str(), textOf(operand).c_str());
+    if (identifier)
+        printError("%s: undeclared identifier %s\n", locationString().c_str(), textOf(operand).c_str());
     return 0;
+}
+
+bool ZorvSizeof::measure(const zorv::SymbolQueries &symbols, uint32_t &value) const
+{
+    const ZorvNode *subject = operand;
+    if (const auto *compound = dynamic_cast<const ZorvCompoundExpression *>(operand)) {
+        // The parenthesised form: one identifier or one literal.
+        if (compound->expressions.size() != 1)
+            return false;
+        subject = compound->expressions.front();
+    }
+    if (const auto *literal = dynamic_cast<const ZorvLiteral *>(subject)) {
+        const size_t length = literal->value.size();
+        value = length < 2 ? 0 : static_cast<uint32_t>(length - 2);
+        return true;
+    }
+    const auto *identifier = dynamic_cast<const ZorvIdentifier *>(subject);
+    if (!identifier || identifier->type() != ZorvNodeKind::Identifier)
+        return false;
+    if (symbols.isStaticArray(identifier->name)) {
+        value = symbols.arraySize(identifier->name);
+        return true;
+    }
+    if (symbols.isDeclared(identifier->name)) {
+        value = symbols.wordSize();
+        return true;
+    }
+    return false;
 }
 
 bool ZorvSizeof::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
@@ -73,8 +95,11 @@ bool ZorvSizeof::preprocess(zorv::CodeGenerator &generator, const std::vector<zo
 bool ZorvSizeof::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
 {
     using namespace zorv;
-    if (generator.optimizationLevel() != 0) {
-        generator.emitSto(isa::EAX, constantValue(generator), out);
+    // Under optimisation the size is one constant; what cannot be measured
+    // is reported below rather than folded to 0.
+    uint32_t size = 0;
+    if (generator.optimizationLevel() != 0 && measure(generator, size)) {
+        generator.emitSto(isa::EAX, size, out);
         return true;
     }
     if (!operand) {

@@ -19,4 +19,9 @@ public:
     bool doCompile(zorv::CodeGenerator &generator, std::ostream &out) override;
 
     ZorvNode *operand;
+
+private:
+    // The size when the operand names a known array or variable or is a
+    // literal; false (and nothing printed) otherwise.
+    bool measure(const zorv::SymbolQueries &symbols, uint32_t &value) const;
 };

@@ -130,7 +130,9 @@ int compile(const Options &options)
         reportError(options.output + ": cannot open for writing");
         return 1;
     }
-    bool ok = generator.writeHeader(image, options.debug, false) && driver.root->compile(generator, image);
+    const unsigned long errorsBefore = compiler_error_count;
+    bool ok = generator.writeHeader(image, options.debug, false) && driver.root->compile(generator, image)
+           && compiler_error_count == errorsBefore;
     if (ok) {
         std::string error;
         ok = generator.link(mainFile, image, error);

@@ -93,6 +93,10 @@ const ProgramCase programs[] = {
      112},
     {"GotoAndLabels",
      "var main() { var i = 0; again: i = i + 1; if (i < 4) goto again; return i; }", 4},
+    {"SizeofOfAParenthesisedLiteral",
+     "#define TEXT \"hello\"\nvar T = [1, 2]; var main() { var v; return sizeof(\"abc\") + sizeof(TEXT) * 10 "
+     "+ sizeof(T) * 100 + sizeof(v) * 1000; }",
+     4253},
     {"AddressAndDereference",
      "var g = 0; var main() { var p = &g; *p = 9; *p += 1; return g; }", 10},
 };
@@ -147,6 +151,8 @@ const DiagnosticCase diagnostics[] = {
     {"var main() { memcpy; }", "memcpy is a reserved name (internal function)"},
     {"var main() { contains(1, 2, 3, 4); }", "none of the builtin function signatures matched for contains"},
     {"var f(var a, var a) { } var main() { }", "redefinition of a"},
+    {"var main() { return sizeof(u) + 1; }", "undeclared identifier"},
+    {"var main() { var a; var b; return sizeof(a, b); }", "sizeof argument must be exactly one identifier"},
 };
 
 TEST(CompilePassDiagnostics, BadSourcesFailWithTheirMessageAndATrace)

@@ -42,8 +42,11 @@ inline PassResult compileSource(const std::string &source, int optimization = 0,
         std::stringstream image(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
         result.ok = driver.parseString(source, name) && driver.root
-                 && driver.root->preprocess(generator, driver.lineMap) && generator.writeHeader(image, debug, false)
-                 && driver.root->compile(generator, image);
+                 && driver.root->preprocess(generator, driver.lineMap);
+        // An error printed by the compile pass fails the compile.
+        const unsigned long errorsBefore = compiler_error_count;
+        result.ok = result.ok && generator.writeHeader(image, debug, false)
+                 && driver.root->compile(generator, image) && compiler_error_count == errorsBefore;
         if (result.ok && !generator.link(name, image, error)) {
             messages << "link: " << error << "\n";
             result.ok = false;
