@@ -184,10 +184,13 @@ struct CompileResult {
     fs::path image;
 };
 
-CompileResult compile(const ProgramSpec &program, bool optimise, bool debug = false)
+// `prefix` keeps the images of tests that may run in parallel apart.
+CompileResult compile(const ProgramSpec &program, bool optimise, bool debug = false,
+                      const std::string &prefix = std::string())
 {
     CompileResult result;
-    result.image = workDir() / (program.name + (optimise ? "_O1" : "_O0") + (debug ? "g" : "") + ".zcs");
+    result.image =
+        workDir() / (prefix + program.name + (optimise ? "_O1" : "_O0") + (debug ? "g" : "") + ".zcs");
     fs::remove(result.image);
     std::vector<std::string> args;
     if (optimise)
@@ -237,9 +240,10 @@ std::string tail(const std::string &text, size_t lines = 12)
 
 // Compiles and runs one program with zorvc and velmora-zdb; returns the run's
 // value, or an empty string after reporting a failure.
-std::string compileAndRun(const ProgramSpec &program, bool optimise, bool debug = false)
+std::string compileAndRun(const ProgramSpec &program, bool optimise, bool debug = false,
+                          const std::string &prefix = std::string())
 {
-    const CompileResult compiled = compile(program, optimise, debug);
+    const CompileResult compiled = compile(program, optimise, debug, prefix);
     if (compiled.child.timedOut) {
         ADD_FAILURE() << "zorvc did not finish within 30 s";
         return std::string();
@@ -358,7 +362,7 @@ TEST_P(ProgramAgainstGccTest, AgreesWithC)
         return;
     for (bool optimise : {false, true}) {
         SCOPED_TRACE(optimise ? "with -O" : "without -O");
-        const std::string value = compileAndRun(program, optimise);
+        const std::string value = compileAndRun(program, optimise, false, "gcc_");
         if (!value.empty()) {
             EXPECT_EQ(value, cValue);
         }
