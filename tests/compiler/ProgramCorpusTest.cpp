@@ -13,6 +13,7 @@
 //   // defines: NAME=1 OTHER="x"  project defines (-D)
 //   // only: O0 | O1              run at that optimisation level only
 //   // bsp: resources/Emulator.zbsp  board package (-b), relative to the source tree
+//   // vectors: exti msg             the interrupt vectors set (the others must be 0)
 // Files under programs/include and programs/known-bugs are not run.
 
 #include "ImageChecker.h"
@@ -41,6 +42,7 @@ struct ProgramSpec {
     std::vector<std::string> defines;
     std::string only;
     std::string bsp;
+    std::vector<std::string> vectors;
     std::string headerProblem;  // a malformed header, reported by the test
 };
 
@@ -121,6 +123,8 @@ ProgramSpec readSpec(const fs::path &path)
             spec.only = value;
         } else if (key == "bsp") {
             spec.bsp = value;
+        } else if (key == "vectors") {
+            spec.vectors = splitWords(value);
         }
     }
     if (!haveExpectation)
@@ -257,6 +261,16 @@ std::string compileAndRun(const ProgramSpec &program, bool optimise, bool debug 
     if (!report.ok()) {
         ADD_FAILURE() << "image check failed:\n" << report.problemText() << "\n" << report.listing();
         return std::string();
+    }
+    static const char *const vectorNames[] = {"main", "exti", "msg", "ack", "segv"};
+    for (int v = 1; v < 5; ++v) {
+        const bool wanted = std::find(program.vectors.begin(), program.vectors.end(), vectorNames[v]) !=
+                            program.vectors.end();
+        if (wanted != (report.vectors[v] != 0) || (wanted && !report.at(report.vectors[v]))) {
+            ADD_FAILURE() << "vector " << v << " (" << vectorNames[v] << ") is " << report.vectors[v]
+                          << (wanted ? ", expected the handler's first instruction" : ", expected 0");
+            return std::string();
+        }
     }
     if (debug && (!report.hasDebug || report.debugLocations.empty())) {
         ADD_FAILURE() << "an image compiled with -g has no debug locations";
