@@ -167,6 +167,24 @@ TEST(CompilePassDiagnostics, BadSourcesFailWithTheirMessageAndATrace)
     }
 }
 
+TEST(CompilePassDiagnostics, WarningsLeaveTheCompileSuccessful)
+{
+    const DiagnosticCase warnings[] = {
+        {"var f() { var a; } var main() { }", "warning: main.zos:1:15: unused variable"},
+        {"var main() { var i = 0; for (;;) { break; } }", "empty statement"},
+        {"var main() { return; }", "no return value - assuming zero"},
+        {"var main() { var x = 1; switch (x) { case 1: break; } }", "no default label in switch statement"},
+        {"var main() { var x = 1; switch (x) { } }", "skipping empty switch block (no branches)"},
+        {"var g; var f(var g) { return g; } var main() { }", "argument name g shadows a declared variable"},
+        {"var T = [1, 2, 3]; var main() { return T[5]; }", "array index 5 out of bounds"},
+    };
+    for (const DiagnosticCase &c : warnings) {
+        const PassResult result = compileSource(c.source);
+        EXPECT_TRUE(result.ok) << c.source << "\n" << result.diagnostics;
+        EXPECT_NE(result.diagnostics.find(c.message), std::string::npos) << c.source << "\n" << result.diagnostics;
+    }
+}
+
 TEST(CompilePassDiagnostics, ErrorsInsideAFunctionCarryTheWhileCompilingTrace)
 {
     const PassResult result = compileSource("var main() {\n  var a = 1;\n  if (a) { a = -1; }\n}\n");
