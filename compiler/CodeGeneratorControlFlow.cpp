@@ -85,6 +85,7 @@ void CodeGenerator::endIf(std::ostream &out)
         }
     }
     seek(out, final);
+    m_jumpTargets.insert(final);
 }
 
 bool CodeGenerator::beginLoop(std::ostream &out)
