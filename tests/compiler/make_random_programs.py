@@ -27,6 +27,7 @@ VARS = ["a", "b", "c", "d", "e", "f"]
 ARITH = ["+", "-", "*", "&", "|", "^"]
 COMPARE = ["<", "<=", ">", ">=", "==", "!=", "&&", "||"]
 MAX_HELD = 3
+CALLS = [False]   # whether expressions may call mix() (the flow programs define it)
 
 
 def leaf(rng):
@@ -37,10 +38,13 @@ def leaf(rng):
 
 def expr(rng, depth, held):
     """An unsigned expression; `held` registers are taken while it compiles."""
-    if depth == 0 or rng.random() < 0.2:
+    if depth <= 0 or rng.random() < 0.2:
         return leaf(rng)
     # a binary operator holds its left value while the right one compiles
     room = held + 1 < MAX_HELD
+    if CALLS[0] and rng.random() < 0.08:
+        # a call saves the registers held around it: its arguments start afresh
+        return "mix(%s, %s)" % (expr(rng, depth - 1, 0), expr(rng, depth - 1, 0))
     kind = rng.random()
     if kind < 0.35 or not room:
         if kind < 0.1:
@@ -172,6 +176,14 @@ class FlowWriter:
 
 
 def flow_program(rng, index):
+    CALLS[0] = True
+    try:
+        return flow_lines(rng, index)
+    finally:
+        CALLS[0] = False
+
+
+def flow_lines(rng, index):
     writer = FlowWriter(rng)
     params = ", ".join("var %s" % v for v in VARS)
     lines = ["// expect: VALUE",
