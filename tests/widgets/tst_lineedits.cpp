@@ -132,8 +132,10 @@ void LineEditsTest::dirEditSelector()
         auto *dialog = qobject_cast<QFileDialog *>(box);
         QVERIFY(dialog);
         startedIn = dialog->directory().absolutePath();
+        // With nothing typed, a directory dialog accepts its current
+        // directory; selecting a file name would race the dialog's
+        // asynchronous directory listing.
         dialog->setDirectory(chosen.path());
-        dialog->selectFile(chosen.path());
         QMetaObject::invokeMethod(dialog, "accept");
     });
     QTest::mouseClick(edit.findChild<QToolButton *>("selector"), Qt::LeftButton);
