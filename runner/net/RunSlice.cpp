@@ -27,11 +27,17 @@ void run_slice()
         return;
     const auto deadline = std::chrono::steady_clock::now() + SLICE_TIME;
     for (;;) {
-        for (unsigned i = 0; i < STEPS_BETWEEN_CLOCK_READS; ++i) {
-            vm_step_unless_sleeping();
-            if ((zorv_vm.flags & (VM_HALT | VM_SEGV)) || sleepingInMain())
-                return;
+        // Without queued timers or a pending delay the timer check has
+        // nothing to do: run plain steps in a batch, as the console does.
+        if (vm_run_batch(STEPS_BETWEEN_CLOCK_READS) == 0) {
+            for (unsigned i = 0; i < STEPS_BETWEEN_CLOCK_READS; ++i) {
+                vm_step_unless_sleeping();
+                if ((zorv_vm.flags & (VM_HALT | VM_SEGV)) || sleepingInMain())
+                    return;
+            }
         }
+        if ((zorv_vm.flags & (VM_HALT | VM_SEGV)) || sleepingInMain())
+            return;
         if (console_pending() || std::chrono::steady_clock::now() >= deadline)
             return;
     }
