@@ -1,10 +1,12 @@
 #include "ZorvDriver.h"
 
 #include "ZorvDiagnostics.h"
+#include "ZorvNodes.h"
 #include "ZorvParser.hpp"
 #include "ZorvScanner.h"
 #include "ZorvTextUtils.h"
 
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -17,7 +19,7 @@ namespace {
 
 // std::regex matches by recursion, one level per character: a directive
 // line is bounded before it is matched so that no input can exhaust the stack.
-constexpr size_t kMaxDirectiveLength = 1024;
+constexpr size_t kMaxDirectiveLength = 4096;
 
 const auto kPatternFlags = std::regex::ECMAScript | std::regex::optimize;
 
@@ -42,20 +44,32 @@ bool looksConditional(const std::string &text)
 
 } // namespace
 
+// The directive patterns, tried in this order; each must match a whole line.
+struct Driver::DirectivePatterns
+{
+    std::regex define{R"(#(?:\s*)define(?:\s+)([A-Za-z_]+)(?:\s+)(.*)(?:\s*))", kPatternFlags};
+    std::regex undef{R"(#(?:\s*)undef(?:\s+)([A-Za-z_]+)(?:\s*))", kPatternFlags};
+    std::regex ifdef{R"(#(?:\s*)(ifdef|ifndef)(?:\s+)([A-Za-z_]+))", kPatternFlags};
+    std::regex ifDefined{R"(#(?:\s*)if(?:\s+)(!?)defined(?:\s*)\((?:\s*)([A-Za-z_]+)(?:\s*)\)(?:\s*))", kPatternFlags};
+    std::regex ifValue{R"(#(?:\s*)(if|elif)(?:\s+)(?:\(\s*)?([A-Za-z_]+|(?:0x[0-9A-Fa-f]+)|[0-9]+)(?:\s*\)\s*)?)",
+                       kPatternFlags};
+    std::regex ifCompare{R"(#(?:\s*)(if|elif)(?:\s+)\((?:\s*)([A-Za-z_]+|(?:0x[0-9A-Fa-f]+)|[0-9]+)(?:\s*)([^\s]+))"
+                         R"((?:\s*)([A-Za-z_]+|(?:0x[0-9A-Fa-f]+)|[0-9]+)(?:\s*)\)(?:\s*))",
+                         kPatternFlags};
+    std::regex elseLine{R"(#(?:\s*)else(?:\s*))", kPatternFlags};
+    std::regex endif{R"(#(?:\s*)endif(?:\s*))", kPatternFlags};
+};
+
+const Driver::DirectivePatterns &Driver::patterns()
+{
+    static const DirectivePatterns compiled;
+    return compiled;
+}
+
 Driver::Driver(CodeGenerator *generator)
     : generator(generator)
-    , m_define(R"(#(?:\s*)define(?:\s+)([A-Za-z_]+)(?:\s+)(.*)(?:\s*))", kPatternFlags)
-    , m_undef(R"(#(?:\s*)undef(?:\s+)([A-Za-z_]+)(?:\s*))", kPatternFlags)
-    , m_ifdef(R"(#(?:\s*)(ifdef|ifndef)(?:\s+)([A-Za-z_]+))", kPatternFlags)
-    , m_ifDefined(R"(#(?:\s*)if(?:\s+)(!?)defined(?:\s*)\((?:\s*)([A-Za-z_]+)(?:\s*)\)(?:\s*))", kPatternFlags)
-    , m_ifValue(R"(#(?:\s*)(if|elif)(?:\s+)(?:\(\s*)?([A-Za-z_]+|(?:0x[0-9A-Fa-f]+)|[0-9]+)(?:\s*\)\s*)?)",
-                kPatternFlags)
-    , m_ifCompare(R"(#(?:\s*)(if|elif)(?:\s+)\((?:\s*)([A-Za-z_]+|(?:0x[0-9A-Fa-f]+)|[0-9]+)(?:\s*)([^\s]+))"
-                  R"((?:\s*)([A-Za-z_]+|(?:0x[0-9A-Fa-f]+)|[0-9]+)(?:\s*)\)(?:\s*))",
-                  kPatternFlags)
-    , m_else(R"(#(?:\s*)else(?:\s*))", kPatternFlags)
-    , m_endif(R"(#(?:\s*)endif(?:\s*))", kPatternFlags)
 {
+    patterns();
 }
 
 Driver::~Driver()
@@ -101,6 +115,7 @@ bool Driver::parseStream(std::istream &input, const std::string &name)
         error(e.what());
     }
     scanner = nullptr;
+    expressionDepth.clear();
     return status == 0 && !failed;
 }
 
@@ -139,7 +154,10 @@ bool Driver::preprocess(std::istream &input, std::ostream &output, const std::st
     size_t start = 0;
     for (;;) {
         const size_t end = text.find('\n', start);
-        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        // Files saved with CR LF line ends read as they would in text mode.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.empty()) {
             output << '\n';
             ++outputLine;
@@ -226,8 +244,9 @@ bool Driver::processDirective(const std::string &text, std::ostream &output)
     }
 
     const bool kept = linesKept();
+    const DirectivePatterns &p = patterns();
     std::smatch match;
-    if (std::regex_match(text, match, m_define)) {
+    if (std::regex_match(text, match, p.define)) {
         // "# define" passes the conditions but the scanner would not take it.
         if (kept && !startsWith(text, "#define")) {
             preprocessorError("%s:%d: unknown directive \"%s\"\n", text);
@@ -237,7 +256,7 @@ bool Driver::processDirective(const std::string &text, std::ostream &output)
             localDefines.emplace(match[1].str(), match[2].str());
         return passThrough(text, output);
     }
-    if (std::regex_match(text, match, m_undef)) {
+    if (std::regex_match(text, match, p.undef)) {
         if (kept && !startsWith(text, "#undef")) {
             preprocessorError("%s:%d: unknown directive \"%s\"\n", text);
             return false;
@@ -248,17 +267,17 @@ bool Driver::processDirective(const std::string &text, std::ostream &output)
         }
         return passThrough(text, output);
     }
-    if (std::regex_match(text, match, m_ifdef)) {
+    if (std::regex_match(text, match, p.ifdef)) {
         const bool known = defines.count(match[2].str()) || localDefines.count(match[2].str());
         openBlock(match[1].str() == "ifdef" ? known : !known, kept);
         return true;
     }
-    if (std::regex_match(text, match, m_ifDefined)) {
+    if (std::regex_match(text, match, p.ifDefined)) {
         const bool known = defines.count(match[2].str()) || localDefines.count(match[2].str());
         openBlock(match[1].str() == "!" ? !known : known, kept);
         return true;
     }
-    if (std::regex_match(text, match, m_ifValue) || std::regex_match(text, match, m_ifCompare)) {
+    if (std::regex_match(text, match, p.ifValue) || std::regex_match(text, match, p.ifCompare)) {
         const bool opening = match[1].str() == "if";
         // A condition is evaluated only where its block can be taken.
         const bool evaluate = opening ? kept : (ifStack.empty() || ifStack.back().enclosingActive);
@@ -279,9 +298,9 @@ bool Driver::processDirective(const std::string &text, std::ostream &output)
         }
         return addElif(condition);
     }
-    if (std::regex_match(text, m_else))
+    if (std::regex_match(text, p.elseLine))
         return addElse();
-    if (std::regex_match(text, m_endif))
+    if (std::regex_match(text, p.endif))
         return closeBlock();
 
     // Lines the scanner reads as directives go on to the parser; anything else
@@ -400,7 +419,7 @@ bool Driver::closeBlock()
 
 void Driver::deleteTree()
 {
-    // The syntax tree arrives with the parser's actions.
+    ZorvNode::release(root);
     root = nullptr;
 }
 

@@ -9,9 +9,11 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ZorvBlock;
+class ZorvNode;
 
 namespace zorv {
 
@@ -59,6 +61,9 @@ public:
     std::vector<IfBlock> ifStack;
     int inputLine = 0;
     int outputLine = 0;
+    // Bookkeeping of the parse under way: how deeply each expression node
+    // built so far nests.
+    std::unordered_map<const ZorvNode *, int> expressionDepth;
 
 private:
     bool processLine(const std::string &line, std::ostream &output);
@@ -77,14 +82,10 @@ private:
     void preprocessorError(const char *format, const std::string &argument = std::string());
     void deleteTree();
 
-    std::regex m_define;
-    std::regex m_undef;
-    std::regex m_ifdef;
-    std::regex m_ifDefined;
-    std::regex m_ifValue;
-    std::regex m_ifCompare;
-    std::regex m_else;
-    std::regex m_endif;
+    struct DirectivePatterns;
+    // Compiled once per process and shared by every driver (read-only).
+    static const DirectivePatterns &patterns();
+
     size_t m_mapEntry = 0; // line map entry that counts the lines dropped now
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <boost/filesystem/path.hpp>
 #include <iostream>
 
 void CommandLineParser::setApplicationVersion(const std::vector<int> &numbers)
@@ -229,7 +229,7 @@ std::string CommandLineParser::versionText() const
 {
     std::string text = m_programName.empty()
                            ? m_applicationDescription
-                           : std::filesystem::path(m_programName).filename().string();
+                           : boost::filesystem::path(m_programName).filename().string();
     text += " " + m_applicationVersion;
     if (!m_applicationNotice.empty())
         text += " " + m_applicationNotice;

@@ -32,7 +32,13 @@ void console_run(bool verbose, std::ostream &out)
             if (!console_break_in(out))
                 return;
         }
-        // Steps between two event checks: the hot loop.
+        // Without timers or a pending delay the timer check has nothing to
+        // do: run a batch of plain steps between two event checks.
+        if (vm_run_batch(4096) != 0) {
+            if (zorv_vm.flags & StopFlags)
+                return;
+            continue;
+        }
         for (unsigned i = 0; i < 4096; ++i) {
             vm_step_unless_sleeping();
             if (zorv_vm.flags & StopFlags)

@@ -66,6 +66,9 @@ uint32_t zorv_hal_stop_timer(uint32_t routine);
 void hal_timer_check();
 void asm_clear_timers();
 uint32_t hal_timer_count();
+// Number of queued script timers, readable without a call (the run loops
+// check it between steps).
+extern uint32_t hal_timers_queued;
 
 // Incoming message (length limited by the caller to 58).
 void hal_msg_store(uint32_t address, uint32_t port, const uint8_t *data, uint32_t length);

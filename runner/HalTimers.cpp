@@ -25,7 +25,14 @@ std::vector<ScriptTimer> &timers()
     return queue;
 }
 
+void syncCount()
+{
+    hal_timers_queued = uint32_t(timers().size());
+}
+
 } // namespace
+
+uint32_t hal_timers_queued = 0;
 
 uint64_t hal_now_ms()
 {
@@ -71,6 +78,7 @@ uint32_t zorv_hal_start_timer(uint32_t ms, uint32_t routine)
     auto position = std::upper_bound(timers().begin(), timers().end(), timer,
                                      [](const ScriptTimer &a, const ScriptTimer &b) { return a.due < b.due; });
     timers().insert(position, timer);
+    syncCount();
     return ms;
 }
 
@@ -84,6 +92,7 @@ uint32_t zorv_hal_stop_timer(uint32_t routine)
     queue.erase(std::remove_if(queue.begin(), queue.end(),
                                [routine](const ScriptTimer &t) { return t.routine == routine; }),
                 queue.end());
+    syncCount();
     return 0;
 }
 
@@ -101,6 +110,7 @@ void hal_timer_check()
         return;
     const uint32_t routine = queue.front().routine;
     queue.erase(queue.begin());
+    syncCount();
     vm_irq_timer(routine);
 }
 
@@ -111,6 +121,7 @@ void asm_clear_timers()
         hal_trace_end(*out);
     }
     timers().clear();
+    syncCount();
 }
 
 uint32_t hal_timer_count()
@@ -121,5 +132,6 @@ uint32_t hal_timer_count()
 void hal_timers_reset()
 {
     timers().clear();
+    syncCount();
     g_wakeUp = 0;
 }

@@ -26,6 +26,31 @@ constexpr uint32_t slotOffset(uint32_t slot)
     return VM_WINDOW_BYTES - 4 - 4 * slot;
 }
 
+void slotFault(uint64_t slot)
+{
+    vm_error(VM_ERROR_STACK_CORRUPTION, "stack slot %llu is outside the stack", (unsigned long long)slot);
+}
+
+inline bool slotGet(const VmState &vm, uint64_t slot, uint32_t &value)
+{
+    if (__builtin_expect(slot >= VM_STACK_WORDS, 0)) {
+        slotFault(slot);
+        return false;
+    }
+    value = readU32(vm.window + slotOffset(uint32_t(slot)));
+    return true;
+}
+
+inline bool slotSet(VmState &vm, uint64_t slot, uint32_t value)
+{
+    if (__builtin_expect(slot >= VM_STACK_WORDS, 0)) {
+        slotFault(slot);
+        return false;
+    }
+    writeU32(vm.window + slotOffset(uint32_t(slot)), value);
+    return true;
+}
+
 // Unchecked push for the interrupt entries, which check the room first.
 void pushUnchecked(VmState &vm, uint32_t value)
 {
@@ -153,7 +178,7 @@ inline void exec_CALL(VmState &vm, uint32_t target, uint32_t n, uint32_t)
         return;
     }
     const uint32_t ebp = esp - n;
-    if (!vm_stack_set(uint64_t(ebp) + 1, vm.regs[VM_EIP]))
+    if (!slotSet(vm, uint64_t(ebp) + 1, vm.regs[VM_EIP]))
         return;
     vm.regs[VM_EBP] = ebp;
     vm.regs[VM_EIP] = target & 0xFFFF;
@@ -168,7 +193,7 @@ inline void exec_RET(VmState &vm, uint32_t, uint32_t, uint32_t)
 {
     const uint32_t ebp = vm.regs[VM_EBP];
     uint32_t returnAddress = 0, savedEbp = 0;
-    if (!vm_stack_get(uint64_t(ebp) + 1, returnAddress) || !vm_stack_get(ebp, savedEbp))
+    if (!slotGet(vm, uint64_t(ebp) + 1, returnAddress) || !slotGet(vm, ebp, savedEbp))
         return;
     vm.regs[VM_EIP] = returnAddress;
     vm.regs[VM_ESP] = ebp;
@@ -207,14 +232,14 @@ inline uint64_t frameSlot(const VmState &vm, uint32_t k)
 
 inline void exec_SSVI(VmState &vm, uint32_t k, uint32_t imm, uint32_t)
 {
-    if (vm_stack_set(frameSlot(vm, k), imm))
+    if (slotSet(vm, frameSlot(vm, k), imm))
         vm.regs[VM_EAX] = imm;
 }
 
 inline void exec_SSVR(VmState &vm, uint32_t k, uint32_t b, uint32_t)
 {
     const uint32_t value = vm.regs[b];
-    if (vm_stack_set(frameSlot(vm, k), value))
+    if (slotSet(vm, frameSlot(vm, k), value))
         vm.regs[VM_EAX] = value;
 }
 
@@ -222,14 +247,14 @@ inline void exec_SAD(VmState &vm, uint32_t a, uint32_t k, uint32_t)
 {
     const uint64_t slot = frameSlot(vm, k);
     uint32_t unused;
-    if (vm_stack_get(slot, unused))
+    if (slotGet(vm, slot, unused))
         vm.regs[a] = 0x20000300u - 4u * (uint32_t(slot) + 1u);
 }
 
 inline void exec_STOS(VmState &vm, uint32_t a, uint32_t k, uint32_t)
 {
     uint32_t value;
-    if (vm_stack_get(frameSlot(vm, k), value))
+    if (slotGet(vm, frameSlot(vm, k), value))
         vm.regs[a] = value;
 }
 
@@ -286,7 +311,7 @@ inline bool decode(const uint8_t *&p, uint32_t &out)
     } else {
         out = *p++;
         if constexpr (Kind == Operand::Reg) {
-            if (out >= VM_REGISTERS) {
+            if (__builtin_expect(out >= VM_REGISTERS, 0)) {
                 vm_error(VM_ERROR_UNCHANGED, "invalid register operand %u", out);
                 return false;
             }
@@ -334,19 +359,16 @@ void vm_reset()
     g_stepFault = false;
 }
 
-void vm_step()
+namespace {
+
+// One instruction at EIP of the given image view.
+__attribute__((always_inline)) inline void stepOnce(VmState &vm, const uint8_t *image, uint32_t size)
 {
-    VmState &vm = zorv_vm;
-    g_stepFault = false;
     const uint32_t eip = vm.regs[VM_EIP];
     if (eip >= vm.codeEnd) {
         vm_error(VM_ERROR_UNCHANGED, "tried executing beyond text section");
         return;
     }
-    // The image may have changed since vm_load (the emulator writes it), so
-    // every fetch is checked against its current size.
-    const uint8_t *image = image_data();
-    const uint32_t size = image_size();
     if (eip >= size) {
         vm_fault_report();
         return;
@@ -376,6 +398,31 @@ void vm_step()
         unknownOpcode(opcode);
         return;
     }
+}
+
+} // namespace
+
+void vm_step()
+{
+    g_stepFault = false;
+    // The image may have changed since vm_load (the emulator writes it), so
+    // every fetch is checked against its current size.
+    stepOnce(zorv_vm, image_data(), image_size());
+}
+
+uint32_t vm_run_batch(uint32_t maxSteps)
+{
+    VmState &vm = zorv_vm;
+    // Nothing inside a step changes the image, so its view holds for the batch.
+    const uint8_t *image = image_data();
+    const uint32_t size = image_size();
+    uint32_t steps = 0;
+    g_stepFault = false;
+    while (steps < maxSteps && !(vm.flags & (VM_HALT | VM_SEGV | VM_SUSP)) && hal_timers_queued == 0) {
+        stepOnce(vm, image, size);
+        ++steps;
+    }
+    return steps;
 }
 
 int vm_exec()
@@ -424,22 +471,12 @@ uint32_t vm_stack_slot(uint32_t slot)
 
 bool vm_stack_get(uint64_t slot, uint32_t &value)
 {
-    if (slot >= VM_STACK_WORDS) {
-        vm_error(VM_ERROR_STACK_CORRUPTION, "stack slot %llu is outside the stack", (unsigned long long)slot);
-        return false;
-    }
-    value = readU32(zorv_vm.window + slotOffset(uint32_t(slot)));
-    return true;
+    return slotGet(zorv_vm, slot, value);
 }
 
 bool vm_stack_set(uint64_t slot, uint32_t value)
 {
-    if (slot >= VM_STACK_WORDS) {
-        vm_error(VM_ERROR_STACK_CORRUPTION, "stack slot %llu is outside the stack", (unsigned long long)slot);
-        return false;
-    }
-    writeU32(zorv_vm.window + slotOffset(uint32_t(slot)), value);
-    return true;
+    return slotSet(zorv_vm, slot, value);
 }
 
 // ---- address map ----

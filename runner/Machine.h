@@ -63,6 +63,11 @@ int vm_load();
 // Executes the instruction at EIP; does not look at the flags.
 void vm_step();
 
+// The free run's fast path: steps while no script timer is queued and none
+// of HALT, SEGV and SUSP is set, at most maxSteps; returns the steps done.
+// Equivalent to that many timer checks and steps.
+uint32_t vm_run_batch(uint32_t maxSteps);
+
 // Steps unless SEGV or HALT; then 10 for SEGV, 9 for HALT, else 0.
 int vm_exec();
 int vm_run();

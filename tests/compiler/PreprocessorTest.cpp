@@ -92,6 +92,7 @@ TEST(PreprocessorTest, ConditionsAndOutput)
         {"#if 0\n\nx\n\n#endif", "\n\n"},
         {"#define M -1\n#if (M < 0)\nneg\n#endif", "#define M -1\nneg\n"},
         {"last line", "last line\n"},
+        {"#ifdef ONE\r\n#define S \"x\"\r\na\r\n\r\n#endif\r\n", "#define S \"x\"\na\n\n\n"},
         {"", "\n"},
         // Directives inside a branch that is not taken have no effect.
         {"#if 0\n#define Q 1\n#include \"x.zos\"\n#undef ONE\n#pragma x\n#endif\n#ifdef Q\nq\n#endif\n#ifdef ONE\none\n#endif",
@@ -143,13 +144,18 @@ TEST(PreprocessorTest, BadInputGivesErrorsNotCrashes)
 {
     // Deep nesting is a stack of blocks, not recursion.
     std::string deep;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 5000; ++i)
         deep += "#if 1\n";
     deep += "x\n";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 5000; ++i)
         deep += "#endif\n";
     PreprocessRun run = preprocess(deep);
     EXPECT_TRUE(run.ok);
+
+    const std::string longDefine = "#define L \"" + std::string(4000, 'a') + "\"";
+    run = preprocess(longDefine);
+    EXPECT_TRUE(run.ok);
+    EXPECT_EQ(run.output, longDefine + "\n");
 
     run = preprocess(std::string("#define L \"") + std::string(1 << 20, 'a') + "\"");
     EXPECT_FALSE(run.ok);

@@ -30,8 +30,17 @@ struct ChildOptions {
     // (the first signal may arrive before its handler is installed).
     int signalNumber = -1;
     int signalAfterMs = 300;
+    // When not empty: signal only once the child wrote this to standard error.
+    std::string signalFrom;
     std::string signalUntil = "Return value: ";
 };
+
+inline ChildOptions withInput(std::string input)
+{
+    ChildOptions options;
+    options.input = std::move(input);
+    return options;
+}
 
 inline ChildResult runChild(const std::string &program, const std::vector<std::string> &args,
                             const ChildOptions &options = ChildOptions())
@@ -80,6 +89,7 @@ inline ChildResult runChild(const std::string &program, const std::vector<std::s
             break;
         }
         if (options.signalNumber >= 0 && now >= nextSignal &&
+            (options.signalFrom.empty() || result.err.find(options.signalFrom) != std::string::npos) &&
             result.err.find(options.signalUntil) == std::string::npos) {
             kill(pid, options.signalNumber);
             nextSignal = now + std::chrono::milliseconds(100);

@@ -106,7 +106,7 @@ TEST_F(CliTest, ArgumentsAndInputTable)
         {{"-o", dir + "/out.log", faulting}, "", 0, "Return value: null [crashed]\n"},
     };
     for (const Case &c : cases) {
-        const ChildResult result = runChild(Zdb, c.args, ChildOptions{c.input});
+        const ChildResult result = runChild(Zdb, c.args, withInput(c.input));
         std::string shown;
         for (const std::string &arg : c.args)
             shown += arg + " ";
@@ -121,7 +121,7 @@ TEST_F(CliTest, ArgumentsAndInputTable)
 
 TEST_F(CliTest, OutputDashMovesTheLogToStandardOutput)
 {
-    const ChildResult result = runChild(Zdb, {"-o", "-"}, ChildOptions{faultsAtUnknownOpcode()});
+    const ChildResult result = runChild(Zdb, {"-o", "-"}, withInput(faultsAtUnknownOpcode()));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "asm error: unknown opcode 55\nasm error: segmentation fault at 0x00000025\n");
 }
@@ -150,7 +150,7 @@ TEST_F(CliTest, HostTraceLinesWithLogHal)
     TestImage image;
     const uint32_t format = image.literal("n=%u");
     image.op(SPVI, {7}).op(SPVI, {format}).op(SPVI, {0x41200000}).op(SPF).op(HALT);
-    const ChildResult result = runChild(Zdb, {"-l", "info", "--log-hal"}, ChildOptions{asText(image.build())});
+    const ChildResult result = runChild(Zdb, {"-l", "info", "--log-hal"}, withInput(asText(image.build())));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(result.err.find("asm hal note: called zorv_hal_init\n"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("asm hal note: called periph_write(0x41200000, @TMP(n=7), 3)\n"), std::string::npos)
@@ -158,15 +158,17 @@ TEST_F(CliTest, HostTraceLinesWithLogHal)
     EXPECT_NE(result.err.find("Return value: 3\n"), std::string::npos);
 }
 
-// Scripts that never end by themselves: the console events end them.
+// Scripts that never end by themselves: the console events end them. Each
+// script first reads pin PA0, whose trace line shows that the run (and so
+// the signal handling) has started.
 TEST_F(CliTest, EndlessScriptsEndOnConsoleEvents)
 {
     TestImage loop;
-    loop.op(STO, {EIP, 36});
+    loop.op(RRUI, {EBX, 0x40000000}).op(STO, {EIP, 42});
     TestImage sleeper;
-    sleeper.op(SPVI, {0xFFFFFFFF}).op(SLP).op(STO, {EIP, 41});
+    sleeper.op(RRUI, {EBX, 0x40000000}).op(SPVI, {0xFFFFFFFF}).op(SLP).op(STO, {EIP, 47});
     TestImage suspended;
-    suspended.op(SPVI, {0xFFFFFFFF}).op(DLY).op(STO, {EIP, 41});
+    suspended.op(RRUI, {EBX, 0x40000000}).op(SPVI, {0xFFFFFFFF}).op(DLY).op(STO, {EIP, 47});
     struct Case { const char *name; std::string image; int signalNumber; };
     const Case cases[] = {
         {"loop, SIGINT", asText(loop.build()), SIGINT},
@@ -180,8 +182,10 @@ TEST_F(CliTest, EndlessScriptsEndOnConsoleEvents)
         const std::string path = file("endless.zcs", c.image);
         ChildOptions options;
         options.signalNumber = c.signalNumber;
+        options.signalAfterMs = 0;
+        options.signalFrom = "asm hal note: called read PA0\n";
         options.timeoutMs = 10000;
-        const ChildResult result = runChild(Zdb, {path}, options);
+        const ChildResult result = runChild(Zdb, {"-l", "info", "--log-hal", path}, options);
         EXPECT_FALSE(result.timedOut) << c.name;
         EXPECT_EQ(result.exitCode, 0) << c.name << result.err;
         EXPECT_NE(result.err.find("Return value: "), std::string::npos) << c.name;
@@ -205,7 +209,7 @@ TEST_F(CliTest, CorruptedImagesNeverCrash)
             bytes[random() % bytes.size()] = char(random());
         if (round % 3 == 0)
             bytes.resize(36 + random() % (bytes.size() - 36));
-        ChildOptions options{bytes};
+        ChildOptions options = withInput(bytes);
         options.timeoutMs = 5000;
         options.signalNumber = SIGTERM; // for mutations that loop forever
         options.signalAfterMs = 1000;
@@ -213,5 +217,27 @@ TEST_F(CliTest, CorruptedImagesNeverCrash)
         EXPECT_FALSE(result.timedOut) << round;
         EXPECT_GE(result.exitCode, 0) << round << result.err;
         EXPECT_LE(result.exitCode, 6) << round;
+    }
+}
+
+TEST_F(CliTest, LogLevelNames)
+{
+    TestImage image;
+    image.op(STO, {EBX, 5}).op(RWUP, {EBX, 0x41000018}).op(HALT); // a clock write: a hal warning
+    const std::string bytes = asText(image.build());
+    const std::string warning = "asm hal warning: silently ignore settime command\n";
+    struct Case { std::vector<std::string> args; bool shown; };
+    const Case cases[] = {
+        {{"--log-hal"}, false},
+        {{"-l", "warn", "--log-hal"}, true},
+        {{"-l", "WARN", "--log-hal"}, false},
+        {{"-l", "info", "--log-hal", "--no-core"}, false},
+        {{"--level=info", "--log-hal"}, true},
+        {{"-l", "warn"}, false},
+    };
+    for (const Case &c : cases) {
+        const ChildResult result = runChild(Zdb, c.args, withInput(bytes));
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err.find(warning) != std::string::npos, c.shown) << c.args.front() << result.err;
     }
 }

@@ -395,3 +395,32 @@ TEST_F(MachineTest, ArbitraryCodeStaysInsideTheMachine)
     }
     SUCCEED();
 }
+
+TEST_F(MachineTest, EntryPointsOutsideTheCode)
+{
+    TestImage image;
+    image.op(HALT);
+    image.vectors[0] = 5000; // past the code: fails at the first step
+    load(image);
+    EXPECT_EQ(run(), 10);
+    EXPECT_TRUE(logHas("asm error: tried executing beyond text section\n"));
+
+    // the image emptied under a loaded machine (the emulator can do this)
+    SetUp();
+    TestImage code;
+    code.op(NOP).op(HALT);
+    load(code);
+    image_clear();
+    EXPECT_EQ(run(), 10);
+    EXPECT_TRUE(logHas("segmentation fault at 0x00000024"));
+}
+
+TEST_F(MachineTest, JumpIntoTheMiddleOfAnInstruction)
+{
+    // the immediate of the first sto holds "halt": jumping at it halts there
+    TestImage image;
+    image.op(STO, {EBX, 0x00FE0000}).op(STO, {EIP, 36 + 4}).op(HALT);
+    load(image);
+    EXPECT_EQ(run(), 9);
+    EXPECT_EQ(reg(EIP), 36u + 5);
+}

@@ -1,0 +1,40 @@
+# Writes the icon font's glyph list, one "name hhhh" line per glyph, from the
+# font package's name-to-codepoint map. Accepts the package's scss map
+# (  "name": hhhh,) as well as a plain list of "name hhhh" lines.
+# Usage: cmake -DINPUT=<map> -DOUTPUT=<codepoints> -P GenerateCodepoints.cmake
+if(NOT INPUT OR NOT OUTPUT)
+  message(FATAL_ERROR "GenerateCodepoints: INPUT and OUTPUT are required")
+endif()
+
+file(STRINGS "${INPUT}" lines)
+set(result "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[ \t]*\"([a-z0-9_]+)\"[ \t]*:[ \t]*([0-9a-fA-F]+)[ \t]*,?[ \t]*$")
+    set(name "${CMAKE_MATCH_1}")
+    set(code "${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^[ \t]*([a-z0-9_]+)[ \t]+([0-9a-fA-F]+)[ \t]*$")
+    set(name "${CMAKE_MATCH_1}")
+    set(code "${CMAKE_MATCH_2}")
+  else()
+    continue()
+  endif()
+  string(LENGTH "${code}" code_length)
+  if(code_length GREATER 4)
+    # Glyphs outside the 16-bit range cannot be addressed by the icon code.
+    continue()
+  endif()
+  while(code_length LESS 4)
+    string(PREPEND code "0")
+    math(EXPR code_length "${code_length} + 1")
+  endwhile()
+  string(TOLOWER "${code}" code)
+  string(APPEND result "${name} ${code}\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+
+if(count EQUAL 0)
+  message(FATAL_ERROR "GenerateCodepoints: no glyph names found in ${INPUT}")
+endif()
+file(WRITE "${OUTPUT}.tmp" "${result}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
