@@ -23,7 +23,7 @@ constexpr size_t PAYLOAD_BYTES = PACKET_BYTES - HEADER_BYTES;   // 58
 constexpr size_t CONTROL_DATA_BYTES = PAYLOAD_BYTES - 3;        // 55
 constexpr size_t HAL_DATA_BYTES = PAYLOAD_BYTES - 5;            // 53
 
-constexpr uint8_t PORTS_REPLY = 0x21;  // to ZorvIDE's port 2 from port 1
+constexpr uint8_t PORTS_TO_HOST = 0x20; // to ZorvIDE's port 2; the low nibble is the source port
 constexpr uint8_t PORTS_TEXT = 0x20;   // to port 2 from the script's port 0
 
 const char FIRMWARE_TEXT[] = "ZOD-UDI (Dec 16 2020) 0.1o";
@@ -309,8 +309,10 @@ void emu_handle_frame(const uint8_t *frame, size_t n)
     const size_t payloadLength = packetLength - HEADER_BYTES;
     const unsigned port = frame[1] >> 4;
 
-    // The reply carries the address the device had when the request came.
-    reply.begin(PORTS_REPLY, device_config().Address);
+    // The reply comes from the port the request went to (control 1, HAL 3),
+    // which is how the IDE tells the two kinds of reply apart, and carries
+    // the address the device had when the request came.
+    reply.begin(uint8_t(PORTS_TO_HOST | port), device_config().Address);
     switch (port) {
     case 1:
         if (payloadLength < 3) {

@@ -93,8 +93,9 @@ protected:
         EXPECT_EQ(m_zdb.stop(SIGQUIT), 0);
     }
 
-    // Sends one request and returns the reply packet (header included).
-    Bytes request(const Bytes &frame)
+    // Sends one request and returns the reply packet (header included):
+    // control replies come from port 1 (0x21), HAL replies from port 3 (0x23).
+    Bytes request(const Bytes &frame, uint8_t replyPorts = 0x21)
     {
         EXPECT_TRUE(m_client.send(frame));
         Bytes reply, packet;
@@ -104,7 +105,7 @@ protected:
                 return {};
             }
             EXPECT_TRUE(unframe(reply, packet));
-            if (packet.size() > 1 && packet[1] == 0x21)
+            if (packet.size() > 1 && packet[1] == replyPorts)
                 return packet;
         }
     }
@@ -118,7 +119,7 @@ protected:
     }
     Bytes halData(uint8_t operation, uint32_t address, const Bytes &data = {})
     {
-        const Bytes packet = request(hal(operation, address, data));
+        const Bytes packet = request(hal(operation, address, data), 0x23);
         if (packet.size() < 11)
             return {0xEE};
         return Bytes(packet.begin() + 11, packet.end());
@@ -438,7 +439,7 @@ TEST_F(EmulatorTest, RandomRequestsAreAllAnswered)
     while (replies < expected && m_client.readFrame(frame, WAIT_MS)) {
         ASSERT_TRUE(unframe(frame, packet));
         ASSERT_LE(packet.size(), 64u);
-        replies += packet[1] == 0x21;
+        replies += packet[1] == 0x21 || packet[1] == 0x23;
     }
     EXPECT_EQ(replies, expected) << m_zdb.errorOutput().substr(0, 2000);
     EXPECT_EQ(controlData(1, 0).size(), 2u);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+struct libusb_device_handle;
+
+// Maker and product text of an attached USB device, keyed by serial number.
+struct UsbDeviceText
+{
+    QString manufacturer;
+    QString product;
+};
+
+// Reads one string descriptor; *error is 0 on success, else the transfer's
+// negative result (or -2 for a descriptor of the wrong type).
+QString usbGetDescriptorString(libusb_device_handle *handle, quint8 index, int *error);
+
+// Initialises the USB library once per process and returns the outcome.
+bool usbLibraryReady();
+
+// The texts of the attached devices with the device vendor or product id.
+QHash<QString, UsbDeviceText> usbDeviceStrings(bool ready);

@@ -1,0 +1,122 @@
+#include "VyHalTCPMessenger.h"
+
+#include <QHostAddress>
+#include <QSettings>
+
+namespace {
+constexpr int DefaultEmulatorPort = 5542;
+}
+
+VyHalTCPMessenger::VyHalTCPMessenger(QObject *parent)
+    : VyHalAbstractMessenger(parent)
+    , m_socket(this)
+    , m_slip(this)
+{
+    m_slip.setCrc8(true);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &VyHalTCPMessenger::disconnected, Qt::QueuedConnection);
+    connect(&m_socket, &QTcpSocket::connected, this, &VyHalTCPMessenger::com_connected);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, &VyHalTCPMessenger::com_error);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &VyHalTCPMessenger::readData);
+    connect(&m_slip, &SlipBuffer::pktReady, this, &VyHalTCPMessenger::receivePacket);
+}
+
+VyHalTCPMessenger::~VyHalTCPMessenger()
+{
+    m_socket.disconnect(this);
+    m_slip.disconnect(this);
+    close();
+}
+
+QList<VyHalDeviceInfo> VyHalTCPMessenger::availableDevices()
+{
+    QSettings settings;
+    if (!settings.value(QStringLiteral("RemoteTCP/EMUEnabled"), true).toBool())
+        return {};
+    const int port = settings.value(QStringLiteral("RemoteTCP/EMUPort"), DefaultEmulatorPort).toInt();
+    return {VyHalDeviceInfo{QStringLiteral("127.0.0.1:") + QString::number(port), tr("ZORV-Platform"),
+                            tr("Emulator"), QStringLiteral("EMU-0000000000")}};
+}
+
+bool VyHalTCPMessenger::open(const QVariant &device)
+{
+    close();
+    if (!device.canConvert<QString>())
+        return false;
+    const QString text = device.toString();
+    const int colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    const quint16 port = quint16(text.mid(colon + 1).toUInt());
+    const QString host = text.left(colon);
+
+    m_slip.reset();
+    m_socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    return true;
+}
+
+bool VyHalTCPMessenger::isOpen() const
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+void VyHalTCPMessenger::close()
+{
+    m_socket.close();
+}
+
+QString VyHalTCPMessenger::device() const
+{
+    return m_socket.peerAddress().toString() + QLatin1Char(':') + QString::number(m_socket.peerPort());
+}
+
+int VyHalTCPMessenger::error() const
+{
+    return m_socket.error();
+}
+
+QString VyHalTCPMessenger::errorString() const
+{
+    return m_socket.errorString();
+}
+
+bool VyHalTCPMessenger::waitForPacket(int ms)
+{
+    return waitForSignals(ms, &m_socket, SIGNAL(errorOccurred(QAbstractSocket::SocketError)), &m_slip,
+                          SIGNAL(pktReady(QByteArray)));
+}
+
+bool VyHalTCPMessenger::send(const VyHalPacket &pkt)
+{
+    if (!isOpen())
+        return false;
+    const QByteArray frame = m_slip.encode(pkt.serialize());
+    if (m_socket.write(frame) == 0)
+        return false;
+    return m_socket.flush();
+}
+
+void VyHalTCPMessenger::readData()
+{
+    for (;;) {
+        const QByteArray data = m_socket.readAll();
+        if (data.isEmpty())
+            break;
+        m_slip.decode(data);
+    }
+}
+
+void VyHalTCPMessenger::com_error(QAbstractSocket::SocketError error)
+{
+    if (error == QAbstractSocket::DatagramTooLargeError || error == QAbstractSocket::TemporaryError)
+        return;
+    QMetaObject::invokeMethod(
+        &m_socket, [socket = &m_socket] { socket->close(); }, Qt::QueuedConnection);
+}
+
+void VyHalTCPMessenger::com_connected()
+{
+    // Greeting bytes outside any frame; the peer's decoder skips them.
+    m_socket.write("\x0C\x0C", 2);
+    m_socket.flush();
+    emit connected();
+}

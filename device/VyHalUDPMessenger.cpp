@@ -1,0 +1,186 @@
+#include "VyHalUDPMessenger.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint16 DefaultMeshPort = 54242;
+constexpr int ScanQuietMs = 1000;
+// A peer that keeps sending must not hold the scan forever.
+constexpr qint64 ScanLimitMs = 10000;
+
+QHostAddress &scanDestinationStore()
+{
+    static QHostAddress destination(QHostAddress::Broadcast);
+    return destination;
+}
+
+bool sameHost(const QHostAddress &a, const QHostAddress &b)
+{
+    return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+quint16 meshPort()
+{
+    QSettings settings;
+    return quint16(settings.value(QStringLiteral("RemoteUDP/MeshPort"), DefaultMeshPort).toUInt());
+}
+
+} // namespace
+
+VyHalUDPMessenger::VyHalUDPMessenger(QObject *parent)
+    : VyHalAbstractMessenger(parent)
+    , m_socket(this)
+{
+    connect(&m_socket, &QUdpSocket::errorOccurred, this, &VyHalUDPMessenger::com_error);
+    connect(&m_socket, &QUdpSocket::readyRead, this, &VyHalUDPMessenger::readData);
+}
+
+VyHalUDPMessenger::~VyHalUDPMessenger()
+{
+    m_socket.disconnect(this);
+    close();
+}
+
+QHostAddress VyHalUDPMessenger::scanDestination()
+{
+    return scanDestinationStore();
+}
+
+void VyHalUDPMessenger::setScanDestination(const QHostAddress &address)
+{
+    scanDestinationStore() = address;
+}
+
+QList<VyHalDeviceInfo> VyHalUDPMessenger::availableDevices()
+{
+    QList<VyHalDeviceInfo> list;
+    {
+        QSettings settings;
+        if (!settings.value(QStringLiteral("RemoteUDP/Scan"), false).toBool())
+            return list;
+    }
+
+    const QHostAddress destination = scanDestination();
+    const bool broadcast = destination == QHostAddress(QHostAddress::Broadcast);
+
+    VyHalPacket request;
+    request.setDstPort(1);
+    request.setSrcPort(2);
+    static const VyHalKey noKey{};
+    request.setPayload(QByteArray("\x01\x06\x00", 3), noKey);
+
+    // The scan socket lives only for the scan.
+    QUdpSocket socket;
+    if (socket.writeDatagram(request.serialize(), destination, meshPort()) < 0)
+        return list;
+
+    QList<QHostAddress> answered;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ScanLimitMs && socket.waitForReadyRead(ScanQuietMs)) {
+        while (socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket.receiveDatagram();
+            const QHostAddress sender = datagram.senderAddress();
+            // A scan aimed at one host takes replies from that host only.
+            if (!broadcast && !sameHost(sender, destination))
+                continue;
+            const QByteArray data = datagram.data();
+            VyHalPacket reply;
+            if (!reply.parse(data.constData(), data.size()) || reply.srcPort() != 1)
+                continue;
+            const QByteArray payload = reply.payload();
+            if (payload.size() <= 3 || quint8(payload.at(0)) != 1 || payload.at(1) != 6 || payload.at(2) != 0)
+                continue;
+            const bool seen = std::any_of(answered.cbegin(), answered.cend(),
+                                          [&](const QHostAddress &a) { return sameHost(a, sender); });
+            if (seen)
+                continue;
+            answered.append(sender);
+            QHostAddress shown = sender;
+            bool isV4 = false;
+            const quint32 v4 = sender.toIPv4Address(&isV4);
+            if (isV4)
+                shown = QHostAddress(v4);
+            list.append(VyHalDeviceInfo{shown.toString() + QLatin1Char(':') + QString::number(datagram.senderPort()),
+                                        tr("Unknown"), tr("Unknown"), QString::fromLatin1(payload.mid(3))});
+        }
+    }
+    socket.close();
+    return list;
+}
+
+bool VyHalUDPMessenger::open(const QVariant &device)
+{
+    close();
+    if (!device.canConvert<QString>())
+        return false;
+    const QString text = device.toString();
+    const int colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    m_remoteAddress = QHostAddress(text.left(colon));
+    m_remotePort = quint16(text.mid(colon + 1).toUInt());
+    return m_socket.bind(QHostAddress::Any, meshPort());
+}
+
+bool VyHalUDPMessenger::isOpen() const
+{
+    return !m_remoteAddress.isNull();
+}
+
+void VyHalUDPMessenger::close()
+{
+    m_socket.close();
+    m_remoteAddress = QHostAddress();
+}
+
+QString VyHalUDPMessenger::device() const
+{
+    return m_remoteAddress.toString() + QLatin1Char(':') + QString::number(m_remotePort);
+}
+
+int VyHalUDPMessenger::error() const
+{
+    return m_socket.error();
+}
+
+QString VyHalUDPMessenger::errorString() const
+{
+    return m_socket.errorString();
+}
+
+bool VyHalUDPMessenger::waitForPacket(int ms)
+{
+    return waitForSignals(ms, &m_socket, SIGNAL(errorOccurred(QAbstractSocket::SocketError)), &m_socket,
+                          SIGNAL(readyRead()));
+}
+
+bool VyHalUDPMessenger::send(const VyHalPacket &pkt)
+{
+    const QByteArray datagram = pkt.serialize();
+    return m_socket.writeDatagram(datagram, m_remoteAddress, m_remotePort) == datagram.size();
+}
+
+void VyHalUDPMessenger::readData()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket.receiveDatagram();
+        // Only the device this messenger was opened for is heard.
+        if (isOpen() && sameHost(datagram.senderAddress(), m_remoteAddress) &&
+            datagram.senderPort() == m_remotePort)
+            receivePacket(datagram.data());
+    }
+}
+
+void VyHalUDPMessenger::com_error(QAbstractSocket::SocketError error)
+{
+    if (error == QAbstractSocket::DatagramTooLargeError || error == QAbstractSocket::TemporaryError)
+        return;
+    QMetaObject::invokeMethod(
+        &m_socket, [socket = &m_socket] { socket->close(); }, Qt::QueuedConnection);
+}
