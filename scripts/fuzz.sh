@@ -24,9 +24,17 @@ seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/bin/fuzz_seeds" "$seeds"
 mkdir -p "$seeds/front_end"
-for script in tests/compiler/data/frontend/*.zos bench/programs/*.zos examples/*.zos examples/*/*.zos; do
+for script in tests/compiler/data/*/*.zos bench/programs/*.zos examples/*.zos examples/*/*.zos; do
   [[ -f "$script" ]] && cp "$script" "$seeds/front_end/$(echo "$script" | tr '/' '_')"
 done
+for name in compile compile_optimized; do
+  mkdir -p "$seeds/$name" && cp "$seeds/front_end/"* "$seeds/$name/"
+done
+mkdir -p "$seeds/board_support" "$seeds/device_link"
+for package in resources/*.zbsp tests/compiler/data/*/*.zbsp; do
+  [[ -f "$package" ]] && cp "$package" "$seeds/board_support/$(echo "$package" | tr '/' '_')"
+done
+cp "$seeds/emulator_frames/"* "$seeds/device_link/"
 shopt -s nullglob
 for folder in tests/fuzz/seeds/*/; do
   name=$(basename "$folder")
@@ -45,9 +53,11 @@ for fuzzer in "$build"/bin/fuzz_*; do
   corpus="$build/corpus/$name"
   crashes="$build/crashes/$name"
   mkdir -p "$corpus" "$crashes" "$seeds/$name"
+  max_len=4096
+  [[ "$name" == board_support ]] && max_len=16384
   echo "fuzz: $name for ${seconds}s" >&2
   if ! "$fuzzer" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=4096 -print_final_stats=1 -artifact_prefix="$crashes/" \
+      -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$crashes/" \
       "$corpus" "$seeds/$name" >"$build/$name.log" 2>&1; then
     tail -n 60 "$build/$name.log" >&2
     failed+=("$name")
