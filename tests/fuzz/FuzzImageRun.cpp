@@ -1,6 +1,9 @@
-// Fuzz target: an untrusted image file, loaded and run for a bounded number
-// of steps, with the interrupt entries taken along the way.
+// Fuzz target: an untrusted image file, loaded, written as a disassembly
+// document in each of its forms, and run for a bounded number of steps with
+// the interrupt entries taken along the way.
 
+#include "NullStream.h"
+#include "RunModes.h"
 #include "RunnerFuzzState.h"
 
 #include <cstddef>
@@ -12,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     image_assign(data, uint32_t(size));
     if (vm_load() != 0)
         return 0;
+    NullStream document;
+    for (int kind = 0; kind < 3; ++kind) // text, JSON, XML
+        disassembler_run(document, kind, "0.0.0");
+    vm_load(); // the machine starts from the loaded state
     for (unsigned step = 0; step < fuzz::kMaxSteps; ++step) {
         if (vm_exec() != 0)
             break;
