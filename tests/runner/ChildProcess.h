@@ -17,6 +17,7 @@
 
 struct ChildResult {
     int exitCode = -1;  // -1 when the child did not exit normally
+    int termSignal = 0; // the signal that ended it, if one did
     bool timedOut = false;
     std::string out;
     std::string err;
@@ -142,5 +143,7 @@ inline ChildResult runChild(const std::string &program, const std::vector<std::s
     }
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.termSignal = WTERMSIG(status);
     return result;
 }

@@ -215,6 +215,12 @@ TEST_F(CliTest, CorruptedImagesNeverCrash)
         options.signalAfterMs = 1000;
         const ChildResult result = runChild(Zdb, {}, options);
         EXPECT_FALSE(result.timedOut) << round;
+        if (result.termSignal) {
+            // Only our own SIGTERM may end it, when it lands before the
+            // handler is installed or after it was removed (slow starts).
+            EXPECT_EQ(result.termSignal, SIGTERM) << round << result.err;
+            continue;
+        }
         EXPECT_GE(result.exitCode, 0) << round << result.err;
         EXPECT_LE(result.exitCode, 6) << round;
     }
