@@ -1,5 +1,6 @@
 // Console mode: the free run of the loaded image.
 
+#include "Console.h"
 #include "ConsoleEvents.h"
 #include "FaultReport.h"
 #include "Hal.h"
@@ -22,7 +23,10 @@ void vm_step_unless_sleeping()
 
 void console_run(bool verbose, std::ostream &out)
 {
-    (void)verbose; // the traced start at the prompt belongs to the interactive console
+    if (verbose) {
+        console_run_verbose(out);
+        return;
+    }
     console_subscribe(CONSOLE_ALL_EVENTS);
     for (;;) {
         const uint32_t events = console_take();

@@ -8,6 +8,7 @@
 #include "Machine.h"
 #include "RunModes.h"
 #include "ServingModes.h"
+#include "VmDumps.h"
 
 #include <cerrno>
 #include <climits>
@@ -255,8 +256,10 @@ int zdb_main(int argc, char **argv)
 
 void run_summary(bool verbose)
 {
-    if (verbose)
+    if (verbose) {
         std::cerr << "EOF / HLT\n";
+        run_summary_dumps(std::cerr);
+    }
     if (vm_flags() & VM_SEGV)
         std::cerr << "Return value: null [crashed]\n";
     else

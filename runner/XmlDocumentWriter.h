@@ -1,0 +1,26 @@
+#pragma once
+
+#include "DocumentWriter.h"
+
+// The disassembly as an XML document; attribute values are escaped, so any
+// image gives a well-formed document.
+class XmlDocumentWriter : public DocumentWriter {
+public:
+    using DocumentWriter::DocumentWriter;
+
+    void writeHead(const std::string &version, const uint32_t vectors[ImageLayout::VectorCount]) override;
+    void writeInstruction(const DecodedInstruction &instruction, bool first) override;
+    void writeData(uint32_t size) override;
+    void openExtensions(uint32_t start, uint32_t size) override;
+    void writeExtension(const ImageExtension &extension, bool first) override;
+    void closeExtensions() override;
+    void finish(const ReadDamage &damage) override;
+
+    static void writeVectorTable(std::ostream &out, const uint32_t vectors[ImageLayout::VectorCount], unsigned depth);
+    static void writeInstructionAt(std::ostream &out, const DecodedInstruction &instruction, unsigned depth);
+
+private:
+    void writeDataSymbols(const DataSymbols &symbols, unsigned depth);
+    void writeLiteral(const DataSymbol &symbol, unsigned depth);
+    void writeDebugSymbols(const DebugSymbols &debug, unsigned depth);
+};
