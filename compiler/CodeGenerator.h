@@ -196,7 +196,16 @@ public:
     bool beginLoop(std::ostream &out);
     void markLoopCondition() {}
     void loopExitIfFalse(std::ostream &out);
+    // `continue`: a jump to the innermost loop's continue target (its start
+    // unless deferContinue moved it).
     bool continueLoop(std::ostream &out, std::string &error);
+    // The innermost loop's continue target lies ahead (a `do`-`while`
+    // condition, a `for` step): `continue` jumps there once markContinueTarget
+    // has placed it.
+    void deferContinue();
+    void markContinueTarget(std::ostream &out);
+    // The jump back to the innermost loop's start.
+    bool repeatLoop(std::ostream &out);
     bool breakStatement(std::ostream &out, std::string &error);
     bool endLoop(std::ostream &out);
     bool beginSwitch(std::ostream &out);
@@ -277,6 +286,10 @@ private:
     struct PendingGoto { std::string label; uint32_t position; uint8_t depth; };
     struct Loop {
         uint32_t start = 0;
+        uint8_t depth = 0;   // frame depth when the loop began
+        uint32_t continueTarget = 0;
+        bool continueDeferred = false;
+        std::vector<uint32_t> continues;
         std::vector<uint32_t> breaks;
         std::vector<uint32_t> exits;
     };
@@ -287,6 +300,7 @@ private:
         std::unordered_map<uint32_t, uint32_t> cases;
         std::vector<uint32_t> breaks;
         uint32_t defaultAddress = 0;
+        uint8_t depth = 0;   // frame depth when the switch began
     };
     struct Conditional { uint32_t branch; uint32_t elseJump; uint32_t elseStart; };
     // Which of the two kinds of construct a `break` belongs to.
@@ -308,6 +322,11 @@ private:
 
     static uint32_t position(std::ostream &out) { return uint32_t(std::streamoff(out.tellp())); }
     static void seek(std::ostream &out, uint32_t to) { out.seekp(std::streamoff(to)); }
+    void countPushedWord();
+    // A jump out of blocks takes their locals off the stack first.
+    void popLocalsAbove(uint8_t depth, std::ostream &out);
+    // The words a call or a built-in takes off the stack are gone.
+    void dropPushedWords(size_t count);
     void writeBytes(std::ostream &out, const void *data, size_t size);
     void writeU16(std::ostream &out, uint16_t value);
     void writeU32(std::ostream &out, uint32_t value);

@@ -24,6 +24,13 @@ void CodeGenerator::patchBranchIfFalse(uint32_t at, uint32_t target, std::ostrea
     seek(out, back);
 }
 
+void CodeGenerator::popLocalsAbove(uint8_t depth, std::ostream &out)
+{
+    const FunctionContext *ctx = context();
+    if (ctx && ctx->depth > depth)
+        emitSrw(uint8_t(ctx->depth - depth), out);
+}
+
 CodeGenerator::Switch *CodeGenerator::innermostSwitch()
 {
     FunctionContext *ctx = context();
@@ -85,6 +92,8 @@ bool CodeGenerator::beginLoop(std::ostream &out)
         return false;
     Loop loop;
     loop.start = position(out);
+    loop.continueTarget = loop.start;
+    loop.depth = ctx->depth;
     ctx->loops.push_back(std::move(loop));
     ctx->breakables.push_back(Breakable::Loop);
     return true;
@@ -106,6 +115,44 @@ bool CodeGenerator::continueLoop(std::ostream &out, std::string &error)
         error = "continue statement out of context";
         return false;
     }
+    Loop &loop = ctx->loops.back();
+    popLocalsAbove(loop.depth, out);
+    if (loop.continueDeferred) {
+        loop.continues.push_back(position(out));
+        jump(0, out);
+        return true;
+    }
+    jump(loop.continueTarget, out);
+    return true;
+}
+
+void CodeGenerator::deferContinue()
+{
+    FunctionContext *ctx = context();
+    if (ctx && !ctx->loops.empty())
+        ctx->loops.back().continueDeferred = true;
+}
+
+void CodeGenerator::markContinueTarget(std::ostream &out)
+{
+    FunctionContext *ctx = context();
+    if (!ctx || ctx->loops.empty())
+        return;
+    Loop &loop = ctx->loops.back();
+    const uint32_t here = position(out);
+    loop.continueTarget = here;
+    loop.continueDeferred = false;
+    for (uint32_t at : loop.continues)
+        patchJump(at, here, out);
+    loop.continues.clear();
+    seek(out, here);
+}
+
+bool CodeGenerator::repeatLoop(std::ostream &out)
+{
+    FunctionContext *ctx = context();
+    if (!ctx || ctx->loops.empty())
+        return false;
     jump(ctx->loops.back().start, out);
     return true;
 }
@@ -118,10 +165,13 @@ bool CodeGenerator::breakStatement(std::ostream &out, std::string &error)
         return false;
     }
     // `break` leaves the innermost loop or switch, whichever is nearer.
-    if (ctx->breakables.back() == Breakable::Switch)
+    if (ctx->breakables.back() == Breakable::Switch) {
+        popLocalsAbove(ctx->switches.back().depth, out);
         ctx->switches.back().breaks.push_back(position(out));
-    else
+    } else {
+        popLocalsAbove(ctx->loops.back().depth, out);
         ctx->loops.back().breaks.push_back(position(out));
+    }
     jump(0, out);
     return true;
 }
@@ -137,6 +187,8 @@ bool CodeGenerator::endLoop(std::ostream &out)
         patchJump(at, end, out);
     for (uint32_t at : loop.exits)
         patchBranchIfFalse(at, end, out);
+    for (uint32_t at : loop.continues)
+        patchJump(at, loop.start, out);
     seek(out, end);
     ctx->loops.pop_back();
     auto last = std::find(ctx->breakables.rbegin(), ctx->breakables.rend(), Breakable::Loop);
@@ -152,6 +204,7 @@ bool CodeGenerator::beginSwitch(std::ostream &out)
         return false;
     Switch sw;
     sw.jumpPosition = position(out);
+    sw.depth = ctx->depth;
     ctx->switches.push_back(std::move(sw));
     ctx->breakables.push_back(Breakable::Switch);
     jump(0, out);

@@ -173,11 +173,22 @@ void CodeGenerator::branchIfTrue(uint32_t target, std::ostream &out)
     emitJmp(target, next, out);
 }
 
+void CodeGenerator::countPushedWord()
+{
+    // Frame slots are counted from EBP: every word pushed for a call (frame
+    // words, arguments) moves the slot that a register spilled inside the
+    // argument list lands in.
+    FunctionContext *ctx = context();
+    if (ctx && ctx->depth < 0xFF)
+        ++ctx->depth;
+}
+
 bool CodeGenerator::pushImmediate(uint32_t imm, std::ostream &out)
 {
     if (!context())
         return false;
     emitSpvi(imm, out);
+    countPushedWord();
     return true;
 }
 
@@ -200,9 +211,11 @@ bool CodeGenerator::push(uint8_t reg, bool allowFold, std::ostream &out)
         }
         m_history.pop_back();
         emitSpvi(m_lastOperands[1].value, out);
+        countPushedWord();
         return true;
     }
     emitSpvr(reg, out);
+    countPushedWord();
     return true;
 }
 

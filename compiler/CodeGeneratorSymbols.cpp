@@ -290,8 +290,21 @@ bool CodeGenerator::prepareCall(const std::string &name, std::ostream &out, std:
     }
     m_registersInUse.clear();
     emitSpvr(isa::EBP, out);
+    countPushedWord();
     emitSpvr(isa::EIP, out);
+    countPushedWord();
     return true;
+}
+
+void CodeGenerator::dropPushedWords(size_t count)
+{
+    FunctionContext *ctx = context();
+    if (!ctx)
+        return;
+    // The call's scope holds the spilled registers below the pushed words.
+    const uint8_t floor = ctx->scopes.empty()
+                        ? 0 : uint8_t(ctx->scopes.back().savedDepth + ctx->scopes.back().spilled.size());
+    ctx->depth = count >= size_t(ctx->depth - floor) ? floor : uint8_t(ctx->depth - count);
 }
 
 bool CodeGenerator::callFunction(const std::string &name, const std::vector<uint32_t> &kinds, std::ostream &out,
@@ -317,6 +330,7 @@ bool CodeGenerator::callFunction(const std::string &name, const std::vector<uint
             return false;
         emitOp(isa::SPF, out);
         emitSrw(uint8_t(kinds.size()), out);
+        dropPushedWords(kinds.size());
         if (context())
             endScope(out);
         error.clear();
@@ -329,6 +343,7 @@ bool CodeGenerator::callFunction(const std::string &name, const std::vector<uint
                 emitOp(signature.opcode, out);
                 if (signature.count)
                     emitSrw(signature.count, out);
+                dropPushedWords(kinds.size());
                 if (context())
                     endScope(out);
                 return true;
@@ -342,6 +357,7 @@ bool CodeGenerator::callFunction(const std::string &name, const std::vector<uint
         for (const Signature &signature : *signatures) {
             if (matchSignature(signature, kinds, error)) {
                 emitFunctionCall(name, signature.count, out);
+                dropPushedWords(kinds.size() + 2);
                 if (context())
                     endScope(out);
                 return true;
@@ -362,6 +378,7 @@ bool CodeGenerator::callFunction(const std::string &name, const std::vector<uint
     if (!checkArguments(name, it->second.kinds, kinds, &error))
         return false;
     emitFunctionCall(name, uint8_t(kinds.size()), out);
+    dropPushedWords(kinds.size() + 2);
     if (context())
         endScope(out);
     return true;

@@ -1,4 +1,7 @@
 #include "ZorvArrayElement.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
+#include "ZorvIdentifier.h"
 
 ZorvArrayElement::ZorvArrayElement(ZorvNode *array, ZorvNode *index, const zorv::location &loc)
     : ZorvBaseIdentifier(loc), array(array), index(index)
@@ -24,7 +27,25 @@ void ZorvArrayElement::dumpXml(int indent, int depth, std::ostream &out) const
     });
 }
 
-bool ZorvArrayElement::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvArrayElement::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("array element");
+    using namespace zorv::pass;
+    if (!preprocessChild(array, generator, lineMap) || !preprocessChild(index, generator, lineMap))
+        return false;
+    substitute(index);
+    if (array) {
+        if (!dynamic_cast<ZorvIdentifier *>(array)) {
+            error("%s: identifier expected, but %s received\n", locationString().c_str(), array->toString().c_str());
+            return false;
+        }
+        if (!requirePlainName(*this, array))
+            return false;
+    }
+    remapLocation(*this, lineMap);
+    return true;
+}
+
+bool ZorvArrayElement::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    return zorv::pass::compileArrayElement(*this, false, generator, out);
 }

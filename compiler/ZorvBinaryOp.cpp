@@ -1,4 +1,7 @@
 #include "ZorvBinaryOp.h"
+#include "CodeGenerator.h"
+#include "InstructionSet.h"
+#include "ZorvCompileSupport.h"
 
 #include "ZorvNodeNames.h"
 #include "ZorvTokens.h"
@@ -81,7 +84,66 @@ uint32_t ZorvBinaryOp::constantValue(const zorv::SymbolQueries &symbols) const
     }
 }
 
-bool ZorvBinaryOp::doCompile(zorv::CodeGenerator &, std::ostream &)
+namespace {
+
+// Instruction of each two-operand operator (EAX = r op EAX); 0 for none.
+uint8_t binaryInstruction(int op)
 {
-    return notImplemented("arithmetic expression");
+    using namespace zorv::isa;
+    switch (op) {
+    case ZorvToken::Lex_MathPlus: return SUM;
+    case ZorvToken::Lex_MathMinus: return DIFF;
+    case ZorvToken::Lex_MathMult: return PROD;
+    case ZorvToken::Lex_MathDiv: return FRAC;
+    case ZorvToken::Lex_MathShl: return BWL;
+    case ZorvToken::Lex_MathShr: return BWR;
+    case ZorvToken::Lex_MathOr: return CAT;
+    case ZorvToken::Lex_MathAnd: return MASK;
+    case ZorvToken::Lex_MathXor: return XOR;
+    case ZorvToken::Lex_MathMod: return MOD;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+bool ZorvBinaryOp::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
+{
+    using namespace zorv::pass;
+    if (!preprocessChild(left, generator, lineMap))
+        return false;
+    substitute(left);
+    if (!preprocessChild(right, generator, lineMap))
+        return false;
+    substitute(right);
+    remapLocation(*this, lineMap);
+    return true;
+}
+
+bool ZorvBinaryOp::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    using namespace zorv;
+    if (pass::constantShortcut(*this, generator, out))
+        return true;
+    if (!left || !right) {
+        printError("%s: binary operator expects two expressions\n", locationString().c_str());
+        return false;
+    }
+    const uint8_t instruction = binaryInstruction(op);
+    if (!instruction) {
+        printError("%s: invalid binary operator (code %d)\n", locationString().c_str(), op);
+        return false;
+    }
+    if (!left->compile(generator, out))
+        return pass::whileCompiling(*this);
+    uint8_t reg = 0;
+    if (!generator.copyToNewRegister(reg, isa::EAX, out)) {
+        printError("%s: too complex code - machine registers pool exhausted\n", locationString().c_str());
+        return false;
+    }
+    if (!right->compile(generator, out))
+        return pass::whileCompiling(*this);
+    generator.emitOpRegReg(instruction, reg, isa::EAX, out);
+    generator.releaseRegister(reg);
+    return true;
 }

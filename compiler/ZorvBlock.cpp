@@ -1,4 +1,6 @@
 #include "ZorvBlock.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 ZorvBlock::ZorvBlock(const zorv::location &loc)
     : ZorvStatement(loc)
@@ -30,12 +32,26 @@ void ZorvBlock::dumpXml(int indent, int depth, std::ostream &out) const
     });
 }
 
-bool ZorvBlock::compile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvBlock::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("block");
+    for (ZorvNode *statement : statements) {
+        if (!zorv::pass::preprocessChild(statement, generator, lineMap))
+            return false;
+    }
+    zorv::pass::remapLocation(*this, lineMap);
+    return true;
 }
 
-bool ZorvBlock::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvBlock::compile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return false;
+    return doCompile(generator, out);
+}
+
+bool ZorvBlock::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    for (ZorvNode *statement : statements) {
+        if (statement && !statement->compile(generator, out))
+            return zorv::pass::whileCompiling(*this);
+    }
+    return true;
 }

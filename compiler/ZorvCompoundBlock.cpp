@@ -1,4 +1,6 @@
 #include "ZorvCompoundBlock.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 #include "ZorvBlock.h"
 
@@ -28,12 +30,48 @@ void ZorvCompoundBlock::dumpXml(int indent, int depth, std::ostream &out) const
     });
 }
 
-bool ZorvCompoundBlock::compile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvCompoundBlock::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("compound statement");
+    if (declarations) {
+        for (ZorvNode *declaration : *declarations) {
+            if (!zorv::pass::preprocessChild(declaration, generator, lineMap))
+                return false;
+        }
+    }
+    if (!zorv::pass::preprocessChild(body, generator, lineMap))
+        return false;
+    zorv::pass::remapLocation(*this, lineMap);
+    return true;
 }
 
-bool ZorvCompoundBlock::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvCompoundBlock::compile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return false;
+    return doCompile(generator, out);
+}
+
+bool ZorvCompoundBlock::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    using namespace zorv;
+    const bool inFunction = generator.inFunction();
+    if (inFunction && (!body || body->statements.empty()) && declarations) {
+        for (const ZorvNode *declaration : *declarations) {
+            if (!declaration)
+                continue;
+            pass::warning("%s: unused variable %s\n", declaration->locationString().c_str(),
+                          declaration->toString().c_str());
+            pass::warning("%s: here\n", locationString().c_str());
+        }
+    }
+    generator.beginScope();
+    if (declarations) {
+        for (ZorvNode *declaration : *declarations) {
+            if (declaration && !declaration->compile(generator, out))
+                return pass::whileCompiling(*this);
+        }
+    }
+    if (body && !body->compile(generator, out))
+        return pass::whileCompiling(*this);
+    if (inFunction)
+        generator.endScope(out);
+    return true;
 }

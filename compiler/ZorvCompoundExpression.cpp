@@ -1,4 +1,6 @@
 #include "ZorvCompoundExpression.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 #include <sstream>
 
@@ -40,10 +42,6 @@ void ZorvCompoundExpression::dumpXml(int indent, int depth, std::ostream &out) c
     });
 }
 
-bool ZorvCompoundExpression::compile(zorv::CodeGenerator &, std::ostream &)
-{
-    return notImplemented("compound expression");
-}
 
 bool ZorvCompoundExpression::isConstant(const zorv::SymbolQueries &symbols) const
 {
@@ -55,7 +53,30 @@ uint32_t ZorvCompoundExpression::constantValue(const zorv::SymbolQueries &symbol
     return expressions.empty() ? 0 : foldedValue(expressions.front(), symbols);
 }
 
-bool ZorvCompoundExpression::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvCompoundExpression::preprocess(zorv::CodeGenerator &generator,
+                                        const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return false;
+    using namespace zorv::pass;
+    for (ZorvNode *&member : expressions) {
+        if (!preprocessChild(member, generator, lineMap))
+            return false;
+        substitute(member);
+    }
+    remapLocation(*this, lineMap);
+    return true;
+}
+
+// No debug location of its own: the members carry theirs.
+bool ZorvCompoundExpression::compile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    return doCompile(generator, out);
+}
+
+bool ZorvCompoundExpression::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    for (ZorvNode *member : expressions) {
+        if (member && !member->compile(generator, out))
+            return zorv::pass::whileCompiling(*this);
+    }
+    return true;
 }

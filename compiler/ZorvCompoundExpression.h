@@ -17,6 +17,7 @@ public:
     unsigned type() const override { return ZorvNodeKind::CompoundExpression; }
     std::string toString() const override;
     void dumpXml(int indent, int depth, std::ostream &out) const override;
+    bool preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap) override;
     bool compile(zorv::CodeGenerator &generator, std::ostream &out) override;
     bool isConstant(const zorv::SymbolQueries &symbols) const override;
     uint32_t constantValue(const zorv::SymbolQueries &symbols) const override;

@@ -13,6 +13,7 @@ public:
     unsigned type() const override { return ZorvNodeKind::Conditional; }
     std::string toString() const override;
     void dumpXml(int indent, int depth, std::ostream &out) const override;
+    bool preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap) override;
     bool doCompile(zorv::CodeGenerator &generator, std::ostream &out) override;
 
     ZorvNode *condition;

@@ -1,4 +1,10 @@
 #include "ZorvConstantExpression.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
+#include "ZorvInteger.h"
+#include "ZorvLiteral.h"
+#include "ZorvSizeof.h"
+#include "ZorvStaticSizeof.h"
 
 ZorvConstantExpression::ZorvConstantExpression(ZorvNode *expression, const zorv::location &loc)
     : ZorvExpression(loc), expression(expression)
@@ -21,10 +27,6 @@ void ZorvConstantExpression::dumpXml(int indent, int depth, std::ostream &out) c
                   [&] { dumpChild(expression, indent, depth + 1, out); });
 }
 
-bool ZorvConstantExpression::compile(zorv::CodeGenerator &, std::ostream &)
-{
-    return notImplemented("constant expression");
-}
 
 bool ZorvConstantExpression::isConstant(const zorv::SymbolQueries &symbols) const
 {
@@ -36,7 +38,35 @@ uint32_t ZorvConstantExpression::constantValue(const zorv::SymbolQueries &symbol
     return foldedValue(expression, symbols);
 }
 
-bool ZorvConstantExpression::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvConstantExpression::preprocess(zorv::CodeGenerator &generator,
+                                        const std::vector<zorv::LineMapEntry> &lineMap)
 {
+    using namespace zorv::pass;
+    if (!preprocessChild(expression, generator, lineMap))
+        return false;
+    substitute(expression);
+    remapLocation(*this, lineMap);
+    return true;
+}
+
+bool ZorvConstantExpression::compile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    return doCompile(generator, out);
+}
+
+bool ZorvConstantExpression::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    if (zorv::pass::constantShortcut(*this, generator, out))
+        return true;
+    if (!expression) {
+        printError("%s: internal error - an expression is expected\n", locationString().c_str());
+        printError("%s: required here\n", locationString().c_str());
+        return false;
+    }
+    if (dynamic_cast<ZorvInteger *>(expression) || dynamic_cast<ZorvSizeof *>(expression)
+        || dynamic_cast<ZorvStaticSizeof *>(expression) || dynamic_cast<ZorvLiteral *>(expression))
+        return expression->compile(generator, out);
+    printError("%s: %s is not a compile time constant or cannot be used here as such\n", locationString().c_str(),
+               expression->toString().c_str());
     return false;
 }

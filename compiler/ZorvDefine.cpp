@@ -1,4 +1,6 @@
 #include "ZorvDefine.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 ZorvDefine::ZorvDefine(const std::string &key, const std::string &value, const zorv::location &loc)
     : ZorvStatement(loc), key(key), value(value)
@@ -31,12 +33,23 @@ void ZorvDefine::dumpXml(int indent, int depth, std::ostream &out) const
         << "\" />\n";
 }
 
+bool ZorvDefine::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
+{
+    std::string message;
+    generator.addDefine(key, value, &message);
+    zorv::pass::remapLocation(*this, lineMap);
+    if (!message.empty())
+        zorv::pass::warning("%s: %s\n", locationString().c_str(), message.c_str());
+    return true;
+}
+
+// Macros are applied by the macro pass; nothing is left to compile.
 bool ZorvDefine::compile(zorv::CodeGenerator &, std::ostream &)
 {
-    return notImplemented("define");
+    return true;
 }
 
 bool ZorvDefine::doCompile(zorv::CodeGenerator &, std::ostream &)
 {
-    return false;
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "ZorvDiagnostics.h"
 
+#include <string>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 std::ostream *compiler_message_stream = &std::cerr;
 int compiler_message_colour = 0;
+unsigned long compiler_error_count = 0;
 
 namespace {
 
@@ -28,6 +31,8 @@ bool writePiece(std::ostream &out, const char *text)
 void compiler_message(const char *tool, const char *kind, const char *colour, const char *format, ...)
 {
     std::ostream &out = *compiler_message_stream;
+    if (kind && std::string(kind) == "error")
+        ++compiler_error_count;
     const bool coloured = compiler_message_colour != 0;
 
     if (coloured)

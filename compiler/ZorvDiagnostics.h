@@ -8,6 +8,9 @@
 
 extern std::ostream *compiler_message_stream;
 extern int compiler_message_colour;
+// Errors printed since the process started (or the count was reset); a
+// compile that printed one has failed, whatever its passes returned.
+extern unsigned long compiler_error_count;
 
 // Prints one diagnostic. User text must only ever be an argument, never part
 // of the format. A format that cannot be measured or a null tool/kind (or a

@@ -1,4 +1,6 @@
 #include "ZorvDoWhileLoop.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 ZorvDoWhileLoop::ZorvDoWhileLoop(ZorvNode *condition, ZorvNode *body, const zorv::location &loc)
     : ZorvLoopStatement(loc), condition(condition), body(body)
@@ -24,7 +26,48 @@ void ZorvDoWhileLoop::dumpXml(int indent, int depth, std::ostream &out) const
     });
 }
 
-bool ZorvDoWhileLoop::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvDoWhileLoop::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("do-while loop");
+    using namespace zorv::pass;
+    if (!preprocessChild(condition, generator, lineMap))
+        return false;
+    substitute(condition);
+    if (!preprocessChild(body, generator, lineMap))
+        return false;
+    remapLocation(*this, lineMap);
+    return true;
+}
+
+bool ZorvDoWhileLoop::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    using namespace zorv;
+    if (!generator.inFunction()) {
+        printError("%s: a loop statement cannot appear here\n", locationString().c_str());
+        return false;
+    }
+    if (!condition) {
+        printError("%s: while loop is missing a conditional expression\n", locationString().c_str());
+        return false;
+    }
+    const bool constant = generator.optimizationLevel() != 0 && condition->isConstant(generator);
+    if (constant && condition->constantValue(generator) == 0) {
+        // Runs once, without a loop of its own.
+        return !body || body->compile(generator, out) || pass::whileCompiling(*this);
+    }
+    generator.beginLoop(out);
+    // `continue` goes to the condition, as in C.
+    if (!constant)
+        generator.deferContinue();
+    if (body && !body->compile(generator, out))
+        return pass::whileCompiling(*this);
+    if (!constant) {
+        generator.markContinueTarget(out);
+        generator.markLoopCondition();
+        if (!condition->compile(generator, out))
+            return pass::whileCompiling(*this);
+        generator.loopExitIfFalse(out);
+    }
+    generator.repeatLoop(out);
+    generator.endLoop(out);
+    return true;
 }

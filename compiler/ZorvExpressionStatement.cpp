@@ -1,4 +1,6 @@
 #include "ZorvExpressionStatement.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 ZorvExpressionStatement::ZorvExpressionStatement(ZorvNode *expression, const zorv::location &loc)
     : ZorvStatement(loc), expression(expression)
@@ -21,12 +23,27 @@ void ZorvExpressionStatement::dumpXml(int indent, int depth, std::ostream &out) 
                   [&] { dumpChild(expression, indent, depth + 1, out); });
 }
 
-bool ZorvExpressionStatement::compile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvExpressionStatement::preprocess(zorv::CodeGenerator &generator,
+                                         const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("expression statement");
+    using namespace zorv::pass;
+    if (!preprocessChild(expression, generator, lineMap))
+        return false;
+    substitute(expression);
+    remapLocation(*this, lineMap);
+    return true;
 }
 
-bool ZorvExpressionStatement::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvExpressionStatement::compile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return false;
+    return doCompile(generator, out);
+}
+
+bool ZorvExpressionStatement::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    if (!expression || (generator.optimizationLevel() != 0 && expression->isConstant(generator))) {
+        zorv::pass::warning("%s: empty statement\n", locationString().c_str());
+        return true;
+    }
+    return expression->compile(generator, out) || zorv::pass::whileCompiling(*this);
 }

@@ -1,4 +1,6 @@
 #include "ZorvForLoopDeclarations.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 ZorvForLoopDeclarations::ZorvForLoopDeclarations(ZorvDeclarationList *declarations, const zorv::location &loc)
     : ZorvStatement(loc), declarations(declarations)
@@ -26,12 +28,31 @@ void ZorvForLoopDeclarations::dumpXml(int indent, int depth, std::ostream &out) 
     });
 }
 
-bool ZorvForLoopDeclarations::compile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvForLoopDeclarations::preprocess(zorv::CodeGenerator &generator,
+                                         const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("for loop declarations");
+    if (declarations) {
+        for (ZorvNode *declaration : *declarations) {
+            if (!zorv::pass::preprocessChild(declaration, generator, lineMap))
+                return zorv::pass::whileCompiling(*this);
+        }
+    }
+    zorv::pass::remapLocation(*this, lineMap);
+    return true;
 }
 
-bool ZorvForLoopDeclarations::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvForLoopDeclarations::compile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return false;
+    return doCompile(generator, out);
+}
+
+bool ZorvForLoopDeclarations::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    if (!declarations)
+        return true;
+    for (ZorvNode *declaration : *declarations) {
+        if (declaration && !declaration->compile(generator, out))
+            return zorv::pass::whileCompiling(*this);
+    }
+    return true;
 }

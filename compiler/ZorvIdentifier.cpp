@@ -1,4 +1,9 @@
 #include "ZorvIdentifier.h"
+#include "CodeGenerator.h"
+#include "InstructionSet.h"
+#include "ZorvCompileSupport.h"
+#include "ZorvInteger.h"
+#include "ZorvPeriphRegister.h"
 
 #include "ZorvNodeNames.h"
 
@@ -59,7 +64,71 @@ uint32_t ZorvIdentifier::constantValue(const zorv::SymbolQueries &) const
     return value;
 }
 
-bool ZorvIdentifier::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvIdentifier::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("identifier");
+    const auto macro = generator.defines().find(name);
+    if (macro != generator.defines().end()) {
+        // Replaced once: the new text is not looked up again.
+        const std::string text = macro->second;
+        name = text;
+        if (text.size() > 1 && text.front() == '"' && text.back() == '"') {
+            identifierClass = ClassLiteral;
+        } else if (text.find('.') == std::string::npos) {
+            ZorvInteger number;
+            if (number.parseInteger(text, 0)) {
+                identifierClass = ClassInteger;
+                value = number.value;
+            } else {
+                identifierClass = ClassIdentifier;
+            }
+        } else {
+            identifierClass = ClassPeriphery;
+        }
+    }
+    zorv::pass::remapLocation(*this, lineMap);
+    return true;
+}
+
+bool ZorvIdentifier::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    using namespace zorv;
+    if (CodeGenerator::isReservedWord(name)) {
+        printError("%s: %s is a reserved name (keyword) and cannot be used as an identifier\n",
+                   locationString().c_str(), name.c_str());
+        return false;
+    }
+    if (CodeGenerator::isBuiltinFunction(name)) {
+        printError("%s: %s is a reserved name (internal function) and cannot be used as an identifier\n",
+                   locationString().c_str(), name.c_str());
+        return false;
+    }
+    switch (identifierClass) {
+    case ClassInteger:
+        generator.emitSto(isa::EAX, value, out);
+        return true;
+    case ClassLiteral:
+        printError("%s: a string literal is not allowed here\n", locationString().c_str());
+        return false;
+    case ClassPeriphery: {
+        pass::warning("%s: implicit peripheral register value aquisition\n", locationString().c_str());
+        const size_t dot = name.find('.');
+        ZorvPeriphRegister reg(name.substr(0, dot), name.substr(dot + 1));
+        reg.file = file;
+        reg.bline = bline;
+        reg.bcol = bcol;
+        reg.eline = eline;
+        reg.ecol = ecol;
+        return reg.compile(generator, out);
+    }
+    default:
+        break;
+    }
+    if (generator.isFunction(name))
+        return generator.loadFunctionAddress(name, out);
+    std::string message;
+    if (!generator.loadVariable(name, out, message)) {
+        printError("%s: %s\n", locationString().c_str(), message.c_str());
+        return false;
+    }
+    return true;
 }

@@ -26,6 +26,7 @@ public:
     unsigned type() const override { return ZorvNodeKind::Identifier; }
     std::string toString() const override;
     void dumpXml(int indent, int depth, std::ostream &out) const override;
+    bool preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap) override;
     bool isConstant(const zorv::SymbolQueries &symbols) const override;
     uint32_t constantValue(const zorv::SymbolQueries &symbols) const override;
     bool doCompile(zorv::CodeGenerator &generator, std::ostream &out) override;

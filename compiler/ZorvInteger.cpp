@@ -1,4 +1,6 @@
 #include "ZorvInteger.h"
+#include "CodeGenerator.h"
+#include "InstructionSet.h"
 
 #include <sstream>
 
@@ -37,7 +39,12 @@ uint32_t ZorvInteger::constantValue(const zorv::SymbolQueries &) const
     return value;
 }
 
-bool ZorvInteger::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvInteger::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return notImplemented("integer constant");
+    if (!valid) {
+        printError("%s: invalid integer constant\n", locationString().c_str());
+        return false;
+    }
+    generator.emitSto(zorv::isa::EAX, value, out);
+    return true;
 }

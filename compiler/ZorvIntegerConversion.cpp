@@ -15,17 +15,17 @@ bool ZorvInteger::parseCharacter(const std::string &text)
     case 3:
         // The byte is taken as signed, as a plain char would be.
         value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[1])));
-        return true;
+        return valid = true;
     case 4:
         switch (text[2]) {
-        case '0': value = 0; return true;
-        case 'a': value = 7; return true;
-        case 'b': value = 8; return true;
-        case 'f': value = 12; return true;
-        case 'n': value = 10; return true;
-        case 'r': value = 13; return true;
-        case 't': value = 9; return true;
-        case 'v': value = 11; return true;
+        case '0': value = 0; return valid = true;
+        case 'a': value = 7; return valid = true;
+        case 'b': value = 8; return valid = true;
+        case 'f': value = 12; return valid = true;
+        case 'n': value = 10; return valid = true;
+        case 'r': value = 13; return valid = true;
+        case 't': value = 9; return valid = true;
+        case 'v': value = 11; return valid = true;
         default:
             printError("%s: unknown escape sequence %s\n\n", locationString().c_str(), text.c_str());
             return false;
@@ -43,7 +43,7 @@ bool ZorvInteger::parseCharacter(const std::string &text)
             return false;
         }
         value = static_cast<uint32_t>(code);
-        return true;
+        return valid = true;
     }
     default:
         return false;
@@ -53,7 +53,7 @@ bool ZorvInteger::parseCharacter(const std::string &text)
 bool ZorvInteger::parseInteger(const std::string &text, int base)
 {
     if (base == 0 && parseCharacter(text))
-        return true;
+        return valid = true;
 
     const char *begin = text.c_str();
     char *end = nullptr;
@@ -74,5 +74,5 @@ bool ZorvInteger::parseInteger(const std::string &text, int base)
         return false;
     }
     value = negative ? 0U - static_cast<uint32_t>(magnitude) : static_cast<uint32_t>(magnitude);
-    return true;
+    return valid = true;
 }

@@ -1,4 +1,6 @@
 #include "ZorvLabelStatement.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 #include "ZorvLabelIdentifier.h"
 
@@ -26,12 +28,29 @@ void ZorvLabelStatement::dumpXml(int indent, int depth, std::ostream &out) const
     });
 }
 
-bool ZorvLabelStatement::compile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvLabelStatement::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("labelled statement");
+    using namespace zorv::pass;
+    if (!preprocessChild(label, generator, lineMap) || !preprocessChild(statement, generator, lineMap))
+        return false;
+    remapLocation(*this, lineMap);
+    return true;
 }
 
-bool ZorvLabelStatement::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvLabelStatement::compile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return false;
+    return doCompile(generator, out);
+}
+
+bool ZorvLabelStatement::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    if (!generator.inFunction()) {
+        printError("%s: a label cannot be declared here\n", locationString().c_str());
+        return false;
+    }
+    if (label && !label->compile(generator, out))
+        return zorv::pass::whileCompiling(*this);
+    if (statement && !statement->compile(generator, out))
+        return zorv::pass::whileCompiling(*this);
+    return true;
 }

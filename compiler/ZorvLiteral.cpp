@@ -1,4 +1,5 @@
 #include "ZorvLiteral.h"
+#include "CodeGenerator.h"
 
 ZorvLiteral::ZorvLiteral(const zorv::location &loc)
     : ZorvExpression(loc)
@@ -19,12 +20,15 @@ void ZorvLiteral::dumpXml(int indent, int depth, std::ostream &out) const
     out << " value=" << value.c_str() << " />\n";
 }
 
-bool ZorvLiteral::compile(zorv::CodeGenerator &, std::ostream &)
+// A literal is an argument, an `in` or `sizeof` operand or an array member;
+// those nodes read it themselves and never compile it.
+bool ZorvLiteral::compile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return notImplemented("string literal");
+    return doCompile(generator, out);
 }
 
 bool ZorvLiteral::doCompile(zorv::CodeGenerator &, std::ostream &)
 {
+    printError("%s: a string literal is not allowed here\n", locationString().c_str());
     return false;
 }

@@ -1,5 +1,7 @@
 #include "ZorvNode.h"
 
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 #include "ZorvDiagnostics.h"
 
 #include <cstdarg>
@@ -46,12 +48,23 @@ const zorv::location &ZorvNode::noLocation()
 
 bool ZorvNode::compile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return doCompile(generator, out);
+    // The debug-location bracket: code emitted by doCompile is recorded
+    // against this node's source range.
+    generator.beginNode(*this, out);
+    const bool result = doCompile(generator, out);
+    std::string error;
+    if (!generator.endNode(*this, out, error)) {
+        printError("%s: internal error - debug stack corruption, error was: %s\n", locationString().c_str(),
+                   error.c_str());
+        return false;
+    }
+    return result;
 }
 
-bool ZorvNode::preprocess(zorv::CodeGenerator &, const std::vector<zorv::LineMapEntry> &)
+bool ZorvNode::preprocess(zorv::CodeGenerator &, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("macro and include pass");
+    zorv::pass::remapLocation(*this, lineMap);
+    return true;
 }
 
 bool ZorvNode::isConstant(const zorv::SymbolQueries &) const

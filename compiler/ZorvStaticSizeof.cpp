@@ -1,4 +1,6 @@
 #include "ZorvStaticSizeof.h"
+#include "CodeGenerator.h"
+#include "InstructionSet.h"
 
 #include "ZorvSymbolQueries.h"
 
@@ -30,7 +32,8 @@ uint32_t ZorvStaticSizeof::constantValue(const zorv::SymbolQueries &symbols) con
     return symbols.wordSize();
 }
 
-bool ZorvStaticSizeof::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvStaticSizeof::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return notImplemented("sizeof(var)");
+    generator.emitSto(zorv::isa::EAX, generator.wordSize(), out);
+    return true;
 }

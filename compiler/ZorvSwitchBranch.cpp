@@ -1,4 +1,6 @@
 #include "ZorvSwitchBranch.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 #include "ZorvBlock.h"
 #include "ZorvConstantExpression.h"
@@ -27,12 +29,21 @@ void ZorvSwitchBranch::dumpXml(int indent, int depth, std::ostream &out) const
     });
 }
 
-bool ZorvSwitchBranch::compile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvSwitchBranch::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("switch branch");
+    using namespace zorv::pass;
+    if (!preprocessChild(caseValue, generator, lineMap) || !preprocessChild(body, generator, lineMap))
+        return false;
+    remapLocation(*this, lineMap);
+    return true;
 }
 
-bool ZorvSwitchBranch::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvSwitchBranch::compile(zorv::CodeGenerator &generator, std::ostream &out)
 {
-    return false;
+    return doCompile(generator, out);
+}
+
+bool ZorvSwitchBranch::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    return !body || body->compile(generator, out);
 }

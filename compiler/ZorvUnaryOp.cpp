@@ -1,4 +1,10 @@
 #include "ZorvUnaryOp.h"
+#include "CodeGenerator.h"
+#include "InstructionSet.h"
+#include "ZorvArrayElement.h"
+#include "ZorvAssignmentExpression.h"
+#include "ZorvCompileSupport.h"
+#include "ZorvInteger.h"
 
 #include "ZorvIdentifier.h"
 #include "ZorvNodeNames.h"
@@ -106,7 +112,96 @@ uint32_t ZorvUnaryOp::constantValue(const zorv::SymbolQueries &symbols) const
     }
 }
 
-bool ZorvUnaryOp::doCompile(zorv::CodeGenerator &, std::ostream &)
+bool ZorvUnaryOp::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
 {
-    return notImplemented("unary expression");
+    using namespace zorv::pass;
+    if (!preprocessChild(operand, generator, lineMap))
+        return false;
+    substitute(operand);
+    remapLocation(*this, lineMap);
+    return true;
+}
+
+bool ZorvUnaryOp::doCompile(zorv::CodeGenerator &generator, std::ostream &out)
+{
+    using namespace zorv;
+    if (op == ZorvToken::Lex_MathMinus) {
+        printError("%s: negative integers are not supported\n", locationString().c_str());
+        return false;
+    }
+    if (pass::constantShortcut(*this, generator, out))
+        return true;
+    if (!operand) {
+        printError("%s: no expression for unary operator\n", locationString().c_str());
+        return false;
+    }
+    auto *identifier = dynamic_cast<ZorvIdentifier *>(operand);
+    if (identifier && identifier->type() != ZorvNodeKind::Identifier)
+        identifier = nullptr;
+    auto *reg = dynamic_cast<ZorvPeriphRegister *>(operand);
+    bool compiled = true;
+    switch (op) {
+    case ZorvToken::Lex_MathUnoAdd:
+    case ZorvToken::Lex_MathUnoSub: {
+        // ++x is x += 1, --x is x -= 1.
+        if (reg)
+            reg->usage = ZorvPeriphRegister::UsageWritten;
+        auto *one = new ZorvInteger();
+        one->parseInteger("1", 10);
+        ZorvAssignmentExpression step(op == ZorvToken::Lex_MathUnoAdd ? ZorvToken::Lex_AssAdd : ZorvToken::Lex_AssSub,
+                                      operand, one);
+        pass::copyLocation(step, *this);
+        pass::copyLocation(*one, *this);
+        compiled = step.compile(generator, out);
+        step.target = nullptr;   // the operand stays with this node
+        break;
+    }
+    case ZorvToken::Lex_MathAnd:
+        if (identifier) {
+            compiled = pass::compileIdentifierAddress(*identifier, generator, out);
+        } else if (auto *element = dynamic_cast<ZorvArrayElement *>(operand)) {
+            compiled = pass::compileArrayElementAddress(*element, generator, out);
+        } else if (reg) {
+            reg->usage = ZorvPeriphRegister::UsageAddress;
+            compiled = reg->compile(generator, out);
+        } else {
+            printError("%s: cannot take address of %s\n", locationString().c_str(), operand->toString().c_str());
+            return false;
+        }
+        break;
+    case ZorvToken::Lex_BoolNot:
+        compiled = operand->compile(generator, out);
+        if (compiled)
+            generator.emitOpReg(isa::BNT, isa::EAX, out);
+        break;
+    case ZorvToken::Lex_MathPlus:
+        compiled = operand->compile(generator, out);
+        break;
+    case ZorvToken::Lex_MathMult:
+        if (auto *integer = dynamic_cast<ZorvInteger *>(operand); integer && integer->valid) {
+            generator.emitRrui(isa::EAX, integer->value, out);
+        } else if (reg) {
+            printError("%s: cannot dereference a peripheral register - extra '*'?\n", locationString().c_str());
+            return false;
+        } else if (identifier) {
+            if (generator.optimizationLevel() != 0 && identifier->isConstant(generator))
+                generator.emitRrui(isa::EAX, identifier->constantValue(generator), out);
+            else
+                compiled = pass::compileIdentifierDereference(*identifier, generator, out);
+        } else {
+            compiled = operand->compile(generator, out);
+            if (compiled)
+                generator.emitRrur(isa::EAX, isa::EAX, out);
+        }
+        break;
+    case ZorvToken::Lex_MathNot:
+        compiled = operand->compile(generator, out);
+        if (compiled)
+            generator.emitOpReg(isa::NOT, isa::EAX, out);
+        break;
+    default:
+        printError("%s: invalid unary operator (code %d)\n", locationString().c_str(), op);
+        return false;
+    }
+    return compiled || pass::whileCompiling(*this);
 }

@@ -1,4 +1,6 @@
 #include "ZorvUndefine.h"
+#include "CodeGenerator.h"
+#include "ZorvCompileSupport.h"
 
 ZorvUndefine::ZorvUndefine(const std::string &key, const zorv::location &loc)
     : ZorvStatement(loc), key(key)
@@ -18,12 +20,19 @@ void ZorvUndefine::dumpXml(int indent, int depth, std::ostream &out) const
     out << " key=\"" << key << "\" />\n";
 }
 
+bool ZorvUndefine::preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap)
+{
+    generator.defines().erase(key);
+    zorv::pass::remapLocation(*this, lineMap);
+    return true;
+}
+
 bool ZorvUndefine::compile(zorv::CodeGenerator &, std::ostream &)
 {
-    return notImplemented("undef");
+    return true;
 }
 
 bool ZorvUndefine::doCompile(zorv::CodeGenerator &, std::ostream &)
 {
-    return false;
+    return true;
 }

@@ -14,6 +14,7 @@ public:
     unsigned type() const override { return ZorvNodeKind::VariableDeclaration; }
     std::string toString() const override;
     void dumpXml(int indent, int depth, std::ostream &out) const override;
+    bool preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap) override;
     bool doCompile(zorv::CodeGenerator &generator, std::ostream &out) override;
 
     ZorvIdentifier *name;
