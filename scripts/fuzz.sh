@@ -5,7 +5,7 @@
 # left in build-fuzz/crashes/<target>/.
 #
 # A longer run of one target, keeping its corpus:
-#   build-fuzz/bin/fuzz_image_run -max_total_time=3600 \
+#   build-fuzz/tests/bin/fuzz_image_run -max_total_time=3600 \
 #       build-fuzz/corpus/image_run build-fuzz/seeds/image_run
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,7 @@ cmake --build "$build" -j"$jobs" --target zorv_fuzz_targets
 # compiler tests and the benchmarks.
 seeds="$build/seeds"
 rm -rf "$seeds"
-"$build/bin/fuzz_seeds" "$seeds"
+"$build/tests/bin/fuzz_seeds" "$seeds"
 mkdir -p "$seeds/front_end"
 for script in tests/compiler/data/*/*.zos bench/programs/*.zos examples/*.zos examples/*/*.zos; do
   [[ -f "$script" ]] && cp "$script" "$seeds/front_end/$(echo "$script" | tr '/' '_')"
@@ -47,7 +47,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 failed=()
-for fuzzer in "$build"/bin/fuzz_*; do
+for fuzzer in "$build"/tests/bin/fuzz_*; do
   name=${fuzzer##*/fuzz_}
   [[ "$name" == seeds ]] && continue
   corpus="$build/corpus/$name"
