@@ -9,13 +9,14 @@
 # - serving/MODE: the same loop in the debug server and the emulator against
 #   the console's free run (bench/net/serving_vs_console.py); ratio = share
 #   of console speed (goal >= 0.80).
-# - compile/large: a generated script of about 20,000 lines of functions,
-#   loops and switches through zorvc, in lines per second, against luac5.4
-#   on the equivalent Lua program; ratio = zorvc / luac.
+# - compile/large: about 20,000 generated lines of functions, loops and
+#   switches (five scripts, as one image holds at most 64 KiB of code)
+#   through zorvc, in lines per second, against luac5.4 on the equivalent
+#   Lua programs; ratio = zorvc / luac.
 # - upload/16KiB: a 16 KiB image written to the local emulator in 48-byte
 #   acknowledged chunks (bench/net/upload_speed.py), KiB/s.
 # - peak_KiB: peak resident set from /usr/bin/time (velmora-zdb per program
-#   and serving the emulator: goal < 8 MiB; zorvc on the large script: goal
+#   and serving the emulator: goal < 8 MiB; zorvc on the large scripts: goal
 #   < 200 MiB).
 # Rows whose tools are missing say so and are skipped.
 set -uo pipefail
@@ -83,18 +84,20 @@ else
   row "serving/*" failed - - - "$(tail -n 1 "$work/serving.txt")"
 fi
 
-# Compile speed against luac5.4.
-python3 bench/compile/generate.py 20000 "$work/large.zos" "$work/large.lua" >/dev/null
-zlines=$(wc -l <"$work/large.zos")
-llines=$(wc -l <"$work/large.lua")
-read -r lsecs _ _ < <(best_of luac5.4 -o "$work/large.luac" "$work/large.lua")
+# Compile speed against luac5.4: 20,000 lines in five scripts (one image's
+# code section holds at most 64 KiB), each compiled by its own process.
+python3 bench/compile/generate.py 20000 5 "$work/large" >/dev/null
+zlines=$(cat "$work"/large/part*.zos | wc -l)
+llines=$(cat "$work"/large/part*.lua | wc -l)
+each='tool=$1; shift; for f in "$@"; do "$tool" -o "${f%.*}.out" "$f" || exit $?; done'
+read -r lsecs _ _ < <(best_of bash -c "$each" _ luac5.4 "$work"/large/part*.lua)
 lrate=$(awk "BEGIN{printf \"%.0f\", $llines / $lsecs}")
 if ((have_zorvc)); then
-  read -r zsecs zmem zstatus < <(best_of "$zorvc" -o "$work/large.zcs" "$work/large.zos")
+  read -r zsecs zmem zstatus < <(best_of bash -c "$each" _ "$zorvc" "$work"/large/part*.zos)
   zrate=$(awk "BEGIN{printf \"%.0f\", $zlines / $zsecs}")
   ratio=$(awk "BEGIN{printf \"%.2f\", $zrate / $lrate}")
   note="< 204800 KiB"
-  ((zstatus == 0)) || note="zorvc exit $zstatus: $(head -n 1 "$work/stderr.txt")"
+  ((zstatus == 0)) || note="zorvc exit $zstatus: $(grep -v locale "$work/stderr.txt" | head -n 1)"
   row compile/large "${zrate} l/s" "${lrate} l/s luac" "$ratio" "$zmem" "$note"
 else
   row compile/large skipped "${lrate} l/s luac" - - "zorvc is missing ($zorvc)"

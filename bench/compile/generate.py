@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Writes a large Zorv script and the equivalent Lua program for the compile
+"""Writes large Zorv scripts and the equivalent Lua programs for the compile
 speed benchmark: many small functions with loops, switches and calls.
 
-Usage: generate.py LINES OUT.zos OUT.lua
-Prints the line counts of the two files.
+Usage: generate.py LINES PARTS OUTDIR
+Writes OUTDIR/partN.zos and OUTDIR/partN.lua (N = 1..PARTS), LINES lines of
+Zorv in all. An image's code section holds at most 64 KiB, about 5,000 lines
+of this code, so a large program is compiled as several scripts.
+Prints the total line counts of the Zorv and the Lua files.
 """
+import os
 import sys
 
 
@@ -69,10 +73,7 @@ end
 """.splitlines(keepends=True)
 
 
-def main():
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
-    target = int(sys.argv[1])
+def write_part(target, zos_path, lua_path):
     zorv, lua = [], []
     n = 0
     while len(zorv) < target - 6:
@@ -81,11 +82,24 @@ def main():
         n += 1
     zorv += ["var main()\n", "{\n", f"    return f{n - 1}(8, 2);\n", "}\n"]
     lua += [f"return f{n - 1}(8, 2)\n"]
-    with open(sys.argv[2], "w") as f:
+    with open(zos_path, "w") as f:
         f.writelines(zorv)
-    with open(sys.argv[3], "w") as f:
+    with open(lua_path, "w") as f:
         f.writelines(lua)
-    print(len(zorv), len(lua))
+    return len(zorv), len(lua)
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    lines, parts, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    os.makedirs(out, exist_ok=True)
+    total_zorv = total_lua = 0
+    for part in range(1, parts + 1):
+        z, l = write_part(lines // parts, os.path.join(out, f"part{part}.zos"), os.path.join(out, f"part{part}.lua"))
+        total_zorv += z
+        total_lua += l
+    print(total_zorv, total_lua)
 
 
 if __name__ == "__main__":
