@@ -377,6 +377,9 @@ private:
     // image stream; patches re-emit elsewhere, so the folds compare it with
     // the put position before they trust the last opcode.
     uint32_t m_lastEnd = 0;
+    // Addresses that patched forward jumps lead to: code that ends in a jump
+    // there is still a place control arrives at.
+    std::set<uint32_t> m_jumpTargets;
 };
 
 } // namespace zorv

@@ -14,6 +14,7 @@ void CodeGenerator::patchJump(uint32_t at, uint32_t target, std::ostream &out)
     seek(out, at);
     jump(target, out);
     seek(out, back);
+    m_jumpTargets.insert(target);
 }
 
 void CodeGenerator::patchBranchIfFalse(uint32_t at, uint32_t target, std::ostream &out)
@@ -22,6 +23,7 @@ void CodeGenerator::patchBranchIfFalse(uint32_t at, uint32_t target, std::ostrea
     seek(out, at);
     branchIfFalse(target, out);
     seek(out, back);
+    m_jumpTargets.insert(target);
 }
 
 void CodeGenerator::popLocalsAbove(uint8_t depth, std::ostream &out)
@@ -83,6 +85,7 @@ void CodeGenerator::endIf(std::ostream &out)
         }
     }
     seek(out, final);
+    m_jumpTargets.insert(final);
 }
 
 bool CodeGenerator::beginLoop(std::ostream &out)
@@ -142,6 +145,7 @@ void CodeGenerator::markContinueTarget(std::ostream &out)
     const uint32_t here = position(out);
     loop.continueTarget = here;
     loop.continueDeferred = false;
+    m_jumpTargets.insert(here);
     for (uint32_t at : loop.continues)
         patchJump(at, here, out);
     loop.continues.clear();
@@ -249,7 +253,8 @@ bool CodeGenerator::switchBreak(std::ostream &out)
     // such a target must still reach the jump to the end, not the dispatch.
     const uint32_t here = position(out);
     bool endsInJump = m_lastOpcode == isa::STO && lastEmitEndsHere(out) && !m_lastOperands.empty()
-                   && m_lastOperands[0].value == isa::EIP && sw->defaultAddress != here;
+                   && m_lastOperands[0].value == isa::EIP && sw->defaultAddress != here
+                   && !m_jumpTargets.count(here);
     for (const auto &entry : sw->cases)
         endsInJump = endsInJump && entry.second != here;
     for (const auto &label : context()->labels)

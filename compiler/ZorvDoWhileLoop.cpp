@@ -51,8 +51,15 @@ bool ZorvDoWhileLoop::doCompile(zorv::CodeGenerator &generator, std::ostream &ou
     }
     const bool constant = generator.optimizationLevel() != 0 && condition->isConstant(generator);
     if (constant && condition->constantValue(generator) == 0) {
-        // Runs once, without a loop of its own.
-        return !body || body->compile(generator, out) || pass::whileCompiling(*this);
+        // Runs once, but stays a loop: `break` and `continue` in it leave it,
+        // as they do without optimisation.
+        generator.beginLoop(out);
+        generator.deferContinue();
+        if (body && !body->compile(generator, out))
+            return pass::whileCompiling(*this);
+        generator.markContinueTarget(out);
+        generator.endLoop(out);
+        return true;
     }
     generator.beginLoop(out);
     // `continue` goes to the condition, as in C.

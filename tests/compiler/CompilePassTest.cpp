@@ -97,6 +97,14 @@ const ProgramCase programs[] = {
      "#define TEXT \"hello\"\nvar T = [1, 2]; var main() { var v; return sizeof(\"abc\") + sizeof(TEXT) * 10 "
      "+ sizeof(T) * 100 + sizeof(v) * 1000; }",
      4253},
+    {"DoWhileZeroKeepsItsLoop",
+     "var main() { var r = 0; for (var i = 0; i < 3; i++) { do { if (i == 1) break; if (i == 2) continue; "
+     "r = r + 1000; } while (0); r = r + 10; } do { if (r) break; r = 5; } while (0); return r; }",
+     1030},
+    {"SwitchWhoseLastBranchEndsInABreakOfAnInnerLoop",
+     "var pick(var x) { var r = 0; switch (x) { case 1: r = 10; break; default: do { r = r + 1; break; } while (0); } "
+     "return r; } var main() { return pick(2) + pick(1) * 100 + pick(5) * 10000; }",
+     11001},
     {"AddressAndDereference",
      "var g = 0; var main() { var p = &g; *p = 9; *p += 1; return g; }", 10},
 };
