@@ -24,7 +24,7 @@ seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/tests/bin/fuzz_seeds" "$seeds"
 mkdir -p "$seeds/front_end"
-for script in tests/compiler/data/*/*.zos bench/programs/*.zos examples/*.zos examples/*/*.zos; do
+for script in tests/compiler/data/*/*.zos tests/compiler/programs/*.zos bench/programs/*.zos examples/*.zos examples/*/*.zos; do
   [[ -f "$script" ]] && cp "$script" "$seeds/front_end/$(echo "$script" | tr '/' '_')"
 done
 for name in compile compile_optimized; do
