@@ -175,6 +175,14 @@ const uint8_t *server_argument() { return argumentBuffer(); }
 uint32_t server_argument_length() { return line.length; }
 void server_clear_line() { line.length = 0; }
 
+void server_handle_line(bool &running)
+{
+    if (line.length == 0)
+        return;
+    handleCommand(running);
+    line.length = 0;
+}
+
 void server_send_text(const uint8_t *text, uint32_t length)
 {
     static uint8_t out[1 + 2 * HAL_MSG_BYTES + 1];
@@ -224,10 +232,7 @@ bool debug_server_serve(int port)
         const int waitMs = running ? run_slice_wait_ms() : 2000;
         if (!tcp_server_receive_wait(server_parse_line, waitMs))
             continue;
-        if (line.length != 0) {
-            handleCommand(running);
-            line.length = 0;
-        }
+        server_handle_line(running);
         if (running)
             run_slice();
         if (zorv_vm.flags & (VM_HALT | VM_SEGV))

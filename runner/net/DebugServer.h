@@ -16,6 +16,10 @@ const uint8_t *server_argument();
 uint32_t server_argument_length();
 void server_clear_line();
 
+// Acts on the last parsed line, when there is one, and sends its replies;
+// `running` is the serving loop's free-run state. The line is used up.
+void server_handle_line(bool &running);
+
 // The script's host output in the debug server: one "p" line.
 void server_send_text(const uint8_t *text, uint32_t length);
 
