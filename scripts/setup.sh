@@ -12,6 +12,7 @@ packages=(
   libhidapi-dev libusb-1.0-0-dev libquazip5-dev
   fonts-material-design-icons-iconfont
   socat jq libxml2-utils lua5.4 time python3
+  clang libclang-rt-14-dev
 )
 
 missing=()
