@@ -47,6 +47,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 failed=()
+passed=0
 for fuzzer in "$build"/tests/bin/fuzz_*; do
   name=${fuzzer##*/fuzz_}
   [[ "$name" == seeds ]] && continue
@@ -64,11 +65,12 @@ for fuzzer in "$build"/tests/bin/fuzz_*; do
   else
     grep -E '^stat::number_of_executed_units|^Done' "$build/$name.log" | tr '\n' ' ' >&2
     echo >&2
+    passed=$((passed + 1))
   fi
 done
 
 if ((${#failed[@]})); then
   echo "fuzz: FAILED: ${failed[*]} (inputs in $build/crashes/)" >&2
-  exit 1
 fi
-echo "fuzz: all targets ran ${seconds}s without a fault" >&2
+echo "fuzz: ${passed} passed, ${#failed[@]} failed"
+((${#failed[@]} == 0))
