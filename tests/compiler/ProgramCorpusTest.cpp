@@ -33,7 +33,7 @@ namespace {
 
 const fs::path corpusDir = fs::path(ZORV_SOURCE_DIR) / "tests" / "compiler" / "programs";
 
-struct ProgramSpec {
+struct ProgramCase {
     fs::path path;
     std::string name;           // test-name form of the path below programs/
     bool common = false;
@@ -48,13 +48,13 @@ struct ProgramSpec {
 };
 
 struct CorpusCase {
-    ProgramSpec program;
+    ProgramCase program;
     bool optimise = false;
     bool debug = false;   // with -g: the image carries debug sections and computes the same
 };
 
 // Shown by GoogleTest instead of the parameters' bytes.
-void PrintTo(const ProgramSpec &program, std::ostream *out)
+void PrintTo(const ProgramCase &program, std::ostream *out)
 {
     *out << program.path.generic_string();
 }
@@ -89,16 +89,16 @@ std::string readFile(const fs::path &path)
     return out.str();
 }
 
-ProgramSpec readSpec(const fs::path &path)
+ProgramCase readProgramCase(const fs::path &path)
 {
-    ProgramSpec spec;
-    spec.path = path;
+    ProgramCase programCase;
+    programCase.path = path;
     std::string relative = fs::relative(path, corpusDir).replace_extension().generic_string();
-    spec.common = relative.rfind("common/", 0) == 0;
+    programCase.common = relative.rfind("common/", 0) == 0;
     for (char &c : relative)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
-    spec.name = relative;
+    programCase.name = relative;
 
     std::ifstream in(path);
     bool haveExpectation = false;
@@ -113,34 +113,34 @@ ProgramSpec readSpec(const fs::path &path)
         const std::string key = body.substr(0, colon);
         const std::string value = trim(body.substr(colon + 1));
         if (key == "expect" || key == "expect-error") {
-            spec.expectError = key == "expect-error";
-            spec.expected = value;
+            programCase.expectError = key == "expect-error";
+            programCase.expected = value;
             haveExpectation = !value.empty();
         } else if (key == "files") {
-            spec.files = splitWords(value);
+            programCase.files = splitWords(value);
         } else if (key == "defines") {
-            spec.defines = splitWords(value);
+            programCase.defines = splitWords(value);
         } else if (key == "only") {
-            spec.only = value;
+            programCase.only = value;
         } else if (key == "bsp") {
-            spec.bsp = value;
+            programCase.bsp = value;
         } else if (key == "vectors") {
-            spec.vectors = splitWords(value);
+            programCase.vectors = splitWords(value);
         }
     }
     if (!haveExpectation)
-        spec.headerProblem = "no '// expect:' or '// expect-error:' line at the top";
-    else if (!spec.expectError && spec.expected != "crashed" &&
-             spec.expected.find_first_not_of("0123456789") != std::string::npos)
-        spec.headerProblem = "expected value is not an unsigned decimal number: " + spec.expected;
-    else if (!spec.only.empty() && spec.only != "O0" && spec.only != "O1")
-        spec.headerProblem = "'// only:' takes O0 or O1";
-    return spec;
+        programCase.headerProblem = "no '// expect:' or '// expect-error:' line at the top";
+    else if (!programCase.expectError && programCase.expected != "crashed" &&
+             programCase.expected.find_first_not_of("0123456789") != std::string::npos)
+        programCase.headerProblem = "expected value is not an unsigned decimal number: " + programCase.expected;
+    else if (!programCase.only.empty() && programCase.only != "O0" && programCase.only != "O1")
+        programCase.headerProblem = "'// only:' takes O0 or O1";
+    return programCase;
 }
 
-std::vector<ProgramSpec> corpusPrograms(bool commonOnly)
+std::vector<ProgramCase> corpusPrograms(bool commonOnly)
 {
-    std::vector<ProgramSpec> programs;
+    std::vector<ProgramCase> programs;
     std::error_code error;
     for (fs::recursive_directory_iterator it(corpusDir, error), end; !error && it != end; it.increment(error)) {
         const fs::path relative = fs::relative(it->path(), corpusDir);
@@ -151,19 +151,19 @@ std::vector<ProgramSpec> corpusPrograms(bool commonOnly)
         }
         if (!it->is_regular_file() || it->path().extension() != ".zos")
             continue;
-        ProgramSpec spec = readSpec(it->path());
-        if (!commonOnly || spec.common)
-            programs.push_back(spec);
+        ProgramCase programCase = readProgramCase(it->path());
+        if (!commonOnly || programCase.common)
+            programs.push_back(programCase);
     }
     std::sort(programs.begin(), programs.end(),
-              [](const ProgramSpec &a, const ProgramSpec &b) { return a.name < b.name; });
+              [](const ProgramCase &a, const ProgramCase &b) { return a.name < b.name; });
     return programs;
 }
 
 std::vector<CorpusCase> corpusCases()
 {
     std::vector<CorpusCase> cases;
-    for (const ProgramSpec &program : corpusPrograms(false)) {
+    for (const ProgramCase &program : corpusPrograms(false)) {
         if (program.only != "O1")
             cases.push_back({program, false});
         if (program.only != "O0")
@@ -190,7 +190,7 @@ struct CompileResult {
 };
 
 // `prefix` keeps the images of tests that may run in parallel apart.
-CompileResult compile(const ProgramSpec &program, bool optimise, bool debug = false,
+CompileResult compile(const ProgramCase &program, bool optimise, bool debug = false,
                       const std::string &prefix = std::string())
 {
     CompileResult result;
@@ -245,7 +245,7 @@ std::string tail(const std::string &text, size_t lines = 12)
 
 // Compiles and runs one program with zorvc and velmora-zdb; returns the run's
 // value, or an empty string after reporting a failure.
-std::string compileAndRun(const ProgramSpec &program, bool optimise, bool debug = false,
+std::string compileAndRun(const ProgramCase &program, bool optimise, bool debug = false,
                           const std::string &prefix = std::string())
 {
     const CompileResult compiled = compile(program, optimise, debug, prefix);
@@ -309,7 +309,7 @@ class ProgramCorpusTest : public ::testing::TestWithParam<CorpusCase>
 TEST_P(ProgramCorpusTest, ComputesExpectedResult)
 {
     const CorpusCase &param = GetParam();
-    const ProgramSpec &program = param.program;
+    const ProgramCase &program = param.program;
     SCOPED_TRACE(program.path.string() + (param.optimise ? " with -O" : " without -O") +
                  (param.debug ? " -g" : ""));
     ASSERT_TRUE(program.headerProblem.empty()) << program.headerProblem;
@@ -340,13 +340,13 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramCorpusTest, ::testing::ValuesIn(corpus
 
 // The same source compiled as C, with `var` as a 32-bit unsigned word, returns
 // the same value as the compiled Zorv program.
-class ProgramAgainstGccTest : public ::testing::TestWithParam<ProgramSpec>
+class ProgramAgainstGccTest : public ::testing::TestWithParam<ProgramCase>
 {
 };
 
 TEST_P(ProgramAgainstGccTest, AgreesWithC)
 {
-    const ProgramSpec &program = GetParam();
+    const ProgramCase &program = GetParam();
     SCOPED_TRACE(program.path.string());
     ASSERT_TRUE(program.headerProblem.empty()) << program.headerProblem;
     ASSERT_FALSE(program.expectError) << "programs in common/ must compute a value";
@@ -384,7 +384,7 @@ TEST_P(ProgramAgainstGccTest, AgreesWithC)
     }
 }
 
-std::string programName(const ::testing::TestParamInfo<ProgramSpec> &info)
+std::string programName(const ::testing::TestParamInfo<ProgramCase> &info)
 {
     return info.param.name;
 }
