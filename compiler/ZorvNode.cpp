@@ -206,12 +206,6 @@ void ZorvNode::printError(const char *format, ...)
     compiler_message("zcc", "error", zorv::kColourError, "%s", text.data());
 }
 
-bool ZorvNode::notImplemented(const char *operation) const
-{
-    printError("%s: %s is not implemented yet\n", locationString().c_str(), operation);
-    return false;
-}
-
 void writeXmlIndent(int indent, int depth, std::ostream &out)
 {
     if (indent <= 0 || depth <= 0)

@@ -88,8 +88,6 @@ protected:
 
     // Prints a compiler error (tool "zcc") through the diagnostics printer.
     static void printError(const char *format, ...) __attribute__((format(printf, 1, 2)));
-    // Slots that belong to the compile passes and are not there yet.
-    bool notImplemented(const char *operation) const;
 };
 
 void writeXmlIndent(int indent, int depth, std::ostream &out);

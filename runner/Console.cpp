@@ -194,12 +194,6 @@ Console &console_instance(bool verbose, std::ostream &out)
     return *console;
 }
 
-// Hooks of the program's console mode.
-
-bool console_prompt_available()
-{
-    return true;
-}
 
 bool console_break_in(std::ostream &out)
 {

@@ -27,11 +27,10 @@ void disasm_write_document(std::ostream &out, DocumentKind kind, const std::stri
     }
 }
 
-bool disassembler_run(std::ostream &out, int documentKind, const std::string &version)
+void disassembler_run(std::ostream &out, int documentKind, const std::string &version)
 {
     const DocumentKind kind = documentKind == 1 ? DocumentKind::Json
                               : documentKind == 2 ? DocumentKind::Xml
                                                   : DocumentKind::Text;
     disasm_write_document(out, kind, version);
-    return true;
 }

@@ -158,11 +158,6 @@ void initDeviceConfig()
     config.ASMBin = image_size();
 }
 
-void notAvailable(const char *what)
-{
-    std::cerr << what << " is not available in this build of velmora-zdb" << std::endl;
-}
-
 } // namespace
 
 int zdb_main(int argc, char **argv)
@@ -216,12 +211,8 @@ int zdb_main(int argc, char **argv)
             exitCode = ExitCommandLine;
         } else {
             const int kind = parser.isSet("json") ? 1 : parser.isSet("xml") ? 2 : 0;
-            if (disassembler_run(programOutput, kind, parser.applicationVersion())) {
-                programOutput.flush();
-            } else {
-                notAvailable("The disassembler");
-                exitCode = ExitCommandLine;
-            }
+            disassembler_run(programOutput, kind, parser.applicationVersion());
+            programOutput.flush();
         }
     } else if (parser.isSet("emulator") || parser.isSet("server")) {
         long port = 0;
@@ -232,19 +223,14 @@ int zdb_main(int argc, char **argv)
         } else {
             console_subscribe(CONSOLE_ALL_EVENTS);
             const bool server = parser.isSet("server");
-            const bool ran = server ? debug_server_run(uint16_t(port)) : emulator_run(uint16_t(port));
-            if (ran) {
-                run_summary(verbose);
-                if (serving_listen_failed())
-                    exitCode = ExitCannotListen;
-            } else {
-                notAvailable(server ? "The debug server mode" : "The emulator mode");
-                exitCode = ExitCommandLine;
-            }
+            if (server)
+                debug_server_run(uint16_t(port));
+            else
+                emulator_run(uint16_t(port));
+            run_summary(verbose);
+            if (serving_listen_failed())
+                exitCode = ExitCannotListen;
         }
-    } else if (verbose && !console_prompt_available()) {
-        notAvailable("The interactive console (--verbose)");
-        exitCode = ExitCommandLine;
     } else {
         console_run(verbose, programOutput);
         run_summary(verbose);

@@ -26,9 +26,8 @@ void console_run(bool verbose, std::ostream &out);
 // console should go on running freely, false when it ends.
 bool console_break_in(std::ostream &out);
 
-// Modes that come with later parts of the runner. Each returns false when
-// it is not available in this build.
-bool disassembler_run(std::ostream &out, int documentKind, const std::string &version);
-bool emulator_run(uint16_t port);
-bool debug_server_run(uint16_t port);
-bool console_prompt_available();
+// The other modes: the disassembly document (kind 0 text, 1 JSON, 2 XML),
+// the emulator and the debug server.
+void disassembler_run(std::ostream &out, int documentKind, const std::string &version);
+void emulator_run(uint16_t port);
+void debug_server_run(uint16_t port);

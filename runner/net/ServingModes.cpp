@@ -20,16 +20,14 @@ void reportListenFailure(uint16_t port)
 
 bool serving_listen_failed() { return listenFailed; }
 
-bool emulator_run(uint16_t port)
+void emulator_run(uint16_t port)
 {
     if (!emulator_serve(port))
         reportListenFailure(port);
-    return true;
 }
 
-bool debug_server_run(uint16_t port)
+void debug_server_run(uint16_t port)
 {
     if (!debug_server_serve(port))
         reportListenFailure(port);
-    return true;
 }
