@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  flex bison
+  flex libfl-dev bison
   libtinyxml2-dev libboost-filesystem-dev libboost-system-dev
   googletest libgtest-dev libgmock-dev
   qtbase5-dev qttools5-dev-tools libqt5svg5-dev libqt5serialport5-dev
