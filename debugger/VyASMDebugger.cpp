@@ -274,6 +274,9 @@ bool VyASMDebugger::loadDisassembly(const QByteArray &json)
 
     const QJsonArray text = root.value(QLatin1String("text")).toArray();
     const int leftOut = m_listingModel.load(text);
+    // Address and mnemonic columns fit their text (measured on the rows in view).
+    ui->asmTable->resizeColumnToContents(0);
+    ui->asmTable->resizeColumnToContents(1);
     if (leftOut > 0)
         emit error(tr("The disassembly lists %1 instructions; the listing shows the first %2")
                        .arg(text.size())
