@@ -9,7 +9,8 @@ include(${CMAKE_SOURCE_DIR}/tests/widgets/ZorvQtTest.cmake)
 # Model tests: GoogleTest on an offscreen application object.
 add_executable(debugger_models_test
   ${CMAKE_CURRENT_LIST_DIR}/GuiTestMain.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TableModelsTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TableModelsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListingModelTest.cpp)
 set_target_properties(debugger_models_test PROPERTIES AUTOMOC ON)
 target_link_libraries(debugger_models_test PRIVATE zorv_debugger Qt5::Test GTest::gtest)
 gtest_discover_tests(debugger_models_test DISCOVERY_TIMEOUT 30 TEST_PREFIX "debugger_models."
