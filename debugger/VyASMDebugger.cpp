@@ -29,9 +29,14 @@
 #define ZORV_DEBUGGER_HAS_PROJECT 0
 #endif
 
-#if ZORV_DEBUGGER_HAS_CODE_EDITOR
+#if ZORV_DEBUGGER_HAS_CODE_EDITOR && __has_include(<QSyntaxStyle.h>)
 #include <QSyntaxStyle.h>
+#define ZORV_DEBUGGER_HAS_SYNTAX_STYLE 1
+#else
+#define ZORV_DEBUGGER_HAS_SYNTAX_STYLE 0
 #endif
+
+#include <type_traits>
 
 namespace {
 
@@ -53,6 +58,34 @@ constexpr tvar FlagSegv = 0x100;
 constexpr tvar FlagHalt = 0x800;
 constexpr tvar FlagAck = 0x1000;
 constexpr tvar FlagCrypt = 0x2000;
+
+// Gives the source view the kit's light or dark syntax style where the kit
+// offers them; a plain text view keeps the application palette.
+template <typename View, typename Style, typename = void>
+struct SourceStyler
+{
+    static void apply(View *, bool) {}
+};
+
+template <typename View, typename Style>
+struct SourceStyler<View, Style,
+                    std::void_t<decltype(std::declval<View &>().setSyntaxStyle(Style::darkStyle())),
+                                decltype(std::declval<View &>().setSyntaxStyle(Style::defaultStyle()))>>
+{
+    static void apply(View *view, bool dark)
+    {
+        view->setSyntaxStyle(dark ? Style::darkStyle() : Style::defaultStyle());
+    }
+};
+
+void applySourceStyle(DebuggerSourceView *view, bool dark)
+{
+#if ZORV_DEBUGGER_HAS_SYNTAX_STYLE
+    SourceStyler<DebuggerSourceView, QSyntaxStyle>::apply(view, dark);
+#else
+    SourceStyler<DebuggerSourceView, void>::apply(view, dark);
+#endif
+}
 
 QStandardItem *appendRow(QStandardItem *group, const QString &name)
 {
@@ -239,10 +272,7 @@ void VyASMDebugger::applyTheme()
 {
     const int theme = QSettings().value(QStringLiteral("Editor/Theme"), 0).toInt();
     m_darkSourceStyle = darkSourceStyleFor(theme, isDarkMode());
-#if ZORV_DEBUGGER_HAS_CODE_EDITOR
-    ui->codeEditor->setSyntaxStyle(m_darkSourceStyle ? QSyntaxStyle::darkStyle()
-                                                     : QSyntaxStyle::defaultStyle());
-#endif
+    applySourceStyle(ui->codeEditor, m_darkSourceStyle);
 }
 
 const DebugLocation *VyASMDebugger::currentLocation() const
