@@ -3,7 +3,7 @@ if(NOT TARGET zorv_debugger)
   return()
 endif()
 
-find_package(Qt5 REQUIRED COMPONENTS Test Widgets)
+find_package(Qt5 REQUIRED COMPONENTS Test Widgets Network)
 include(${CMAKE_SOURCE_DIR}/tests/widgets/ZorvQtTest.cmake)
 
 # Model tests: GoogleTest on an offscreen application object.
@@ -40,7 +40,8 @@ set(debugger_fixture_definitions
 
 zorv_add_qt_test(debugger_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggerpage.cpp
-  LIBRARIES zorv_debugger)
+          ${CMAKE_CURRENT_LIST_DIR}/ZdbDebugServer.cpp ${CMAKE_CURRENT_LIST_DIR}/ZdbDebugServer.h
+  LIBRARIES zorv_debugger Qt5::Network)
 target_compile_definitions(debugger_page_test PRIVATE ${debugger_fixture_definitions})
 add_dependencies(debugger_page_test debugger_fixtures)
 

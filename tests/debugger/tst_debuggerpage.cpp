@@ -3,6 +3,7 @@
 // source lookup and the stepping modes against the real debug server.
 #include "SettingsSandbox.h"
 #include "VyASMDebugger.h"
+#include "ZdbDebugServer.h"
 
 #include <DarkMode.h>
 #include <QMaterialIcon.h>
@@ -109,6 +110,7 @@ private slots:
     void damagedDocuments_data();
     void damagedDocuments();
     void steppingModesEndAtANewSourceRange();
+    void steppingARealProgram();
     void boundedStepping_data();
     void boundedStepping();
     void themeSetting_data();
@@ -586,6 +588,66 @@ void DebuggerPageTest::steppingModesEndAtANewSourceRange()
         QVERIFY2(highlightedText(page) == QString::fromLatin1(c.highlight),
                  qPrintable(QStringLiteral("%1: %2").arg(c.name, highlightedText(page))));
     }
+}
+
+void DebuggerPageTest::steppingARealProgram()
+{
+    // The real image in velmora-zdb's debug server over loopback, stepped the
+    // way the debug control steps a device.
+    ZdbDebugServer server;
+    QVERIFY2(server.start(QStringLiteral(ZDB_PROGRAM), QStringLiteral(DEBUGGER_FIXTURE_IMAGE)),
+             qPrintable(server.errorText()));
+
+    VyASMDebugger page;
+    page.setSourceReader(dataFolderReader());
+    QVERIFY(page.loadDisassembly(m_document));
+    page.setRegisterCount(7);
+    page.setMode(VyASMDebugger::RunToMain);
+
+    // Registers, then one more single step while the page keeps stepping;
+    // the number of steps taken, or -1 when the server failed.
+    const auto runToStop = [&]() -> int {
+        for (int steps = 0; steps < 500; ++steps) {
+            const QVector<tvar> regs = server.registers();
+            if (regs.size() != 7)
+                return -1;
+            page.updateRegisters(regs);
+            if (page.mode() != VyASMDebugger::RunToMain && page.mode() != VyASMDebugger::Next)
+                return steps;
+            if (!server.step())
+                return -1;
+        }
+        return -1;
+    };
+
+    QCOMPARE(runToStop(), 0); // main's first instruction already lies in a range
+    QCOMPARE(page.mode(), VyASMDebugger::Step);
+    QCOMPARE(highlightedText(page), QStringLiteral("result = sumOfSquares(3)"));
+
+    // Next, range by range, into the called function, through its loop, into
+    // square() and back to its caller:
+    // every stop is a range that does not overlap the one before.
+    const QStringList expected = {"total = 0", "i = 0", "(i", "n", "total", "square(i + 1)",
+                                  "x", "x", "square(i + 1)"};
+    DebugLocation previous = *page.currentLocation();
+    QStringList stops;
+    for (int i = 0; i < expected.size(); ++i) {
+        page.setMode(VyASMDebugger::Next);
+        QVERIFY(server.step());
+        QVERIFY2(runToStop() >= 0, qPrintable(server.errorText()));
+        QCOMPARE(page.mode(), VyASMDebugger::Step);
+        QVERIFY(page.currentLocation());
+        QVERIFY(!page.currentLocation()->overlaps(previous));
+        previous = *page.currentLocation();
+        stops.append(highlightedText(page));
+    }
+    QCOMPARE(stops, expected);
+
+    // Step runs one instruction and stays in Step.
+    QVERIFY(server.step());
+    page.updateRegisters(server.registers());
+    QCOMPARE(page.mode(), VyASMDebugger::Step);
+    server.stop();
 }
 
 void DebuggerPageTest::boundedStepping_data()
