@@ -377,6 +377,7 @@ bool VyASMDebugger::showLocation(tvar eip)
         const QByteArray bytes = m_sourceReader(name, &ok);
         const int nul = bytes.indexOf('\0');
         ui->codeEditor->setPlainText(QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul)));
+        m_highlightStart = m_highlightEnd = 0;
         if (!ok) {
             // The view no longer shows any file: the next lookup reads again,
             // whichever file it needs.
@@ -399,10 +400,18 @@ bool VyASMDebugger::showLocation(tvar eip)
 bool VyASMDebugger::highlightLocation(const DebugLocation &loc)
 {
     QTextDocument *document = ui->codeEditor->document();
-    QTextCursor all(document);
-    all.select(QTextCursor::Document);
-    all.setCharFormat(QTextCharFormat());
-    all.clearSelection();
+    const qint64 lastPosition = qMax(document->characterCount() - 1, 0);
+
+    // Remove the previous highlight. Only this function formats the text of
+    // the read-only view, so clearing the span it painted last is the same as
+    // clearing the whole document, and stays cheap on long files.
+    if (m_highlightEnd > m_highlightStart && m_highlightEnd <= lastPosition) {
+        QTextCursor previous(document);
+        previous.setPosition(m_highlightStart);
+        previous.setPosition(m_highlightEnd, QTextCursor::KeepAnchor);
+        previous.setCharFormat(QTextCharFormat());
+    }
+    m_highlightStart = m_highlightEnd = 0;
 
     QTextCharFormat format;
     format.setBackground(QBrush(QMaterialIcon::instance()->color(QMaterialIcon::Warning)));
@@ -416,16 +425,19 @@ bool VyASMDebugger::highlightLocation(const DebugLocation &loc)
     const QTextBlock last = document->findBlockByNumber(int(loc.toLine - 1));
     if (!first.isValid() || !last.isValid())
         return false;
-    const qint64 lastPosition = qMax(document->characterCount() - 1, 0);
     const auto position = [lastPosition](const QTextBlock &block, tvar column) {
         const qint64 at = qint64(block.position()) + qint64(column) - 1;
         return int(qBound<qint64>(0, at, lastPosition));
     };
+    const int from = position(first, loc.fromColumn);
+    const int to = position(last, loc.toColumn);
     QTextCursor cursor(document);
-    cursor.setPosition(position(first, loc.fromColumn));
-    cursor.setPosition(position(last, loc.toColumn), QTextCursor::KeepAnchor);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.setCharFormat(format);
     cursor.clearSelection();
+    m_highlightStart = qMin(from, to);
+    m_highlightEnd = qMax(from, to);
     ui->codeEditor->setTextCursor(cursor);
     ui->codeEditor->ensureCursorVisible();
     return true;

@@ -152,6 +152,10 @@ private:
     QStandardItem *m_levelValue = nullptr;
     QStandardItem *m_depthValue = nullptr;
 
+    // Document span of the current highlight.
+    int m_highlightStart = 0;
+    int m_highlightEnd = 0;
+
     int m_stepLimit = 10000;
     int m_stepsWithoutStop = 0;
     bool m_darkSourceStyle = false;
