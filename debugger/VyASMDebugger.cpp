@@ -377,6 +377,10 @@ bool VyASMDebugger::showLocation(tvar eip)
         const QByteArray bytes = m_sourceReader(name, &ok);
         const int nul = bytes.indexOf('\0');
         ui->codeEditor->setPlainText(QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul)));
+        // The new text takes the cursor's last format, which may be the highlight.
+        QTextCursor all(ui->codeEditor->document());
+        all.select(QTextCursor::Document);
+        all.setCharFormat(QTextCharFormat());
         m_highlightStart = m_highlightEnd = 0;
         if (!ok) {
             // The view no longer shows any file: the next lookup reads again,
