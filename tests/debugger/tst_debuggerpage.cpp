@@ -22,11 +22,19 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBox>
 #include <QTreeView>
+
+#if __has_include(<ZorvProject.h>)
+#include <ZorvProject.h>
+#define HAVE_PROJECT_MODEL 1
+#else
+#define HAVE_PROJECT_MODEL 0
+#endif
 
 namespace {
 
@@ -107,6 +115,7 @@ private slots:
     void realDocumentFillsListingAndFunctionTable();
     void programCounterMarksRowAndSmallestRange();
     void sourceLookupEdges();
+    void sourcesFromARealProject();
     void damagedDocuments_data();
     void damagedDocuments();
     void steppingModesEndAtANewSourceRange();
@@ -455,6 +464,41 @@ void DebuggerPageTest::sourceLookupEdges()
     // Without a source reader nothing is looked up.
     page.clearProject();
     QVERIFY(!page.showLocation(0x1C));
+}
+
+void DebuggerPageTest::sourcesFromARealProject()
+{
+#if HAVE_PROJECT_MODEL
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString script = folder.filePath("stepping.zos");
+    QVERIFY(QFile::copy(DEBUGGER_DATA_DIR "/stepping.zos", script));
+    QScopedPointer<ZorvProject> project(ZorvProject::create(script, {}, "stepping", "tester", ""));
+    QVERIFY(project->save());
+    QSignalSpy projectErrors(project.data(), &ZorvProject::error);
+
+    VyASMDebugger page;
+    page.setProject(project.data());
+    QCOMPARE(page.project(), project.data());
+    QVERIFY(page.loadDisassembly(m_document));
+    const tvar main = page.functionTableModel()->value(3);
+    QVERIFY(page.showLocation(main));
+    QCOMPARE(highlightedText(page), QStringLiteral("result = sumOfSquares(3)"));
+    QCOMPARE(page.shownFile(), QStringLiteral("stepping.zos"));
+
+    // The file went away: the project reports it, the page stops showing it.
+    page.clearProject();
+    QVERIFY(!page.showLocation(main));
+    QVERIFY(QFile::remove(script));
+    page.setProject(project.data());
+    page.setMode(VyASMDebugger::Next);
+    QVERIFY(!page.showLocation(main));
+    QCOMPARE(page.mode(), VyASMDebugger::Step);
+    QCOMPARE(projectErrors.count(), 1);
+    QVERIFY(projectErrors.at(0).at(0).toString().startsWith("Cannot read item stepping.zos"));
+#else
+    QSKIP("the project model is not part of this build");
+#endif
 }
 
 void DebuggerPageTest::damagedDocuments_data()
