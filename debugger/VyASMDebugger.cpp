@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -161,6 +162,8 @@ VyASMDebugger::VyASMDebugger(QWidget *parent)
 
 VyASMDebugger::~VyASMDebugger()
 {
+    // The views go before the models they show, which are members of the page.
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     delete ui;
 }
 
@@ -227,11 +230,23 @@ void VyASMDebugger::setRegisterCount(tvar count)
 
 void VyASMDebugger::setProject(ZorvProject *project)
 {
+    // Another project may hold a file of the same name: read it again.
+    if (project != m_project)
+        m_shownFile.clear();
     m_project = project;
     m_sourceReader = nullptr;
 #if ZORV_DEBUGGER_HAS_PROJECT
-    if (project)
-        m_sourceReader = [project](const QString &name, bool *ok) { return project->readItem(name, ok); };
+    if (project) {
+        // The project is borrowed: once it is gone, nothing can be read.
+        const QPointer<ZorvProject> borrowed(project);
+        m_sourceReader = [borrowed](const QString &name, bool *ok) {
+            if (!borrowed) {
+                *ok = false;
+                return QByteArray();
+            }
+            return borrowed->readItem(name, ok);
+        };
+    }
 #endif
 }
 

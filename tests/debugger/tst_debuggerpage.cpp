@@ -496,6 +496,11 @@ void DebuggerPageTest::sourcesFromARealProject()
     QCOMPARE(page.mode(), VyASMDebugger::Step);
     QCOMPARE(projectErrors.count(), 1);
     QVERIFY(projectErrors.at(0).at(0).toString().startsWith("Cannot read item stepping.zos"));
+
+    // A project deleted without clearProject is not read any more.
+    QVERIFY(QFile::copy(DEBUGGER_DATA_DIR "/stepping.zos", script));
+    project.reset();
+    QVERIFY(!page.showLocation(main));
 #else
     QSKIP("the project model is not part of this build");
 #endif
