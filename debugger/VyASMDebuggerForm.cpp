@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,6 +89,11 @@ void VyASMDebuggerForm::setupUi(QWidget *page)
     codePageLayout->setContentsMargins(0, 0, 0, 0);
     codeEditor = named(new DebuggerSourceView(codePage), "codeEditor");
     codeEditor->setReadOnly(true);
+#if !ZORV_DEBUGGER_HAS_CODE_EDITOR
+    // The plain stand-in shows source as the code editor does: fixed pitch, unwrapped.
+    codeEditor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    codeEditor->setLineWrapMode(QTextEdit::NoWrap);
+#endif
     codePageLayout->addWidget(codeEditor);
     stackedWidget->addWidget(asmPage);
     stackedWidget->addWidget(codePage);
