@@ -45,6 +45,19 @@ inline bool processGone(qint64 pid)
     return pid > 0 && ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
 }
 
+// Gone, or ended and waiting for a parent that no longer exists to reap it.
+inline bool processEnded(qint64 pid)
+{
+    if (processGone(pid))
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return processGone(pid);
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close > 0 && text.mid(close + 2, 1) == "Z";
+}
+
 inline quint16 freeLoopbackPort()
 {
     QTcpServer probe;

@@ -4,6 +4,7 @@
 #include "VyHalTCPMessenger.h"
 #include "ZorvLocalDebugger.h"
 
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -251,4 +252,31 @@ TEST_F(ZorvLocalDebuggerTest, DestroyingTheDriverEndsTheEmulatorSilently)
     EXPECT_TRUE(processGone(pid));
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(error.count(), 0);
+}
+
+TEST(ZorvLocalDebuggerOrphanTest, EmulatorEndsWhenTheIdeDies)
+{
+    QProcess ide;
+    ide.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ide.start(QCoreApplication::applicationFilePath(),
+              {"--emulator-parent", velmoraProgram(), QString::number(freeLoopbackPort())});
+    ASSERT_TRUE(ide.waitForStarted(5000));
+    struct Ender {
+        QProcess &process;
+        ~Ender()
+        {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    } ender{ide};
+    ASSERT_TRUE(waitUntil([&] { return ide.canReadLine() || ide.state() == QProcess::NotRunning; }));
+    const qint64 emulator = ide.readLine().trimmed().toLongLong();
+    ASSERT_GT(emulator, 0) << "the stand-in IDE ended with " << ide.exitCode();
+    ASSERT_FALSE(processEnded(emulator));
+
+    ::kill(pid_t(ide.processId()), SIGKILL);
+    ASSERT_TRUE(ide.waitForFinished(5000));
+    EXPECT_TRUE(waitUntil([&] { return processEnded(emulator); }));
+    if (!processEnded(emulator))
+        ::kill(pid_t(emulator), SIGKILL);
 }
