@@ -762,3 +762,17 @@ TEST_F(HIDProxyTest, LibrariesAreInitialisedOncePerProcess)
 }
 
 } // namespace
+
+#include "DeviceResources.h"
+
+#include <QFile>
+
+TEST(DeviceResourcesTest, UdevRulesCoverTheHidAndTheUsbNode)
+{
+    initDeviceResources();
+    QFile rules(QStringLiteral(":/device/99-zorv-usb.rules"));
+    ASSERT_TRUE(rules.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(rules.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("SUBSYSTEM==\"usb\", ATTR{idVendor}==\"0483\", ATTR{idProduct}==\"a26a\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("KERNEL==\"hidraw*\"")));
+}
