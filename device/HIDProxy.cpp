@@ -8,6 +8,7 @@
 
 HIDProxy::HIDProxy(QObject *parent)
     : QObject(parent)
+    , m_replyTimer(this) // a child, so it follows the proxy to another thread
 {
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setInterval(0);
@@ -135,6 +136,8 @@ void HIDProxy::queueReport(const QByteArray &data, int reportId)
 
 int HIDProxy::waitForInput(int timeoutMs)
 {
+    if (!isOpen())
+        return -1; // nothing to wait for, and nothing was lost
     int result = -1;
     QEventLoop loop;
     QTimer poll;

@@ -427,6 +427,11 @@ TEST_F(HIDProxyTest, WaitForInputCountsDataBytesAndCopiesThem)
 {
     auto device = addDevice(L"AB12");
     HIDProxyDesktop proxy;
+    {
+        QSignalSpy lost(&proxy, &HIDProxy::disconnected);
+        EXPECT_EQ(proxy.waitForInput(20), -1); // closed: nothing to wait for
+        EXPECT_EQ(lost.size(), 0);
+    }
     ASSERT_TRUE(proxy.setDevice("0483:a26a:AB12"));
 
     // Nothing comes: 0 once the time is up.

@@ -283,7 +283,8 @@ int readResult(Device &device, int count)
 int copyReport(Device &device, const Bytes &report, unsigned char *data, size_t length)
 {
     const size_t n = std::min(report.size(), length);
-    std::memcpy(data, report.data(), n);
+    if (n > 0)
+        std::memcpy(data, report.data(), n);
     return readResult(device, int(n));
 }
 
@@ -657,7 +658,8 @@ int libusb_control_transfer(libusb_device_handle *dev_handle, uint8_t request_ty
         return LIBUSB_ERROR_PIPE;
     }
     const size_t n = std::min<size_t>(answer.size(), wLength);
-    std::memcpy(data, answer.data(), n);
+    if (n > 0)
+        std::memcpy(data, answer.data(), n);
     return int(n);
 }
 
@@ -699,7 +701,8 @@ int libusb_bulk_transfer(libusb_device_handle *dev_handle, unsigned char endpoin
         if (!device.takeBulkIn(endpoint, &answer))
             return LIBUSB_ERROR_TIMEOUT;
         const int n = std::min(int(answer.size()), length);
-        std::memcpy(data, answer.data(), size_t(n));
+        if (n > 0)
+            std::memcpy(data, answer.data(), size_t(n));
         if (actual_length)
             *actual_length = n;
         return int(answer.size()) > length ? LIBUSB_ERROR_OVERFLOW : 0;
