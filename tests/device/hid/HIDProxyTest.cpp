@@ -258,6 +258,30 @@ TEST_F(HIDProxyTest, ReportIdFilterStillLetsQueuedWritesGo)
     EXPECT_EQ(toQt(second).mid(1, 6), QByteArray("second"));
 }
 
+TEST_F(HIDProxyTest, DefaultReportIdDecidesWhichInputIsAccepted)
+{
+    struct Case
+    {
+        int reportId;
+        QList<int> accepted; // first bytes of the reports let through
+    } cases[] = {{-1, {1, 2, 0}}, {2, {2}}, {0, {0}}, {300, {}}, {-5, {}}};
+    for (const Case &c : cases) {
+        usbsim::reset();
+        auto device = addDevice(L"AB12");
+        HIDProxyDesktop proxy;
+        proxy.setReportID(c.reportId);
+        proxy.setPollInterval(5);
+        QList<int> got;
+        QObject::connect(&proxy, &HIDProxy::processInRequest, [&](QByteArray data) { got << quint8(data[0]); });
+        ASSERT_TRUE(proxy.setDevice("0483:a26a:AB12"));
+        for (int first : {1, 2, 0})
+            device->queueInput(report({first, 0x55}));
+        ASSERT_TRUE(waitUntil([&] { return device->pendingInput() == 0; }));
+        pumpEvents(20);
+        EXPECT_EQ(got, c.accepted) << c.reportId;
+    }
+}
+
 TEST_F(HIDProxyTest, UnplugWhilePollingClosesAndSignalsOnce)
 {
     auto device = usbsim::addZorvDevice(L"U1");
