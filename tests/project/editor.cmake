@@ -1,0 +1,17 @@
+# The code editor, its highlighting, completion, find and replace, and the SVG viewer.
+if(TARGET zorv_project)
+  find_package(Qt5 REQUIRED COMPONENTS Test Widgets Svg)
+  set(editor_test_data ${CMAKE_CURRENT_SOURCE_DIR}/data/editor)
+
+  function(zorv_add_editor_test name)
+    zorv_add_qt_test(${name} ${ARGN} LIBRARIES zorv_project)
+    target_sources(${name} PRIVATE ${editor_test_data}/editor_test.qrc)
+    set_target_properties(${name} PROPERTIES AUTORCC ON)
+    target_compile_definitions(${name} PRIVATE
+      ZORV_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples"
+      ZORV_EDITOR_TEST_DATA="${editor_test_data}"
+      ZORV_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+  endfunction()
+
+  zorv_add_editor_test(project_codeeditor_test SOURCES tst_codeeditor.cpp)
+endif()
