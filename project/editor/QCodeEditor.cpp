@@ -78,9 +78,14 @@ void QCodeEditor::setHighlighter(QStyleSyntaxHighlighter *highlighter)
         m_highlighter->setDocument(nullptr);
     m_highlighter = highlighter;
     if (highlighter) {
-        highlighter->setSyntaxStyle(m_syntaxStyle);
         if (highlighter->document() != document())
             highlighter->setDocument(document());
+        // Paint now rather than on the next pass of the event loop (a new
+        // style repaints by itself).
+        const bool restyled = highlighter->syntaxStyle() != m_syntaxStyle;
+        highlighter->setSyntaxStyle(m_syntaxStyle);
+        if (!restyled)
+            highlighter->rehighlightDocument();
     }
 }
 

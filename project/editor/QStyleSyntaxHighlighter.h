@@ -18,6 +18,11 @@ public:
     void setSyntaxStyle(QSyntaxStyle *style);
     QSyntaxStyle *syntaxStyle() const { return m_syntaxStyle; }
 
+    // Repaints the whole attached document. Unlike rehighlight() alone it lays
+    // the document out once at the end instead of after every block, which
+    // keeps long scripts fast in a QTextEdit.
+    void rehighlightDocument();
+
 protected:
     // The style's format under name; a plain format without a style.
     QTextCharFormat styleFormat(const QString &name) const;

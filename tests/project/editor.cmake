@@ -14,4 +14,5 @@ if(TARGET zorv_project)
   endfunction()
 
   zorv_add_editor_test(project_codeeditor_test SOURCES tst_codeeditor.cpp)
+  zorv_add_editor_test(project_editor_highlighter_test SOURCES tst_editor_highlighter.cpp)
 endif()
