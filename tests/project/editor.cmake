@@ -15,4 +15,5 @@ if(TARGET zorv_project)
 
   zorv_add_editor_test(project_codeeditor_test SOURCES tst_codeeditor.cpp)
   zorv_add_editor_test(project_editor_highlighter_test SOURCES tst_editor_highlighter.cpp)
+  zorv_add_editor_test(project_editor_completer_test SOURCES tst_editor_completer.cpp)
 endif()
