@@ -21,6 +21,12 @@ QString UpdaterConfig::defaultAppcastUrl()
     return QStringLiteral("https://updates.velmora.com/zorvide/updates/win/appcast.xml");
 }
 
+QString UpdaterConfig::appcastUrlFromSettings()
+{
+    QSettings settings;
+    return settings.value(QStringLiteral("Updates/Url"), defaultAppcastUrl()).toString();
+}
+
 UpdaterConfig UpdaterConfig::fromSettings(const QString &appcastUrl, const QString &keyResource)
 {
     UpdaterConfig config;

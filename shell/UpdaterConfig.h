@@ -33,6 +33,8 @@ struct UpdaterConfig
     // Days to seconds, at least one day, cut to what an int holds.
     static int intervalSeconds(quint32 days);
     static QString defaultAppcastUrl();
+    // "Updates/Url" from the default settings store, or the default feed.
+    static QString appcastUrlFromSettings();
 };
 
 #endif // UPDATERCONFIG_H

@@ -72,7 +72,11 @@ void waitProcessingEvents(int ms)
 VyASMWindow::VyASMWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::VyASMWindow)
+    , replyTimer(this)
+    , pingTimer(this)
 {
+    replyTimer.setObjectName(QStringLiteral("replyTimer"));
+    pingTimer.setObjectName(QStringLiteral("pingTimer"));
     readPacketKey(settings, packetKey);
     disassembler = new ZorvDisassembler(this);
     localDebugger = new ZorvLocalDebugger(this);
@@ -122,17 +126,13 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     loadLanguageReference();
     setupRecentProjectsMenu();
 
-    {
-        QSettings updateSettings;
-        const QString feed =
-            updateSettings.value(QStringLiteral("Updates/Url"), UpdaterConfig::defaultAppcastUrl()).toString();
-        auto *packageUpdater = new SystemPackageUpdater(UpdaterConfig::fromSettings(feed));
-        packageUpdater->setNotifier([this](const QString &text) {
-            statusBar()->showMessage(text, 10000);
-            logInfo(text);
-        });
-        updater = packageUpdater;
-    }
+    auto *packageUpdater =
+        new SystemPackageUpdater(UpdaterConfig::fromSettings(UpdaterConfig::appcastUrlFromSettings()));
+    packageUpdater->setNotifier([this](const QString &text) {
+        statusBar()->showMessage(text, 10000);
+        logInfo(text);
+    });
+    updater = packageUpdater;
     connect(ui->actionCheck_for_updates, &QAction::triggered, this, &VyASMWindow::checkUpdate);
 
     usb_disconnected();
