@@ -226,6 +226,7 @@ void VyASMWindow::setupStatusBar()
     const int iconSize = style ? style->pixelMetric(QStyle::PM_ButtonIconSize) : 16;
 
     statusText = new QLabel(this);
+    statusText->setTextFormat(Qt::PlainText);
     chatStatus = new QStatusLabel(this);
     messageStatus = new QStatusLabel(this);
     connectionStatus = new QStatusLabel(this);
