@@ -364,9 +364,7 @@ void VyASMWindow::closeEvent(QCloseEvent *event)
 
 void VyASMWindow::stopLocalEmulator()
 {
-    // The driver keeps its child process as a child object.
-    const QProcess *process = localDebugger ? localDebugger->findChild<QProcess *>() : nullptr;
-    if (!process || process->state() == QProcess::NotRunning)
+    if (!localDebugger || localDebugger->state() == QProcess::NotRunning)
         return;
     auto *progress = new QProgressDialog(this);
     progress->setWindowModality(Qt::WindowModal);
@@ -376,7 +374,7 @@ void VyASMWindow::stopLocalEmulator()
     progress->show();
     disconnect(localDebugger, &ZorvLocalDebugger::finished, this, &VyASMWindow::emulator_finished);
     localDebugger->stop(false);
-    for (int step = 0; step < 100 && process->state() != QProcess::NotRunning; ++step) {
+    for (int step = 0; step < 100 && localDebugger->state() != QProcess::NotRunning; ++step) {
         waitProcessingEvents(20);
         progress->setValue(step + 1);
     }

@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -118,6 +119,7 @@ private slots:
     void settingsRoundTrip();
     void recentProjectsMenu();
     void smallActions();
+    void packetKey();
     void lightLook();
     void darkLook();
 };
@@ -478,6 +480,47 @@ void MainWindowTest::smallActions()
     QCOMPARE(dialogs.records().last().className, QStringLiteral("VyASMGetKey"));
     QCOMPARE(dialogs.unexpectedCount(), 0);
     QCOMPARE(dialogs.pending(), 0);
+}
+
+void MainWindowTest::packetKey()
+{
+    // The default key comes from the settings, with a built-in default.
+    QSettings().setValue(QStringLiteral("Device/PacketKey"), QStringLiteral("4142434445464748"));
+    DialogRecorder dialogs;
+    VyASMWindow window;
+    QAction *keyAction = child<QAction>(&window, "actionKey");
+
+    QStringList shown;
+    auto answerWith = [&](const QString &typed, bool accept) {
+        dialogs.answer([&shown, typed, accept](QDialog *dialog) {
+            auto *edit = child<QLineEdit>(dialog, "keyEdit");
+            shown << edit->text();
+            if (typed.isEmpty()) {
+                dialog->reject();
+                return int(QDialog::Rejected);
+            }
+            // The notation first: switching it converts what the edit holds.
+            if (typed.size() == 16)
+                child<QRadioButton>(dialog, "hexRadio")->setChecked(true);
+            else
+                child<QRadioButton>(dialog, "asciiRadio")->setChecked(true);
+            edit->setText(typed);
+            if (!accept) {
+                dialog->reject();
+                return int(QDialog::Rejected);
+            }
+            dialog->accept();
+            return int(QDialog::Accepted);
+        });
+    };
+    answerWith(QStringLiteral("0011223344556677"), true);  // a new key in hex
+    answerWith(QStringLiteral("Zorv1234"), false);         // cancelled: no change
+    answerWith(QStringLiteral("abc"), true);               // not a key: no change
+    answerWith(QString(), false);
+    for (int i = 0; i < 4; ++i)
+        keyAction->trigger();
+    QCOMPARE(dialogs.unexpectedCount(), 0);
+    QCOMPARE(shown, QStringList({"ABCDEFGH", "0011223344556677", "0011223344556677", "0011223344556677"}));
 }
 
 void MainWindowTest::savePictures(const QString &look)

@@ -159,6 +159,14 @@ void PreferencesTest::okWritesEveryKey()
         {"Editor/WordWrap", false},
         {"Editor/FindToggle", false},
         {"Editor/Theme", 0},
+        // The device filter box saves itself with the dialog.
+        {"USB/VID", 0x0483},
+        {"USB/PID", 0xA26A},
+        {"USB/Vendor", QStringLiteral("Velmora")},
+        {"USB/Product", QString()},
+        {"Serial/Baud", 115200},
+        {"Serial/FlowCtrl", 0},
+        {"Serial/BlackList", QString()},
     };
     QSettings settings;
     for (const auto &entry : expected) {
