@@ -29,9 +29,6 @@ int runModeLoop(const std::function<int(int mode)> &runPass);
 // the process with an error.
 int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct);
 
-// One firmware updater pass; returns the next run mode.
-int runDfuMode(int argc, char **argv, QString *dfuTransport, QString *dfuProduct);
-
 // Called with the main window right after it is shown, before the event
 // loop runs (automation and tests).
 void setIdeWindowShownHook(std::function<void(VyASMWindow *window)> hook);
