@@ -15,3 +15,13 @@ if(TARGET zorv_project)
   endif()
   gtest_discover_tests(project_tests DISCOVERY_TIMEOUT 30 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
+
+# The project page offscreen; the two looks each need a process of their own.
+if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
+  zorv_add_qt_test(project_window_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_projectwindow.cpp
+    LIBRARIES zorv_project
+    SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved ctrlBBuildsIntoLogLines
+              buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace escapeAndShortcuts
+              lightLook darkLook)
+endif()
