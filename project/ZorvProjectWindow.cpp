@@ -588,8 +588,14 @@ void ZorvProjectWindow::showProjectLocation()
 {
     if (!project)
         return;
-    // A local-file URL keeps "#", "?" and blanks of the path as they are.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(project->filePath()).absolutePath()));
+    QDesktopServices::openUrl(projectLocationUrl());
+}
+
+QUrl ZorvProjectWindow::projectLocationUrl() const
+{
+    // A local-file URL keeps "#", "?" and blanks of the path as they are;
+    // parsed as URL text they would start a fragment or a query.
+    return project ? QUrl::fromLocalFile(QFileInfo(project->filePath()).absolutePath()) : QUrl();
 }
 
 void ZorvProjectWindow::showProjectOptions()

@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -64,6 +65,9 @@ public:
     QByteArray binary() const;
     QByteArray uploadImage() const;
     void setMemoryLimits(quint32 flash, quint32 ram);
+
+    // The folder of the project file, as "Reveal" opens it.
+    QUrl projectLocationUrl() const;
 
     QString temporaryFileName(const QString &name) const;
     void removeTemporaryFiles();

@@ -89,11 +89,12 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
     makeProject("#include <twice.zos>\n"
                 "var table = [1, 2, 3];\n"
                 "var counter;\n"
-                "var main() { counter = twice(VALUE) + FLAG; return counter + __ABI__ + table[2] - 3; }\n");
+                "var main() { counter = twice(VALUE) + FLAG + GPIO_MODE_EXTI; return counter + __ABI__ + table[2] - 3; }\n");
     ASSERT_TRUE(folder.write("lib/twice.zos", "var twice(var x) { return x * 2; }\n"));
     ASSERT_TRUE(project->addFiles(folder.path("lib/twice.zos")));
     // The project's define wins over a package define of the same name.
-    project->setDefines(QStringList{"VALUE=17", "FLAG"});
+    project->setDefines(QStringList{"VALUE=17", "FLAG", "GPIO_MODE_EXTI=100"});
+    QStringList summaries;
     for (const QJsonValue &optimize : {QJsonValue(), QJsonValue(1), QJsonValue("1"), QJsonValue(true)}) {
         if (!optimize.isUndefined())
             project->setValue("optimize", optimize);
@@ -101,7 +102,7 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
         ASSERT_TRUE(outcome.ok) << texts(outcome.lines, Line::Error).join("\n").toStdString();
         EXPECT_TRUE(outcome.warning.isEmpty());
         QString log;
-        EXPECT_EQ(runInEmulator(folder.path("demo.zcs"), &log), 17 * 2 + 1 + 4) << log.toStdString();
+        EXPECT_EQ(runInEmulator(folder.path("demo.zcs"), &log), 17 * 2 + 1 + 100 + 4) << log.toStdString();
 
         const QByteArray image = folder.read("demo.zcs");
         const QByteArray upload = ZorvProjectBuild::uploadImage(image);
@@ -111,7 +112,12 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
         EXPECT_TRUE(information.last().startsWith("Compilation finished. Text ")) << information.last().toStdString();
         EXPECT_TRUE(information.last().endsWith(QString(" bytes. Total %1 bytes").arg(upload.size())))
             << information.last().toStdString();
+        summaries << information.last();
     }
+    // A JSON number 1 and the string "1" switch optimisation on, true does not.
+    EXPECT_NE(summaries.at(0), summaries.at(1));
+    EXPECT_EQ(summaries.at(1), summaries.at(2));
+    EXPECT_EQ(summaries.at(0), summaries.at(3));
     EXPECT_EQ(saves, 4);
     // No temporary image is left beside the output.
     EXPECT_EQ(QDir(folder.path()).entryList({"demo.zcs*"}, QDir::Files), QStringList{"demo.zcs"});

@@ -22,6 +22,7 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_projectwindow.cpp
     LIBRARIES zorv_project
     SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved ctrlBBuildsIntoLogLines
-              buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace escapeAndShortcuts
+              buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace revealUsesALocalFileUrl
+              escapeAndShortcuts
               lightLook darkLook)
 endif()

@@ -115,6 +115,7 @@ private slots:
     void invalidPackageWarns();
     void addAndNewFiles();
     void findAndReplace();
+    void revealUsesALocalFileUrl();
     void escapeAndShortcuts();
     void lightLook();
     void darkLook();
@@ -430,6 +431,21 @@ void ProjectWindowTest::findAndReplace()
     QCOMPARE(editor()->toPlainText(), QString("aa aa aa"));
     editor()->undo();
     QCOMPARE(editor()->toPlainText(), QString("a A a"));
+}
+
+void ProjectWindowTest::revealUsesALocalFileUrl()
+{
+    QVERIFY(m_window->projectLocationUrl().isEmpty());
+    const QString folder = m_dir->filePath("a #b?c d");
+    QVERIFY(writeFile(folder + "/main.zos", blinky));
+    QVERIFY(writeFile(folder + "/lib.zos", ""));
+    ZorvProject *project = ZorvProject::create(folder + "/main.zos", {}, "odd", "", "");
+    QVERIFY(project->save(folder + "/odd.zcpro"));
+    QVERIFY(m_window->setProject(project));
+    const QUrl url = m_window->projectLocationUrl();
+    QVERIFY(url.isLocalFile());
+    QCOMPARE(url.toLocalFile(), folder);
+    QVERIFY(url.query().isEmpty() && url.fragment().isEmpty());
 }
 
 void ProjectWindowTest::escapeAndShortcuts()
