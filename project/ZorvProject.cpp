@@ -172,10 +172,12 @@ bool ZorvProject::load(const QString &path)
         return false;
     }
     // The package and the attached documents are opened and written as
-    // project items too: they must not lead out of the project either.
-    QStringList others = miscNames();
+    // project items too: they must not lead out of the project either. (A
+    // package chosen inside the project keeps the path it was chosen by,
+    // which may be absolute.)
+    const QStringList others = miscNames();
     for (const QString &other : others) {
-        if (isForeignAbsolute(other) || !isInside(other, projectDirectory)) {
+        if (!isInside(other, projectDirectory)) {
             emit error(tr("Project file refers to %1 outside the project directory").arg(other));
             return false;
         }

@@ -290,6 +290,10 @@ TEST_F(ProjectModelTest, BoardPackageCopies)
     project->setBsp("sys://Missing.zbsp");
     EXPECT_EQ(project->bsp(), folder.path("p/Board.zbsp"));
     EXPECT_EQ(project->miscNames(), QStringList{folder.path("p/Board.zbsp")});
+    ASSERT_TRUE(project->save(folder.path("p/p.zcpro")));
+    ZorvProject again;
+    EXPECT_TRUE(again.load(folder.path("p/p.zcpro")));
+    EXPECT_EQ(again.items().last(), "Board.zbsp");
 }
 
 TEST_F(ProjectModelTest, ItemAndSaveFailures)
