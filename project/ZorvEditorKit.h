@@ -1,40 +1,41 @@
 #ifndef ZORVEDITORKIT_H
 #define ZORVEDITORKIT_H
 
-// The parts of the code-editor kit the project window uses. Where a part is
-// not in this build yet, a plain stand-in with the same operations takes its
-// place, so the window builds and behaves as an editor without it.
+// The parts of the code-editor kit the project window uses, by the roles the
+// window gives them. Until the kit's classes are part of this build, plain
+// editors of our own fill the roles: the window works as a text editor,
+// without highlighting and completion.
 
 #include <QCompleter>
+#include <QSvgWidget>
 #include <QSyntaxHighlighter>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 
-#if __has_include("QCodeEditor.h")
-#include "QCodeEditor.h"
-#include "QStyleSyntaxHighlighter.h"
-#include "QSyntaxStyle.h"
-#define ZORV_EDITOR_KIT 1
-#else
-class QSyntaxStyle
+namespace zorv {
+class Bsp;
+}
+
+class ZorvPlainStyle
 {
 public:
-    static QSyntaxStyle *defaultStyle()
+    static ZorvPlainStyle *defaultStyle()
     {
-        static QSyntaxStyle style;
+        static ZorvPlainStyle style;
         return &style;
     }
-    static QSyntaxStyle *darkStyle()
+    static ZorvPlainStyle *darkStyle()
     {
-        static QSyntaxStyle style;
+        static ZorvPlainStyle style;
         return &style;
     }
 };
 
-class QStyleSyntaxHighlighter : public QSyntaxHighlighter
+class ZorvPlainHighlighter : public QSyntaxHighlighter
 {
 public:
-    explicit QStyleSyntaxHighlighter(QTextDocument *document = nullptr)
+    explicit ZorvPlainHighlighter(QTextDocument *document = nullptr)
         : QSyntaxHighlighter(document)
     {
     }
@@ -43,15 +44,15 @@ protected:
     void highlightBlock(const QString &) override {}
 };
 
-class QCodeEditor : public QTextEdit
+class ZorvPlainEditor : public QTextEdit
 {
 public:
-    explicit QCodeEditor(QWidget *parent = nullptr)
+    explicit ZorvPlainEditor(QWidget *parent = nullptr)
         : QTextEdit(parent)
     {
         setAcceptRichText(false);
     }
-    void setHighlighter(QStyleSyntaxHighlighter *highlighter)
+    void setHighlighter(ZorvPlainHighlighter *highlighter)
     {
         if (m_highlighter)
             m_highlighter->setDocument(nullptr);
@@ -59,8 +60,7 @@ public:
         if (m_highlighter)
             m_highlighter->setDocument(document());
     }
-    QStyleSyntaxHighlighter *highlighter() const { return m_highlighter; }
-    void setSyntaxStyle(QSyntaxStyle *) {}
+    void setSyntaxStyle(ZorvPlainStyle *) {}
     void setCompleter(QCompleter *completer) { m_completer = completer; }
     QCompleter *completer() const { return m_completer; }
     void setAutoParentheses(bool) {}
@@ -71,69 +71,31 @@ public:
     void setWordWrap(bool enabled) { setLineWrapMode(enabled ? WidgetWidth : NoWrap); }
 
 private:
-    QStyleSyntaxHighlighter *m_highlighter = nullptr;
+    ZorvPlainHighlighter *m_highlighter = nullptr;
     QCompleter *m_completer = nullptr;
 };
-#endif
 
-#if __has_include("QZOSHighlighter.h")
-#include "QZOSHighlighter.h"
-#else
-class QZOSHighlighter : public QStyleSyntaxHighlighter
+class ZorvPlainCompleter : public QCompleter
 {
 public:
-    explicit QZOSHighlighter(QTextDocument *document = nullptr)
-        : QStyleSyntaxHighlighter(document)
-    {
-    }
-};
-#endif
-
-#if __has_include("QXMLHighlighter.h")
-#include "QXMLHighlighter.h"
-#else
-class QXMLHighlighter : public QStyleSyntaxHighlighter
-{
-public:
-    explicit QXMLHighlighter(QTextDocument *document = nullptr)
-        : QStyleSyntaxHighlighter(document)
-    {
-    }
-};
-#endif
-
-#if __has_include("QZorvExtendedCompleter.h")
-#include "QZorvExtendedCompleter.h"
-#else
-namespace zorv {
-class Bsp;
-}
-class QZorvExtendedCompleter : public QCompleter
-{
-public:
-    explicit QZorvExtendedCompleter(QObject *parent = nullptr)
+    explicit ZorvPlainCompleter(QObject *parent = nullptr)
         : QCompleter(parent)
     {
     }
     void setBsp(const zorv::Bsp *) {}
 };
-#endif
 
-#if __has_include("SvgViewer.h")
-#include "SvgViewer.h"
-#else
-#include <QSvgWidget>
-#include <QVBoxLayout>
-class SvgViewer : public QWidget
+class ZorvPlainSvgViewer : public QWidget
 {
 public:
-    explicit SvgViewer(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags())
+    explicit ZorvPlainSvgViewer(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags())
         : QWidget(parent, flags)
         , m_widget(new QSvgWidget(this))
     {
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(m_widget);
         resize(470, 356);
+        setWindowTitle(QStringLiteral("SVG Viewer"));
     }
     void load(const QString &file)
     {
@@ -144,6 +106,14 @@ public:
 private:
     QSvgWidget *m_widget;
 };
-#endif
+
+namespace ZorvEditorKit {
+using Editor = ZorvPlainEditor;
+using Style = ZorvPlainStyle;
+using ScriptHighlighter = ZorvPlainHighlighter;
+using XmlHighlighter = ZorvPlainHighlighter;
+using Completer = ZorvPlainCompleter;
+using SchematicViewer = ZorvPlainSvgViewer;
+} // namespace ZorvEditorKit
 
 #endif // ZORVEDITORKIT_H

@@ -4,7 +4,6 @@
 #include "DarkMode.h"
 #include "QMaterialIcon.h"
 #include "QToolLineEdit.h"
-#include "ZorvEditorKit.h"
 #include "ZorvProject.h"
 #include "ZorvProjectBuild.h"
 #include "ZorvProjectWindowForm.h"
@@ -39,10 +38,10 @@ ZorvProjectWindow::ZorvProjectWindow(QWidget *parent)
     , xmlHighlighter(nullptr)
 {
     ui->setupUi(this);
-    schematicViewer = new SvgViewer(this, Qt::Window);
-    completer = new QZorvExtendedCompleter(this);
-    scriptHighlighter = new QZOSHighlighter;
-    xmlHighlighter = new QXMLHighlighter;
+    schematicViewer = new ZorvEditorKit::SchematicViewer(this, Qt::Window);
+    completer = new ZorvEditorKit::Completer(this);
+    scriptHighlighter = new ZorvEditorKit::ScriptHighlighter;
+    xmlHighlighter = new ZorvEditorKit::XmlHighlighter;
 
     ui->controlWidget->setEnabled(false);
     QMaterialIcon *icons = QMaterialIcon::instance();
@@ -543,7 +542,7 @@ void ZorvProjectWindow::applySettings()
     QSettings settings;
     const int theme = settings.value(QStringLiteral("Editor/Theme"), 0).toInt();
     const bool dark = theme == 2 || (theme != 1 && isDarkMode());
-    ui->codeEditor->setSyntaxStyle(dark ? QSyntaxStyle::darkStyle() : QSyntaxStyle::defaultStyle());
+    ui->codeEditor->setSyntaxStyle(dark ? ZorvEditorKit::Style::darkStyle() : ZorvEditorKit::Style::defaultStyle());
     ui->codeEditor->setAutoParentheses(settings.value(QStringLiteral("Editor/AutoPar"), true).toBool());
     ui->codeEditor->setTabReplace(settings.value(QStringLiteral("Editor/UseSpaces"), true).toBool());
     ui->codeEditor->setTabReplaceSize(settings.value(QStringLiteral("Editor/TabWidth"), 4).toInt());

@@ -1,6 +1,8 @@
 #ifndef ZORVPROJECTWINDOW_H
 #define ZORVPROJECTWINDOW_H
 
+#include "ZorvEditorKit.h"
+
 #include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
@@ -11,10 +13,6 @@
 class ZorvProject;
 class QTextCursor;
 class ZorvProjectWindowForm;
-class SvgViewer;
-class QZorvExtendedCompleter;
-class QZOSHighlighter;
-class QXMLHighlighter;
 
 namespace zorv {
 class Bsp;
@@ -141,13 +139,13 @@ private:
     void selectMatch(const QTextCursor &match);
 
     ZorvProjectWindowForm *ui;
-    SvgViewer *schematicViewer;
+    ZorvEditorKit::SchematicViewer *schematicViewer;
     bool findToggle = false;
     QString currentFile;
     int findPosition = -1;
-    QZorvExtendedCompleter *completer;
-    QZOSHighlighter *scriptHighlighter;
-    QXMLHighlighter *xmlHighlighter;
+    ZorvEditorKit::Completer *completer;
+    ZorvEditorKit::ScriptHighlighter *scriptHighlighter;
+    ZorvEditorKit::XmlHighlighter *xmlHighlighter;
     DialogHook m_dialogHook;
 };
 

@@ -1,7 +1,6 @@
 #include "ZorvProjectWindowForm.h"
 
 #include "QToolLineEdit.h"
-#include "ZorvEditorKit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -91,7 +90,7 @@ void ZorvProjectWindowForm::setupUi(QWidget *window)
     controlLayout->addItem(new QSpacerItem(352, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayout->addWidget(controlWidget);
 
-    codeEditor = new QCodeEditor(window);
+    codeEditor = new ZorvEditorKit::Editor(window);
     codeEditor->setObjectName(QStringLiteral("codeEditor"));
     verticalLayout->addWidget(codeEditor);
 

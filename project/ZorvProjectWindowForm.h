@@ -1,7 +1,8 @@
 #ifndef ZORVPROJECTWINDOWFORM_H
 #define ZORVPROJECTWINDOWFORM_H
 
-class QCodeEditor;
+#include "ZorvEditorKit.h"
+
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -31,7 +32,7 @@ public:
     QToolButton *codeRemoveTool = nullptr;
     QToolButton *projectBspButton = nullptr;
     QToolButton *projectButton = nullptr;
-    QCodeEditor *codeEditor = nullptr;
+    ZorvEditorKit::Editor *codeEditor = nullptr;
     QWidget *codeFindReplaceWidget = nullptr;
     QGridLayout *gridLayout_2 = nullptr;
     QLabel *label_6 = nullptr;
