@@ -345,6 +345,7 @@ void ZorvProjectWindow::on_codeSelectorCombo_activated(int idx)
     }
     open(file);
     currentFile = file;
+    ui->codeEditor->setReadOnly(false);
 }
 
 void ZorvProjectWindow::on_codeSaveTool_clicked()
@@ -423,7 +424,12 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
     if (ask(dialog).button != QMessageBox::Yes)
         return;
     project->removeFiles(file);
+    // The editor holds no file until one is chosen: nothing typed now could
+    // be saved over the removed file, which stays on disk as it is.
     ui->codeEditor->clear();
+    ui->codeEditor->document()->setModified(false);
+    ui->codeEditor->setReadOnly(true);
+    currentFile.clear();
     ui->codeSelectorCombo->removeItem(ui->codeSelectorCombo->currentIndex());
 }
 

@@ -386,7 +386,15 @@ void ProjectWindowTest::addAndNewFiles()
     child<QToolButton>("codeRemoveTool")->click();
     QVERIFY(m_dialogs->lastText().startsWith("Remove File/Remove file " + m_dir->filePath("fresh.zos")));
     QCOMPARE(m_window->project->fileCount(), 3);
-    QVERIFY(QFileInfo::exists(m_dir->filePath("fresh.zos")));
+    QVERIFY(readFile(m_dir->filePath("fresh.zos")).startsWith("/*\n * Zorv Script fresh.zos"));
+    // Nothing can be typed and saved over the removed file.
+    QVERIFY(editor()->isReadOnly());
+    QTest::keyClicks(editor(), "typed");
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(readFile(m_dir->filePath("fresh.zos")).startsWith("/*\n * Zorv Script fresh.zos"));
+    emit selector->activated(0);
+    QVERIFY(!editor()->isReadOnly());
+    QCOMPARE(editor()->toPlainText().toUtf8(), blinky);
 }
 
 void ProjectWindowTest::findAndReplace()
