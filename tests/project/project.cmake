@@ -21,7 +21,8 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
   zorv_add_qt_test(project_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_projectwindow.cpp
     LIBRARIES zorv_project
-    SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved ctrlBBuildsIntoLogLines
+    SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved saveProjectAndClose
+              ctrlBBuildsIntoLogLines
               buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts
               lightLook darkLook)

@@ -110,6 +110,7 @@ private slots:
     void attachShowsTheProject();
     void unsavedChangesQuestions();
     void whitespaceOnlyTextIsSaved();
+    void saveProjectAndClose();
     void ctrlBBuildsIntoLogLines();
     void buildWithoutProjectEnds();
     void invalidPackageWarns();
@@ -270,6 +271,36 @@ void ProjectWindowTest::whitespaceOnlyTextIsSaved()
     m_window->saveCurrentFile(true);
     QCOMPARE(readFile(m_dir->filePath("main.zos")), QByteArray("var main() { return 1; }\n\nx\n"));
     QCOMPARE(editor()->toPlainText(), QString("var main() { return 1; }\n\nx\n"));
+}
+
+void ProjectWindowTest::saveProjectAndClose()
+{
+    ZorvProject *project = makeProject();
+    project->setName(QString());
+    QVERIFY(project->save(m_dir->filePath("demo.zcpro")));
+    QVERIFY(m_window->setProject(project));
+    QCOMPARE(m_window->projectName(), QString("demo"));
+    QCOMPARE(m_window->outputPath(), m_dir->filePath("Blinky.zcs"));
+
+    // Only the project changed: the window is modified, Save writes both.
+    m_window->setProjectOptimize(true);
+    QVERIFY(m_window->isModified());
+    QTest::keyClicks(editor(), "// x");
+    QVERIFY(m_window->saveProject());
+    QVERIFY(!m_window->isModified());
+    QVERIFY(readFile(m_dir->filePath("main.zos")).startsWith("// x"));
+    QVERIFY(readFile(m_dir->filePath("demo.zcpro")).contains("\"optimize\": \"1\""));
+
+    // Closing the IDE asks about the script; Cancel stops it.
+    QTest::keyClicks(editor(), "y");
+    m_dialogs->press(QMessageBox::Cancel);
+    QVERIFY(!m_window->saveBeforeClose());
+    m_window->setProjectDebug(true);
+    m_dialogs->press(QMessageBox::Save);
+    QVERIFY(m_window->saveBeforeClose());
+    QVERIFY(readFile(m_dir->filePath("main.zos")).startsWith("// xy"));
+    QVERIFY(readFile(m_dir->filePath("demo.zcpro")).contains("\"debug\""));
+    QVERIFY(!m_window->isModified());
 }
 
 void ProjectWindowTest::ctrlBBuildsIntoLogLines()
