@@ -8,10 +8,11 @@
 #include "QXMLHighlighter.h"
 #include "QZOSHighlighter.h"
 #include "QZorvExtendedCompleter.h"
-#include "SvgViewer.h"
 #include "QToolLineEdit.h"
+#include "SvgViewer.h"
 #include "ZorvProject.h"
 #include "ZorvProjectBuild.h"
+#include "ZorvProjectResources.h"
 #include "ZorvProjectWindowForm.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ ZorvProjectWindow::ZorvProjectWindow(QWidget *parent)
     , scriptHighlighter(nullptr)
     , xmlHighlighter(nullptr)
 {
+    // The script highlighter reads the language definition from these.
+    zorvProjectInitResources();
     ui->setupUi(this);
     schematicViewer = new SvgViewer(this, Qt::Window);
     completer = new QZorvExtendedCompleter(this);
