@@ -1,0 +1,48 @@
+// Placeholder: replaced when the real project window lands in the project library.
+#ifndef ZORVPROJECTWINDOW_H
+#define ZORVPROJECTWINDOW_H
+
+#include "ZorvProject.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+class ZorvProjectWindow : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool compiled READ compiled)
+public:
+    explicit ZorvProjectWindow(QWidget *parent = nullptr) : QWidget(parent) {}
+
+    ZorvProject *project() const { return nullptr; }
+    bool setProject(ZorvProject *) { return false; }
+    bool saveCurrentFile(bool) { return false; }
+    bool saveBeforeClose() { return true; }
+    bool isModified() const { return false; }
+    QString projectName() const { return QString(); }
+    bool compiled() const { return false; }
+    QByteArray uploadImage() const { return QByteArray(); }
+    QByteArray binary() const { return QByteArray(); }
+    void applySettings() {}
+
+public slots:
+    void closeProject() {}
+    bool saveProject() { return false; }
+    void compile() {}
+    void insert(const QString &) {}
+    void copy() {}
+    void cut() {}
+    void paste() {}
+    void showFindReplace() {}
+
+signals:
+    void copyAvailable(bool on);
+    void projectModified(bool on);
+    void compiledChanged(bool on);
+    void compilationFinished(bool result);
+    void information(QString message);
+    void error(QString message);
+    void hideRequested();
+};
+
+#endif // ZORVPROJECTWINDOW_H
