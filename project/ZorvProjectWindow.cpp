@@ -105,8 +105,8 @@ ZorvProjectWindow::~ZorvProjectWindow()
     ui->codeEditor->disconnect(this);
     ui->codeEditor->document()->disconnect(this);
     disconnect();
-    delete m_project;
-    m_project = nullptr;
+    delete project;
+    project = nullptr;
     ui->codeEditor->setCompleter(nullptr);
     delete completer;
     ui->codeEditor->setHighlighter(nullptr);
@@ -170,33 +170,33 @@ QMessageBox::StandardButton ZorvProjectWindow::askSaveChanges(const QString &tex
 bool ZorvProjectWindow::setProject(ZorvProject *newProject)
 {
     closeProject();
-    if (m_project)
+    if (project)
         return false;
-    m_project = newProject;
-    if (!m_project)
+    project = newProject;
+    if (!project)
         return true;
-    m_project->setParent(this);
+    project->setParent(this);
     validateBsp();
     ui->controlWidget->setEnabled(true);
     ui->projectButton->show();
-    ui->projectNameLabel->setText(m_project->name());
+    ui->projectNameLabel->setText(project->name());
     {
         const QSignalBlocker blocker(ui->codeSelectorCombo);
         ui->codeSelectorCombo->clear();
-        ui->codeSelectorCombo->addItems(m_project->items());
+        ui->codeSelectorCombo->addItems(project->items());
         ui->codeSelectorCombo->setCurrentIndex(0);
     }
     ui->codeEditor->setReadOnly(false);
     on_codeSelectorCombo_activated(0);
-    connect(m_project, &ZorvProject::modified, this, &ZorvProjectWindow::projectModified);
-    connect(m_project, &ZorvProject::error, this, &ZorvProjectWindow::error);
+    connect(project, &ZorvProject::modified, this, &ZorvProjectWindow::projectModified);
+    connect(project, &ZorvProject::error, this, &ZorvProjectWindow::error);
     setCompiled(false);
     return true;
 }
 
 void ZorvProjectWindow::closeProject()
 {
-    if (!m_project)
+    if (!project)
         return;
     if (!currentFile.isEmpty() && ui->codeEditor->document()->isModified()) {
         const QMessageBox::StandardButton button =
@@ -208,21 +208,21 @@ void ZorvProjectWindow::closeProject()
             return;
         }
     }
-    if (m_project->isModified()) {
+    if (project->isModified()) {
         const QMessageBox::StandardButton button =
-            askSaveChanges(tr("Project %1 is modified. Save?").arg(m_project->name()));
+            askSaveChanges(tr("Project %1 is modified. Save?").arg(project->name()));
         if (button == QMessageBox::Save) {
-            if (!m_project->save(QString(), QJsonDocument::Indented)) {
-                warn(tr("Save Changes"), tr("Cannot save project %1").arg(m_project->name()));
+            if (!project->save(QString(), QJsonDocument::Indented)) {
+                warn(tr("Save Changes"), tr("Cannot save project %1").arg(project->name()));
                 return;
             }
         } else if (button != QMessageBox::Discard) {
             return;
         }
     }
-    m_project->disconnect(this);
-    m_project->deleteLater();
-    m_project = nullptr;
+    project->disconnect(this);
+    project->deleteLater();
+    project = nullptr;
     currentFile.clear();
     setCompiled(false);
     delete bspModel;
@@ -246,13 +246,13 @@ bool ZorvProjectWindow::saveCurrentFile(bool noAsk)
     // to white space is written like any other edit, so no build compiles
     // the text it had before.
     QTextDocument *document = ui->codeEditor->document();
-    if (!m_project || currentFile.isEmpty() || !document->isModified())
+    if (!project || currentFile.isEmpty() || !document->isModified())
         return true;
     if (!noAsk) {
         const QMessageBox::StandardButton button =
             askSaveChanges(tr("File %1 has been modified. Save changes?").arg(currentFile));
         if (button == QMessageBox::Discard) {
-            open(m_project->absolutePath(currentFile));
+            open(project->absolutePath(currentFile));
             return true;
         }
         if (button != QMessageBox::Save)
@@ -268,10 +268,10 @@ bool ZorvProjectWindow::saveCurrentFile(bool noAsk)
         }
         ui->codeEditor->setPlainText(lines.join(QLatin1Char('\n')));
     }
-    if (!m_project->writeItem(currentFile, ui->codeEditor->toPlainText()))
+    if (!project->writeItem(currentFile, ui->codeEditor->toPlainText()))
         return false;
     document->setModified(false);
-    if (currentFile == m_project->bsp())
+    if (currentFile == project->bsp())
         validateBsp();
     return true;
 }
@@ -280,10 +280,10 @@ bool ZorvProjectWindow::saveProject()
 {
     if (!saveCurrentFile(true))
         return false;
-    if (!m_project)
+    if (!project)
         return true;
-    if (!m_project->save(QString(), QJsonDocument::Indented)) {
-        warn(tr("Save Changes"), tr("Cannot save project %1").arg(m_project->name()));
+    if (!project->save(QString(), QJsonDocument::Indented)) {
+        warn(tr("Save Changes"), tr("Cannot save project %1").arg(project->name()));
         return false;
     }
     return true;
@@ -292,33 +292,33 @@ bool ZorvProjectWindow::saveProject()
 bool ZorvProjectWindow::saveBeforeClose()
 {
     const bool saved = saveCurrentFile(false);
-    if (saved && m_project)
-        m_project->save(QString(), QJsonDocument::Indented);
+    if (saved && project)
+        project->save(QString(), QJsonDocument::Indented);
     return saved;
 }
 
 bool ZorvProjectWindow::isModified() const
 {
-    return m_project && (m_project->isModified() || ui->codeEditor->document()->isModified());
+    return project && (project->isModified() || ui->codeEditor->document()->isModified());
 }
 
 QString ZorvProjectWindow::projectName() const
 {
-    if (!m_project)
+    if (!project)
         return QString();
-    return m_project->name().isEmpty() ? QFileInfo(m_project->filePath()).completeBaseName() : m_project->name();
+    return project->name().isEmpty() ? QFileInfo(project->filePath()).completeBaseName() : project->name();
 }
 
 QString ZorvProjectWindow::outputPath() const
 {
-    return m_project ? m_project->absolutePath(m_project->output()) : QString();
+    return project ? project->absolutePath(project->output()) : QString();
 }
 
 // ---- Files ----
 
 void ZorvProjectWindow::open(QString file)
 {
-    const QString path = m_project && QDir::isRelativePath(file) ? m_project->absolutePath(file) : file;
+    const QString path = project && QDir::isRelativePath(file) ? project->absolutePath(file) : file;
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly)) {
         warn(tr("Open File"), tr("Cannot read %1: %2").arg(input.fileName(), input.errorString()));
@@ -366,19 +366,19 @@ void ZorvProjectWindow::on_codeSaveTool_clicked()
 void ZorvProjectWindow::code_modificationChanged(bool changed)
 {
     setCompiled(false);
-    if (m_project && !m_project->isModified())
+    if (project && !project->isModified())
         emit projectModified(changed);
     ui->codeSaveTool->setEnabled(changed);
 }
 
 void ZorvProjectWindow::on_codeNewTool_clicked()
 {
-    if (!m_project)
+    if (!project)
         return;
     ZorvProjectDialog dialog;
     dialog.kind = ZorvProjectDialog::SaveFile;
     dialog.title = tr("Save As");
-    dialog.directory = QFileInfo(m_project->filePath()).absolutePath();
+    dialog.directory = QFileInfo(project->filePath()).absolutePath();
     dialog.filter = ZorvProject::scriptFilter();
     const QStringList chosen = ask(dialog).files;
     if (chosen.isEmpty() || chosen.first().isEmpty())
@@ -394,24 +394,24 @@ void ZorvProjectWindow::on_codeNewTool_clicked()
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")))
                      .toUtf8());
     output.close();
-    if (!m_project->addFiles(file, false))
+    if (!project->addFiles(file, false))
         warn(tr("New File"), tr("Cannot add file to project"));
-    ui->codeSelectorCombo->addItem(m_project->relativePath(file));
+    ui->codeSelectorCombo->addItem(project->relativePath(file));
 }
 
 void ZorvProjectWindow::on_codeAddTool_clicked()
 {
-    if (!m_project)
+    if (!project)
         return;
     ZorvProjectDialog dialog;
     dialog.kind = ZorvProjectDialog::OpenFiles;
     dialog.title = tr("Add Files");
-    dialog.directory = QFileInfo(m_project->filePath()).absolutePath();
+    dialog.directory = QFileInfo(project->filePath()).absolutePath();
     dialog.filter = ZorvProject::scriptFilter();
     bool refused = false;
     for (const QString &file : ask(dialog).files) {
-        if (m_project->addFiles(file, false))
-            ui->codeSelectorCombo->addItem(m_project->relativePath(file));
+        if (project->addFiles(file, false))
+            ui->codeSelectorCombo->addItem(project->relativePath(file));
         else
             refused = true;
     }
@@ -422,18 +422,18 @@ void ZorvProjectWindow::on_codeAddTool_clicked()
 void ZorvProjectWindow::on_codeRemoveTool_clicked()
 {
     const QString file = ui->codeSelectorCombo->currentText();
-    if (!m_project || file.isEmpty())
+    if (!project || file.isEmpty())
         return;
     saveCurrentFile(false);
     ZorvProjectDialog dialog;
     dialog.kind = ZorvProjectDialog::Question;
     dialog.title = tr("Remove File");
     dialog.text = tr("Remove file %1 from project %2?<br>The file itself will not be deleted.")
-                      .arg(m_project->absolutePath(file), m_project->name());
+                      .arg(project->absolutePath(file), project->name());
     dialog.buttons = QMessageBox::Yes | QMessageBox::No;
     if (ask(dialog).button != QMessageBox::Yes)
         return;
-    m_project->removeFiles(file);
+    project->removeFiles(file);
     // The editor holds no file until one is chosen: nothing typed now could
     // be saved over the removed file, which stays on disk as it is.
     ui->codeEditor->clear();
@@ -450,11 +450,11 @@ void ZorvProjectWindow::validateBsp()
     ui->projectBspButton->setEnabled(false);
     delete bspModel;
     bspModel = nullptr;
-    if (!m_project || m_project->bsp().isEmpty())
+    if (!project || project->bsp().isEmpty())
         return;
     auto *model = new zorv::Bsp;
     std::string errorText;
-    if (model->load(m_project->absolutePath(m_project->bsp()).toUtf8().constData(), &errorText)) {
+    if (model->load(project->absolutePath(project->bsp()).toUtf8().constData(), &errorText)) {
         bspModel = model;
         completer->setBsp(bspModel);
         ui->projectBspButton->setEnabled(true);
@@ -463,7 +463,7 @@ void ZorvProjectWindow::validateBsp()
     delete model;
     warn(tr("Board Support Package"),
          tr("The board support package for this project is invalid!\nPackage: %1\nError: %2")
-             .arg(m_project->bsp(), QString::fromUtf8(errorText.c_str())));
+             .arg(project->bsp(), QString::fromUtf8(errorText.c_str())));
 }
 
 void ZorvProjectWindow::on_projectBspButton_clicked()
@@ -484,7 +484,7 @@ void ZorvProjectWindow::setCompiled(bool on)
 void ZorvProjectWindow::compile()
 {
     const ZorvProjectBuild::Outcome outcome =
-        ZorvProjectBuild::run(m_project, bspModel, {flashLimit, ramLimit}, [this] {
+        ZorvProjectBuild::run(project, bspModel, {flashLimit, ramLimit}, [this] {
             if (!saveCurrentFile(true))
                 return false;
             ui->codeEditor->document()->setModified(false);
@@ -505,7 +505,7 @@ void ZorvProjectWindow::compile()
 
 QByteArray ZorvProjectWindow::binary() const
 {
-    return m_project ? m_project->readItem(m_project->output()) : QByteArray();
+    return project ? project->readItem(project->output()) : QByteArray();
 }
 
 QByteArray ZorvProjectWindow::uploadImage() const
@@ -543,14 +543,14 @@ void ZorvProjectWindow::insert(QString text)
 
 void ZorvProjectWindow::setProjectDebug(bool on)
 {
-    if (m_project)
-        m_project->setFlag(QLatin1String("debug"), on);
+    if (project)
+        project->setFlag(QLatin1String("debug"), on);
 }
 
 void ZorvProjectWindow::setProjectOptimize(bool on)
 {
-    if (m_project)
-        m_project->setValue(QStringLiteral("optimize"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    if (project)
+        project->setValue(QStringLiteral("optimize"), on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void ZorvProjectWindow::applySettings()
@@ -580,20 +580,20 @@ void ZorvProjectWindow::applySettings()
 
 void ZorvProjectWindow::showProjectSchematic()
 {
-    if (!m_project)
+    if (!project)
         return;
-    const QString name = m_project->schematic();
+    const QString name = project->schematic();
     if (name.isEmpty()) {
-        emit error(tr("Project %1 does not have an attached schematic").arg(m_project->name()));
+        emit error(tr("Project %1 does not have an attached schematic").arg(project->name()));
         return;
     }
-    schematicViewer->load(m_project->absolutePath(name));
+    schematicViewer->load(project->absolutePath(name));
     schematicViewer->show();
 }
 
 void ZorvProjectWindow::showProjectHexview()
 {
-    if (!m_project)
+    if (!project)
         return;
     if (!compiled)
         warn(tr("Compiler"), tr("Project has not been built"));
@@ -601,7 +601,7 @@ void ZorvProjectWindow::showProjectHexview()
 
 void ZorvProjectWindow::showProjectLocation()
 {
-    if (!m_project)
+    if (!project)
         return;
     QDesktopServices::openUrl(projectLocationUrl());
 }
@@ -610,7 +610,7 @@ QUrl ZorvProjectWindow::projectLocationUrl() const
 {
     // A local-file URL keeps "#", "?" and blanks of the path as they are;
     // parsed as URL text they would start a fragment or a query.
-    return m_project ? QUrl::fromLocalFile(QFileInfo(m_project->filePath()).absolutePath()) : QUrl();
+    return project ? QUrl::fromLocalFile(QFileInfo(project->filePath()).absolutePath()) : QUrl();
 }
 
 void ZorvProjectWindow::showProjectOptions()

@@ -77,11 +77,8 @@ public:
     // through this one hook; without a hook the real dialogs are shown.
     void setDialogHook(DialogHook hook) { m_dialogHook = std::move(hook); }
 
-    // The attached project (owned while attached); null without one.
-    ZorvProject *project() const { return m_project; }
-
-    // The package model loaded from the project's "bsp" file (owned); null
-    // without a project or a package that loads.
+    // The attached project (owned while attached) and its package model.
+    ZorvProject *project = nullptr;
     zorv::Bsp *bspModel = nullptr;
     bool compiled = false;
     quint32 flashLimit = 0;
@@ -142,7 +139,6 @@ private:
     void validateBsp();
 
     ZorvProjectWindowForm *ui;
-    ZorvProject *m_project = nullptr;
     SvgViewer *schematicViewer;
     bool findToggle = false;
     QString currentFile;

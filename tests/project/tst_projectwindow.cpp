@@ -156,7 +156,7 @@ void ProjectWindowTest::init()
 void ProjectWindowTest::cleanup()
 {
     // Whatever a test left modified is discarded without a question.
-    if (m_window->project()) {
+    if (m_window->project) {
         m_dialogs->answers.clear();
         m_dialogs->press(QMessageBox::Discard);
         m_dialogs->press(QMessageBox::Discard);
@@ -209,7 +209,7 @@ void ProjectWindowTest::attachShowsTheProject()
     // Nothing modified: closing asks nothing.
     m_window->closeProject();
     QVERIFY(m_dialogs->seen.empty());
-    QVERIFY(m_window->project() == nullptr);
+    QVERIFY(m_window->project == nullptr);
     QCOMPARE(child<QLabel>("projectNameLabel")->text(), QString("---"));
     QCOMPARE(selector->count(), 0);
     QVERIFY(editor()->isReadOnly());
@@ -232,7 +232,7 @@ void ProjectWindowTest::unsavedChangesQuestions()
     QVERIFY(!m_window->setProject(other.data()));
     QCOMPARE(m_dialogs->lastText(), QString("Save Changes/File main.zos has been modified. Save changes?"));
     QCOMPARE(m_dialogs->seen.back().defaultButton, QMessageBox::Cancel);
-    QCOMPARE(m_window->project()->name(), QString("Blinky"));
+    QCOMPARE(m_window->project->name(), QString("Blinky"));
 
     // Another file while modified: Cancel keeps the open file in the selector.
     auto *selector = child<QComboBox>("codeSelectorCombo");
@@ -251,14 +251,14 @@ void ProjectWindowTest::unsavedChangesQuestions()
 
     // Save writes the file; then the modified project asks too.
     QTest::keyClicks(editor(), "// more");
-    m_window->project()->setAuthor("someone");
+    m_window->project->setAuthor("someone");
     m_dialogs->press(QMessageBox::Save);
     m_dialogs->press(QMessageBox::Save);
     QVERIFY(m_window->setProject(other.take()));
     QCOMPARE(m_dialogs->lastText(), QString("Save Changes/Project Blinky is modified. Save?"));
     QVERIFY(readFile(m_dir->filePath("lib.zos")).startsWith("// more"));
     QVERIFY(readFile(m_dir->filePath("Blinky.zcpro")).contains("\"author\": \"someone\""));
-    QCOMPARE(m_window->project()->name(), QString("Other"));
+    QCOMPARE(m_window->project->name(), QString("Other"));
 }
 
 void ProjectWindowTest::whitespaceOnlyTextIsSaved()
@@ -422,14 +422,14 @@ void ProjectWindowTest::addAndNewFiles()
     const QByteArray header = readFile(m_dir->filePath("fresh.zos"));
     QVERIFY2(header.startsWith("/*\n * Zorv Script fresh.zos\n * Project: Blinky\n * Created "), header.constData());
     QCOMPARE(selector->itemText(selector->count() - 1), QString("fresh.zos"));
-    QCOMPARE(m_window->project()->fileCount(), 4);
+    QCOMPARE(m_window->project->fileCount(), 4);
 
     // Remove asks and leaves the file on disk.
     selector->setCurrentIndex(selector->count() - 1);
     m_dialogs->press(QMessageBox::Yes);
     child<QToolButton>("codeRemoveTool")->click();
     QVERIFY(m_dialogs->lastText().startsWith("Remove File/Remove file " + m_dir->filePath("fresh.zos")));
-    QCOMPARE(m_window->project()->fileCount(), 3);
+    QCOMPARE(m_window->project->fileCount(), 3);
     QVERIFY(readFile(m_dir->filePath("fresh.zos")).startsWith("/*\n * Zorv Script fresh.zos"));
     // Nothing can be typed and saved over the removed file.
     QVERIFY(editor()->isReadOnly());
