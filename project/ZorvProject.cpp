@@ -1,5 +1,7 @@
 #include "ZorvProject.h"
 
+#include "ZorvProjectResources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +54,8 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error
 ZorvProject::ZorvProject(QObject *parent)
     : QObject(parent)
 {
+    // The built-in packages must be readable before the first "sys://" choice.
+    zorvProjectInitResources();
 }
 
 ZorvProject::~ZorvProject() = default;
@@ -73,6 +77,7 @@ QString ZorvProject::projectFilter()
 
 QStringList ZorvProject::systemBsps()
 {
+    zorvProjectInitResources();
     QStringList result;
     const QStringList names = QDir(kSystemBspDirectory)
                                   .entryList({QStringLiteral("*.zbsp")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
