@@ -7,6 +7,7 @@
 #include <QMaterialIcon.h>
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -158,6 +159,7 @@ VyASMDebugger::VyASMDebugger(QWidget *parent)
     ui->runtimeTree->header()->setStretchLastSection(true);
 
     applyTheme();
+    ui->codeEditor->installEventFilter(this);
 }
 
 VyASMDebugger::~VyASMDebugger()
@@ -578,6 +580,16 @@ void VyASMDebugger::updateInfo()
     setFlagValue(m_cryptValue, m_flags & FlagCrypt);
     m_levelValue->setData(QString::number(m_interruptLevel), Qt::DisplayRole);
     m_depthValue->setData(QString::number(m_stackDepth), Qt::DisplayRole);
+}
+
+bool VyASMDebugger::eventFilter(QObject *watched, QEvent *event)
+{
+    // A page built on its own and then placed into a window under the
+    // application's style sheet has the source view's palette reset when it is
+    // polished there; the style's colours go on again before it is shown.
+    if (watched == ui->codeEditor && event->type() == QEvent::Show)
+        applySourceStyle(ui->codeEditor, m_darkSourceStyle);
+    return QWidget::eventFilter(watched, event);
 }
 
 void VyASMDebugger::on_codeEditor_cursorPositionChanged()

@@ -112,6 +112,9 @@ public slots:
     void updateInfo();
     void setEip(tvar EIP);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void on_codeEditor_cursorPositionChanged();
     void on_ramSyncButton_clicked();

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QStackedWidget>
 #include <QToolBox>
 #include <QTreeView>
 
@@ -74,6 +75,20 @@ void DebuggerGalleryTest::render(bool dark)
     QVERIFY(page.currentLocation());
 
     QVERIFY(!gallery.save(&page, "debugger-source").isEmpty());
+
+    // The page as the main window places it: built alone, then put into a
+    // stacked widget. The source view keeps the colours of the look.
+    {
+        QStackedWidget host;
+        host.resize(900, 600);
+        auto *hosted = new VyASMDebugger();
+        host.addWidget(new QWidget);
+        host.addWidget(hosted);
+        host.setCurrentIndex(1);
+        QVERIFY(!gallery.save(&host, "debugger-in-window").isEmpty());
+        const QColor base = hosted->findChild<QWidget *>("codeEditor")->palette().color(QPalette::Base);
+        QCOMPARE(base.lightness() < 128, dark);
+    }
 
     // The listing with the marked row, and the RAM page in hexadecimal.
     page.findChild<QComboBox *>("codeViewCombo")->setCurrentIndex(0);
