@@ -4,11 +4,14 @@
 #include "VyASMDebuggerForm.h"
 
 #include <DarkMode.h>
+#include <QCodeEditor.h>
 #include <QMaterialIcon.h>
+#include <QSyntaxStyle.h>
+#include <ZorvProject.h>
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,10 +25,6 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeView>
-
-#include <QCodeEditor.h>
-#include <QSyntaxStyle.h>
-#include <ZorvProject.h>
 
 namespace {
 
