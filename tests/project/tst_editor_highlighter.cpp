@@ -205,6 +205,7 @@ void EditorHighlighterTest::editingReopensComment()
 void EditorHighlighterTest::withoutLanguageResourceOnlyFixedPatterns()
 {
     Q_CLEANUP_RESOURCE(editor_test);
+    Q_CLEANUP_RESOURCE(project);
     QVERIFY(!QFile::exists(":/languages/zos.xml"));
     {
         QZOSHighlighter highlighter;
@@ -220,6 +221,7 @@ void EditorHighlighterTest::withoutLanguageResourceOnlyFixedPatterns()
         QCOMPARE(formatAt(block, 27), QString());                  // no number rule
         QCOMPARE(formatAt(block, 34), QStringLiteral("Comment"));
     }
+    Q_INIT_RESOURCE(project);
     Q_INIT_RESOURCE(editor_test);
 }
 
