@@ -1,9 +1,10 @@
 #ifndef QSTYLESYNTAXHIGHLIGHTER_H
 #define QSTYLESYNTAXHIGHLIGHTER_H
 
-#include <QSyntaxHighlighter>
+#include "QSyntaxStyle.h"
 
-class QSyntaxStyle;
+#include <QPointer>
+#include <QSyntaxHighlighter>
 
 // A highlighter that paints with the formats of a syntax style. The editor that
 // owns the highlighter's document hands it the editor's current style.
@@ -28,7 +29,7 @@ protected:
     QTextCharFormat styleFormat(const QString &name) const;
 
 private:
-    QSyntaxStyle *m_syntaxStyle = nullptr;
+    QPointer<QSyntaxStyle> m_syntaxStyle;
 };
 
 #endif // QSTYLESYNTAXHIGHLIGHTER_H
