@@ -10,7 +10,6 @@
 class QCompleter;
 class QLineNumberArea;
 class QStyleSyntaxHighlighter;
-
 class QTextBlock;
 
 // A plain-text code editor: line numbers, the current line and matching

@@ -1,6 +1,7 @@
 // Script highlighting: the format every token of a sample script ends with.
 #include "QCodeEditor.h"
 #include "QSyntaxStyle.h"
+#include "QXMLHighlighter.h"
 #include "QZOSHighlighter.h"
 
 #include <QFile>
@@ -49,6 +50,8 @@ private slots:
     void unclosedCommentRunsToClosingBlock();
     void editingReopensComment();
     void withoutLanguageResourceOnlyFixedPatterns();
+    void packageXmlFormats_data();
+    void packageXmlFormats();
 
 private:
     QSyntaxStyle m_style;
@@ -221,6 +224,43 @@ void EditorHighlighterTest::withoutLanguageResourceOnlyFixedPatterns()
         QCOMPARE(formatAt(block, 34), QStringLiteral("Comment"));
     }
     Q_INIT_RESOURCE(editor_test);
+}
+
+void EditorHighlighterTest::packageXmlFormats_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("declaration") << 0 << "<?xml version=\"1.0\"?>" << "Preprocessor";
+    QTest::newRow("comment") << 1 << "<!-- pins" << "Comment";
+    QTest::newRow("comment goes on") << 2 << "A to I -->" << "Comment";
+    QTest::newRow("element") << 3 << "<Peripheral" << "Keyword";
+    QTest::newRow("attribute") << 3 << "name" << "Type";
+    QTest::newRow("value") << 3 << "\"PXn\"" << "String";
+    QTest::newRow("tag end") << 3 << ">" << "Keyword";
+    QTest::newRow("text") << 4 << "GPIO" << "";
+    QTest::newRow("entity") << 4 << "&amp;" << "Number";
+    QTest::newRow("closing element") << 4 << "</Note>" << "Keyword";
+}
+
+void EditorHighlighterTest::packageXmlFormats()
+{
+    QFETCH(int, line);
+    QFETCH(QString, token);
+    QFETCH(QString, format);
+    QCodeEditor editor;
+    QXMLHighlighter highlighter;
+    editor.setSyntaxStyle(&m_style);
+    editor.setPlainText("<?xml version=\"1.0\"?>\n<!-- pins\n     A to I -->\n"
+                        "<Peripheral name=\"PXn\" template=\"true\">\n<Note>GPIO &amp; more</Note>");
+    editor.setHighlighter(&highlighter);
+    const QTextBlock block = editor.document()->findBlockByNumber(line);
+    const int column = block.text().indexOf(token);
+    QVERIFY2(column >= 0, qPrintable(block.text()));
+    for (int i = 0; i < token.size(); ++i) {
+        if (!token.at(i).isSpace())
+            QCOMPARE(formatAt(block, column + i), format);
+    }
 }
 
 QTEST_MAIN(EditorHighlighterTest)
