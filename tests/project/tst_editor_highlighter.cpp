@@ -187,6 +187,17 @@ void EditorHighlighterTest::unclosedCommentRunsToClosingBlock()
     QCOMPARE(formatAt(document.findBlockByNumber(2), 3), QStringLiteral("Comment"));
     QCOMPARE(formatAt(document.findBlockByNumber(2), 5), QString());
     QCOMPARE(formatAt(document.findBlockByNumber(3), 0), QString());
+
+    // A closing needs its own two characters after the opening.
+    document.setPlainText("a /*/ b */ c /**/ d");
+    highlighter.rehighlight();
+    const QTextBlock line = document.firstBlock();
+    QCOMPARE(formatAt(line, 0), QString());
+    QCOMPARE(formatAt(line, 6), QStringLiteral("Comment"));
+    QCOMPARE(formatAt(line, 11), QString());
+    QCOMPARE(formatAt(line, 16), QStringLiteral("Comment"));
+    QCOMPARE(formatAt(line, 18), QString());
+    QCOMPARE(line.userState(), 0);
 }
 
 void EditorHighlighterTest::editingReopensComment()
