@@ -218,7 +218,9 @@ void EditorHighlighterTest::editingReopensComment()
 
 void EditorHighlighterTest::withoutLanguageResourceOnlyFixedPatterns()
 {
+    // The language definition comes from the test's resource and the project library's.
     Q_CLEANUP_RESOURCE(editor_test);
+    Q_CLEANUP_RESOURCE(project);
     QVERIFY(!QFile::exists(":/languages/zos.xml"));
     {
         QZOSHighlighter highlighter;
@@ -234,7 +236,9 @@ void EditorHighlighterTest::withoutLanguageResourceOnlyFixedPatterns()
         QCOMPARE(formatAt(block, 27), QString());                  // no number rule
         QCOMPARE(formatAt(block, 34), QStringLiteral("Comment"));
     }
+    Q_INIT_RESOURCE(project);
     Q_INIT_RESOURCE(editor_test);
+    QVERIFY(QFile::exists(":/languages/zos.xml"));
 }
 
 void EditorHighlighterTest::packageXmlFormats_data()
