@@ -7,7 +7,7 @@
 #include <QVariant>
 
 class QFile;
-class hiddfu_worker;
+#include "hiddfu_worker.h"
 
 // Runs bootloader operations ("flash", "eerase") in a worker thread of its
 // own and passes the worker's results back to the GUI thread. Mode 0 talks
