@@ -36,6 +36,10 @@ bool decodeUartDfuStatus(const QByteArray &payload, DfuStatus *status);
 // were already queued are dropped first, so a late answer to an earlier
 // request is never taken for this one. On failure the record is left alone.
 bool readDfuStatus(UARTCommunicator *handle, DfuStatus *status);
+// Status of the open USB bootloader: feature report 3, or, when the device
+// does not answer that, input report 3 from then on. On failure the record
+// is left alone.
+bool readDfuStatus(HIDProxy *handle, DfuStatus *status);
 
 // Reply wait for status and text requests at the given line speed, in ms.
 int uartReplyWaitMs(int baud);
