@@ -23,6 +23,7 @@ public:
     };
 
     void answer(int result) { m_answers.append([result](QDialog *) { return result; }); }
+    void answer(const std::function<int(QDialog *)> &handler) { m_answers.append(handler); }
     void chooseFile(const QString &path)
     {
         m_answers.append([path](QDialog *dialog) {

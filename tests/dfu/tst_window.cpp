@@ -157,7 +157,6 @@ void WindowTest::flashAndLaunch(bool dark)
 
     HIDDfu *window = makeWindow(Qt::Window, config.address);
     QCOMPARE(window->windowMode(), HIDDfu::ApplicationMode);
-    window->setFile(package);
     m_dialogs.answer(QMessageBox::Yes); // "Update firmware to ...?"
     QList<int> progress;
     connect(window->progressBar, &QProgressBar::valueChanged, [&](int v) { progress << v; });
@@ -176,6 +175,8 @@ void WindowTest::flashAndLaunch(bool dark)
         if (!found && window->statusBar->text() == QLatin1String(config.text)) {
             found = true;
             snap(window, "found");
+            // As a drop of the package does.
+            emit window->dfuDropArea->changed(package);
         }
         if (!flashing && window->progressBar->value() > 0 && window->progressBar->value() < 100) {
             flashing = true;
@@ -288,13 +289,18 @@ void WindowTest::packagesRefusedBeforeErase()
 
 void WindowTest::failedFlashRunsTheUpdaterAgain()
 {
+    setLook(true);
     SimRs485Bootloader::Config config;
     config.errorAtBlock = 2;
     startBootloader(config);
     HIDDfu *window = makeWindow(Qt::Window, config.address);
     window->setFile(writePackage("fw.dfu", buildPackage(config.board, "B", patternImage(2000))));
     m_dialogs.answer(QMessageBox::Yes);
-    m_dialogs.answer(QMessageBox::Ok);
+    // The failure box: a picture of the window behind it, then Ok.
+    m_dialogs.answer([this, window](QDialog *) {
+        snap(window, "failed");
+        return int(QMessageBox::Ok);
+    });
     QSignalSpy finished(window, &HIDDfu::finished);
     QVERIFY(window->init());
     runApplication();
