@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -723,7 +724,18 @@ int runDfuMode(int argc, char **argv, const QString &transport, const QString &p
 
     auto *window = new HIDDfu(nullptr, Qt::Window);
     window->setTransport(transport);
-    window->setProducts(QStringList{product});
+    if (transport.compare(QLatin1String("rs485"), Qt::CaseInsensitive) == 0) {
+        // A bootloader on an RS485 line: the hand-over names the port in
+        // place of a product; the address (discovery unless one is stored)
+        // and the line speed come from the "RS485" settings group, which the
+        // RS485 setup dialog and the line's command-line options write.
+        QSettings settings;
+        window->setMedium(product);
+        window->setAddress(settings.value(QStringLiteral("RS485/Address"), 255).toInt());
+        window->setBaudrate(settings.value(QStringLiteral("RS485/Baud"), 115200u).toUInt());
+    } else {
+        window->setProducts(QStringList{product});
+    }
     int next = 1;
     if (window->init()) {
         window->show();

@@ -7,6 +7,8 @@
 #include "DropArea.h"
 #include "HIDDfu.h"
 #include "PackageBuilder.h"
+#include "PtyPair.h"
+#include "SimRs485Bootloader.h"
 #include "Scenario.h"
 #include "SettingsSandbox.h"
 #ifdef ZORV_DFU_USBSIM
@@ -15,6 +17,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -78,6 +82,7 @@ private slots:
     }
 
     void refusedTransportThenNoDevice();
+    void rs485LineRestartRunsAgain();
 #ifdef ZORV_DFU_USBSIM
     void usbFlashAndLaunch();
     void usbFailureRunsTheUpdaterAgain();
@@ -112,6 +117,30 @@ void RunModeTest::refusedTransportThenNoDevice()
     QCOMPARE(pass("USB", "NO-SUCH-PRODUCT"), 0);
     QVERIFY(!g_timedOut);
     QCOMPARE(m_dialogs.texts(), QStringList{"No DFU capable USB device available"});
+}
+
+void RunModeTest::rs485LineRestartRunsAgain()
+{
+    PtyPair pair;
+    if (!pair.failure().isEmpty())
+        QSKIP(qPrintable(pair.failure()));
+    SimRs485Bootloader sim(pair.peerPath());
+    QVERIFY(sim.isOpen());
+    QSettings().setValue("RS485/Address", 0x21);
+    QString identity;
+    bool restarted = false;
+    g_driver = [&](HIDDfu *window) {
+        if (!restarted && window->controlWidget->isEnabled()) {
+            restarted = true;
+            identity = window->infoLabel->text();
+            window->restartTool->click();
+        }
+    };
+    QCOMPARE(pass("rs485", pair.devicePath()), 2);
+    QVERIFY(!g_timedOut);
+    QCOMPARE(identity, QString("0x21:zorv-node"));
+    QCOMPARE(sim.controls(), QList<quint8>{0x04});
+    QVERIFY(m_dialogs.seen().isEmpty());
 }
 
 #ifdef ZORV_DFU_USBSIM
