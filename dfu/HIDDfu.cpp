@@ -510,6 +510,9 @@ bool HIDDfu::flashFile(const QString &path)
     progressBar->setValue(0);
     if (!deviceOpen()) {
         warn(tr("The device is not connected"));
+        // Nothing runs: back to the drop page rather than a dead log page.
+        if (!m_package)
+            resetPage();
         return false;
     }
     if (m_package) {

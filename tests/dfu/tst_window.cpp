@@ -397,6 +397,17 @@ void WindowTest::badTransportsRefused()
     usb.setTransport("USB");
     QVERIFY(usb.init());
     QCOMPARE(usb.runner()->mode(), int(hiddfu_runner::Usb));
+
+    // A package handed over while no device is open is refused, and the
+    // window goes back to its drop page.
+    HIDDfu idle;
+    idle.setDialogHook(m_dialogs.hook());
+    m_dialogs.answer(QMessageBox::Ok);
+    QMetaObject::invokeMethod(&idle, "on_dfuDropArea_changed", Q_ARG(QString, "/tmp/none.dfu"));
+    QCOMPARE(m_dialogs.texts(), QStringList{"The device is not connected"});
+    QCOMPARE(idle.stackedWidget->currentIndex(), 0);
+    QVERIFY(idle.controlWidget->isEnabled());
+    QVERIFY(!idle.eraseStorage());
 }
 
 QTEST_MAIN(WindowTest)
