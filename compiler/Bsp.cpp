@@ -178,7 +178,8 @@ bool Bsp::loadPeripheral(const XMLElement *element, std::string *error)
         int64_t offset = 0;
         if (!queryInteger(child, "offset", offset, error))
             return false;
-        if (offset < 0 || address + offset >= 0xFFFFFFFFll)
+        // Compared without adding: a huge offset would overflow the sum.
+        if (offset < 0 || offset >= 0xFFFFFFFFll - address)
             return fail(error, "register address is out of range");
         if (registers.count(registerName))
             return fail(error, "duplicate register");
@@ -217,15 +218,15 @@ bool Bsp::readGroups(const XMLElement *parser, std::vector<Group> &groups, std::
                 return false;
         } else if (startsWith(mode, "list")) {
             for (const XMLElement *item = element->FirstChildElement("Item"); item; item = item->NextSiblingElement()) {
-                int64_t offset = 0;
-                if (!queryInteger(item, "offset", offset, error))
+                uint32_t offset = 0;
+                if (!queryU32(item, "offset", offset, error))
                     return false;
                 const tinyxml2::XMLNode *first = item->FirstChild();
                 if (!first || !first->ToText())
                     return fail(error, "Item node must be a text");
                 if (group.items.size() >= MaxPeripherals)
                     return fail(error, "too many items in a group node");
-                group.items.push_back({first->Value(), uint32_t(offset)});
+                group.items.push_back({first->Value(), offset});
             }
         } else {
             return fail(error, "unknown group mode");
@@ -245,7 +246,8 @@ bool Bsp::readRangeGroup(const XMLElement *element, Group &group, std::string *e
     if (!min || !max)
         return fail(error, "min/max missing in range node");
     int64_t unitWide = 0;
-    if (range->QueryInt64Attribute("unit", &unitWide) != tinyxml2::XML_SUCCESS)
+    if (range->QueryInt64Attribute("unit", &unitWide) != tinyxml2::XML_SUCCESS || unitWide < 0
+        || unitWide > 0xFFFFFFFFll)
         return fail(error, "invalid unit value in range node");
     const uint32_t unit = uint32_t(unitWide);
 

@@ -5,6 +5,7 @@
 #include "ZorvParser.hpp"
 #include "ZorvScanner.h"
 #include "ZorvTextUtils.h"
+#include <boost/filesystem.hpp>
 
 #include <cctype>
 #include <fstream>
@@ -79,12 +80,24 @@ Driver::~Driver()
 
 bool Driver::parseFile(const std::string &path)
 {
+    // A directory opens as a stream on Linux and fails only on the first
+    // read, so it is refused here with the same kind of message.
+    boost::system::error_code ec;
+    if (boost::filesystem::is_directory(path, ec)) {
+        compiler_message("zcc", "error", kColourError, "%s: Is a directory\n", path.c_str());
+        return false;
+    }
     std::ifstream file(path);
     if (!file) {
         compiler_message("zcc", "error", kColourError, "%s: No such file or directory\n", path.c_str());
         return false;
     }
-    return parseStream(file, path);
+    try {
+        return parseStream(file, path);
+    } catch (const std::ios_base::failure &) {
+        compiler_message("zcc", "error", kColourError, "%s: cannot read the file\n", path.c_str());
+        return false;
+    }
 }
 
 bool Driver::parseString(const std::string &text, const std::string &name)

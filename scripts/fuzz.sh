@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (build-fuzz/) and runs each for
-# SECONDS seconds (default 30) on a fixed seed. Exits non-zero when a target
-# crashes, leaks, trips a sanitizer or times out; the input that did it is
-# left in build-fuzz/crashes/<target>/.
+# Builds the libFuzzer targets with clang (build-fuzz/) and runs them.
 #
-# A longer run of one target, keeping its corpus:
-#   build-fuzz/tests/bin/fuzz_image_run -max_total_time=3600 \
-#       build-fuzz/corpus/image_run build-fuzz/seeds/image_run
+#   scripts/fuzz.sh [SECONDS]
+#       Replays every kept corpus (tests/fuzz/corpus/<target>/) in full, then
+#       runs each target for SECONDS seconds (default 30) on a fixed seed,
+#       starting from the kept corpus and the generated seeds.
+#   scripts/fuzz.sh --campaign SECONDS [TARGET...]
+#       A long campaign: the targets (default all) run side by side for
+#       SECONDS each; what they reach is then merged (-merge=1, minimised) into
+#       a fresh kept corpus that replaces tests/fuzz/corpus/<target>/. The
+#       figures of each target go to build-fuzz/campaign/summary.txt.
+#
+# FUZZ_TIMEOUT sets the seconds one input may take (default 10; raise it on a
+# loaded machine).
+#
+# Exits non-zero when a target crashes, leaks, trips a sanitizer or times out;
+# the input that did it is left in build-fuzz/crashes/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+campaign=0
+if [[ "${1:-}" == --campaign ]]; then
+  campaign=1
+  shift
+fi
 seconds="${1:-30}"
+shift || true
+selected=("$@")
 build=build-fuzz
+kept=tests/fuzz/corpus
 jobs="${FUZZ_BUILD_JOBS:-4}"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -46,28 +63,92 @@ shopt -u nullglob
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-failed=()
-passed=0
+targets=()
 for fuzzer in "$build"/tests/bin/fuzz_*; do
   name=${fuzzer##*/fuzz_}
   [[ "$name" == seeds ]] && continue
-  corpus="$build/corpus/$name"
-  crashes="$build/crashes/$name"
-  mkdir -p "$corpus" "$crashes" "$seeds/$name"
-  max_len=4096
-  [[ "$name" == board_support ]] && max_len=16384
-  echo "fuzz: $name for ${seconds}s" >&2
-  if ! "$fuzzer" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$crashes/" \
-      "$corpus" "$seeds/$name" >"$build/$name.log" 2>&1; then
-    tail -n 60 "$build/$name.log" >&2
-    failed+=("$name")
-  else
-    grep -E '^stat::number_of_executed_units|^Done' "$build/$name.log" | tr '\n' ' ' >&2
-    echo >&2
-    passed=$((passed + 1))
+  if ((${#selected[@]})) && [[ " ${selected[*]} " != *" $name "* ]]; then
+    continue
   fi
+  targets+=("$name")
 done
+
+max_len_of() {
+  if [[ "$1" == board_support ]]; then echo 16384; else echo 4096; fi
+}
+
+# The options every run of a target shares.
+common_options() {
+  echo -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -max_len="$(max_len_of "$1")" -artifact_prefix="$build/crashes/$1/"
+}
+
+failed=()
+passed=0
+
+if ((campaign)); then
+  out="$build/campaign"
+  mkdir -p "$out"
+  pids=()
+  for name in "${targets[@]}"; do
+    mkdir -p "$out/$name" "$build/crashes/$name" "$kept/$name" "$seeds/$name"
+    echo "fuzz campaign: $name for ${seconds}s" >&2
+    # shellcheck disable=SC2046
+    "$build/tests/bin/fuzz_$name" $(common_options "$name") -max_total_time="$seconds" \
+      -print_final_stats=1 "$out/$name" "$kept/$name" "$seeds/$name" >"$out/$name.log" 2>&1 &
+    pids+=($!)
+  done
+  : >"$out/summary.txt"
+  for i in "${!targets[@]}"; do
+    name=${targets[$i]}
+    if wait "${pids[$i]}"; then
+      status=ok
+    else
+      status=FAILED
+      failed+=("$name")
+    fi
+    runs=$(awk -F: '/^stat::number_of_executed_units/ {gsub(/ /,"",$2); print $2}' "$out/$name.log" | tail -n 1)
+    coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$out/$name.log" | tail -n 1)
+    # Minimise everything reached into a fresh folder, which becomes the kept corpus.
+    fresh="$out/$name.merged"
+    rm -rf "$fresh" && mkdir -p "$fresh"
+    # shellcheck disable=SC2046
+    "$build/tests/bin/fuzz_$name" $(common_options "$name") -merge=1 "$fresh" "$kept/$name" "$out/$name" \
+      "$seeds/$name" >"$out/$name.merge.log" 2>&1 || true
+    if [[ -n "$(ls -A "$fresh")" ]]; then
+      rm -rf "${kept:?}/$name" && mv "$fresh" "$kept/$name"
+    fi
+    size=$(du -sk "$kept/$name" | cut -f1)
+    files=$(find "$kept/$name" -type f | wc -l)
+    line="$name: $status, ${runs:-?} inputs, ${coverage:-cov ?}, kept corpus $files files ${size} KB"
+    echo "$line" | tee -a "$out/summary.txt" >&2
+    [[ $status == ok ]] && passed=$((passed + 1))
+  done
+else
+  for name in "${targets[@]}"; do
+    corpus="$build/corpus/$name"
+    mkdir -p "$corpus" "$build/crashes/$name" "$seeds/$name" "$kept/$name"
+    # Every input of the kept corpus is a regression case: all of them run first.
+    # shellcheck disable=SC2046
+    if ! "$build/tests/bin/fuzz_$name" $(common_options "$name") -runs=0 "$kept/$name" \
+        >"$build/$name.replay.log" 2>&1; then
+      echo "fuzz: $name fails on its kept corpus" >&2
+      tail -n 60 "$build/$name.replay.log" >&2
+      failed+=("$name")
+      continue
+    fi
+    echo "fuzz: $name replayed $(find "$kept/$name" -type f | wc -l) kept inputs; fuzzing for ${seconds}s" >&2
+    # shellcheck disable=SC2046
+    if ! "$build/tests/bin/fuzz_$name" $(common_options "$name") -seed=1 -max_total_time="$seconds" \
+        -print_final_stats=1 "$corpus" "$kept/$name" "$seeds/$name" >"$build/$name.log" 2>&1; then
+      tail -n 60 "$build/$name.log" >&2
+      failed+=("$name")
+    else
+      grep -E '^stat::number_of_executed_units|^Done' "$build/$name.log" | tr '\n' ' ' >&2
+      echo >&2
+      passed=$((passed + 1))
+    fi
+  done
+fi
 
 if ((${#failed[@]})); then
   echo "fuzz: FAILED: ${failed[*]} (inputs in $build/crashes/)" >&2

@@ -159,5 +159,10 @@ int main(int argc, char **argv)
     const std::string problem = parseArguments(argc, argv, options);
     if (!problem.empty())
         return usage(problem);
-    return compile(options);
+    const int status = compile(options);
+    // A failed compile leaves no image behind, so an older one is never run
+    // by mistake (unlink, unlike remove, never takes a directory).
+    if (status != 0)
+        ::unlink(options.output.c_str());
+    return status;
 }

@@ -204,6 +204,25 @@ TEST(BspTest, InvalidPackagesFailWithTheirReason)
         {platform("<Hal address=\"0\"><Peripheral name=\"A\" address=\"0xFFFFFFF0\">"
                   "<Register name=\"R\" offset=\"0xF\"/></Peripheral></Hal>"),
          "register address is out of range"},
+        // The largest offset the XML reader yields must not overflow the address sum.
+        {platform("<Hal address=\"0\"><Peripheral name=\"A\" address=\"0x10\">"
+                  "<Register name=\"R\" offset=\"9223372036854775807\"/></Peripheral></Hal>"),
+         "register address is out of range"},
+        {platform("<Hal address=\"0\"><Peripheral name=\"A\" address=\"0x10\">"
+                  "<Register name=\"R\" offset=\"99999999999999999999\"/></Peripheral></Hal>"),
+         "register address is out of range"},
+        {platform("<Hal address=\"0\"><Peripheral name=\"An\" address=\"0\" template=\"1\"><Parser>"
+                  "<Group mode=\"list\" pattern=\"n\"><Item offset=\"0x100000000\">1</Item></Group>"
+                  "</Parser></Peripheral></Hal>"),
+         "offset attribute value is out of range"},
+        {platform("<Hal address=\"0\"><Peripheral name=\"An\" address=\"0\" template=\"1\"><Parser>"
+                  "<Group mode=\"list\" pattern=\"n\"><Item offset=\"-4\">1</Item></Group>"
+                  "</Parser></Peripheral></Hal>"),
+         "offset attribute value is out of range"},
+        {platform("<Hal address=\"0\"><Peripheral name=\"An\" address=\"0\" template=\"1\"><Parser>"
+                  "<Group mode=\"range\" pattern=\"n\"><Range min=\"1\" max=\"5\" unit=\"-1\"/></Group>"
+                  "</Parser></Peripheral></Hal>"),
+         "invalid unit value in range node"},
         {platform("<Hal address=\"0\"><Peripheral name=\"A\" address=\"0\">" + reg + reg + "</Peripheral></Hal>"),
          "duplicate register"},
         {platform("<Hal address=\"0\"><Peripheral name=\"A\" address=\"0\"><Register offset=\"0\"/></Peripheral></Hal>"),

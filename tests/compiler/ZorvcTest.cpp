@@ -110,6 +110,7 @@ TEST_F(ZorvcTest, FailedCompilesExitOneAndLeaveNoImage)
         {"self.zos", "self.zos: recursive #include"},
         {"loop_a.zos", "recursive #include"},
         {"nonexistent.zos", "nonexistent.zos: No such file or directory"},
+        {"sub", "sub: Is a directory"},
     };
     for (const auto &c : cases) {
         const ToolRun run = zorvc("-o " + out + " " + dataDir + c.file);
@@ -118,13 +119,24 @@ TEST_F(ZorvcTest, FailedCompilesExitOneAndLeaveNoImage)
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_EQ(filesLeft(), 0u) << c.file;
     }
-    // A failed link (no main) leaves nothing either, not even an old image.
-    std::ofstream(out) << "old";
+    // A failed compile or link leaves nothing either: an image of an earlier
+    // build is removed, so it is never run by mistake.
     std::ofstream((dir / "nomain.zos").string()) << "var f() { return 1; }\n";
-    const ToolRun run = zorvc("-o " + out + " " + (dir / "nomain.zos").string());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("undefined reference to 'main'"), std::string::npos) << run.output;
-    EXPECT_EQ(readFile(out), "old");
+    std::ofstream((dir / "syntax.zos").string()) << "var main() { return 1 }\n";
+    const struct {
+        const char *file;
+        const char *message;
+    } stale[] = {
+        {"nomain.zos", "undefined reference to 'main'"},
+        {"syntax.zos", "syntax error"},
+    };
+    for (const auto &c : stale) {
+        std::ofstream(out) << "old";
+        const ToolRun run = zorvc("-o " + out + " " + (dir / c.file).string());
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(out)) << c.file;
+    }
 }
 
 TEST_F(ZorvcTest, IncludeNestingIsBounded)

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyle>
@@ -67,6 +68,7 @@ private slots:
     void titleAndContent();
     void addressEditRange();
     void addressEditHexForm();
+    void addressEditShowsTheWidestValueWhole();
     void addressEditRefusesTypingAboveTheMaximum();
 };
 
@@ -183,6 +185,29 @@ void PanelsTest::addressEditHexForm()
     hex->setChecked(false);
     QCOMPARE(spin->text(), QString("4660"));
     QCOMPARE(edit.address(), uint16_t(4660));
+}
+
+void PanelsTest::addressEditShowsTheWidestValueWhole()
+{
+    for (bool hex : {false, true}) {
+        Vy16AddressEdit edit;
+        edit.findChild<QCheckBox *>("hexCheck")->setChecked(hex);
+        // A layout gives the edit no more than it asks for.
+        edit.layout()->activate();
+        edit.resize(edit.sizeHint());
+        edit.show();
+        QCoreApplication::processEvents();
+        auto *text = edit.findChild<QSpinBox *>("addressSpin")->findChild<QLineEdit *>();
+        QVERIFY(text);
+        const QFontMetrics metrics = text->fontMetrics();
+        for (const QChar digit : QStringLiteral("0123456789abcdef")) {
+            if (!hex && !digit.isDigit())
+                continue;
+            const QString value = QString(hex ? 4 : 5, digit) + (hex ? "h" : "");
+            QVERIFY2(metrics.horizontalAdvance(value) <= text->contentsRect().width(),
+                     qPrintable(value + " is clipped"));
+        }
+    }
 }
 
 void PanelsTest::addressEditRefusesTypingAboveTheMaximum()

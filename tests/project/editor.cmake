@@ -1,0 +1,22 @@
+# The code editor, its highlighting, completion, find and replace, and the SVG viewer.
+if(TARGET zorv_project)
+  find_package(Qt5 REQUIRED COMPONENTS Test Widgets Svg)
+  set(editor_test_data ${CMAKE_CURRENT_SOURCE_DIR}/data/editor)
+
+  function(zorv_add_editor_test name)
+    zorv_add_qt_test(${name} ${ARGN} LIBRARIES zorv_project)
+    target_sources(${name} PRIVATE ${editor_test_data}/editor_test.qrc)
+    set_target_properties(${name} PROPERTIES AUTORCC ON)
+    target_compile_definitions(${name} PRIVATE
+      ZORV_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples"
+      ZORV_EDITOR_TEST_DATA="${editor_test_data}"
+      ZORV_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+  endfunction()
+
+  zorv_add_editor_test(project_codeeditor_test SOURCES tst_codeeditor.cpp)
+  zorv_add_editor_test(project_editor_highlighter_test SOURCES tst_editor_highlighter.cpp)
+  zorv_add_editor_test(project_editor_completer_test SOURCES tst_editor_completer.cpp)
+  zorv_add_editor_test(project_editor_keys_test SOURCES tst_editor_keys.cpp)
+  zorv_add_editor_test(project_editor_find_test SOURCES tst_editor_find.cpp)
+  zorv_add_editor_test(project_editor_svgviewer_test SOURCES tst_editor_svgviewer.cpp)
+endif()
