@@ -10,10 +10,8 @@
 #include "UARTCommunicator.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_usb_geometry.h"
-#ifdef ZORV_DFU_HAVE_HIDPROXY
 #include "HIDProxy.h"
 #include "HIDProxyDesktop.h"
-#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -178,12 +176,10 @@ void HIDDfu::setDialogHook(const DfuDialogHook &hook)
 
 void HIDDfu::dropUsbProxy()
 {
-#ifdef ZORV_DFU_HAVE_HIDPROXY
     if (m_hid) {
         m_hid->close();
         delete m_hid;
     }
-#endif
     m_hid = nullptr;
 }
 
@@ -244,13 +240,8 @@ bool HIDDfu::init()
 
 bool HIDDfu::deviceOpen() const
 {
-    if (m_kind == UsbDevice) {
-#ifdef ZORV_DFU_HAVE_HIDPROXY
+    if (m_kind == UsbDevice)
         return m_hid && m_hid->isOpen();
-#else
-        return false;
-#endif
-    }
     return m_uart && m_uart->isOpen();
 }
 
@@ -263,13 +254,8 @@ void *HIDDfu::deviceHandle()
 
 bool HIDDfu::readStatus(DfuStatus *status)
 {
-    if (m_kind == UsbDevice) {
-#ifdef ZORV_DFU_HAVE_HIDPROXY
+    if (m_kind == UsbDevice)
         return readDfuStatus(m_hid, status);
-#else
-        return false;
-#endif
-    }
     return readDfuStatus(m_uart, status);
 }
 
@@ -288,7 +274,6 @@ void HIDDfu::connectDfu()
 
 bool HIDDfu::usbTick()
 {
-#ifdef ZORV_DFU_HAVE_HIDPROXY
     dropUsbProxy();
     m_hid = new HIDProxyDesktop(nullptr);
     QStringList ids;
@@ -299,7 +284,6 @@ bool HIDDfu::usbTick()
             return true;
     }
     dropUsbProxy();
-#endif
     return false;
 }
 
@@ -418,12 +402,10 @@ QString HIDDfu::bootloaderText()
         return QString();
     QString text;
     if (m_kind == UsbDevice) {
-#ifdef ZORV_DFU_HAVE_HIDPROXY
         QByteArray report;
         if (!m_hid->readReport(32, &report, 4))
             return QString();
         text = latin1UpToZero(report.left(32));
-#endif
     } else {
         m_uart->drop();
         const quint8 target = m_uart->target();
@@ -682,11 +664,9 @@ void HIDDfu::sendControl(int op)
         return;
     bool sent = false;
     if (m_kind == UsbDevice) {
-#ifdef ZORV_DFU_HAVE_HIDPROXY
         QByteArray command(5, '\0');
         command[0] = char(op);
         sent = m_hid->writeReport(command, 1);
-#endif
     } else {
         sent = m_uart->sendto(m_uart->target(), QByteArray(1, '\x01') + char(op));
     }

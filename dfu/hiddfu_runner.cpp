@@ -2,9 +2,7 @@
 
 #include "hiddfu_uart_worker.h"
 #include "hiddfu_worker.h"
-#ifdef ZORV_DFU_HAVE_HIDPROXY
 #include "hiddfu_usb_worker.h"
-#endif
 
 #include <QFile>
 
@@ -15,10 +13,8 @@ hiddfu_runner::hiddfu_runner(int mode, QObject *parent)
     qRegisterMetaType<QFile *>("QFile*");
     if (mode == Rs485)
         worker = new hiddfu_uart_worker(nullptr);
-#ifdef ZORV_DFU_HAVE_HIDPROXY
     else if (mode == Usb)
         worker = new hiddfu_usb_worker(nullptr);
-#endif
     if (worker) {
         worker->moveToThread(&thread);
         connect(worker, &hiddfu_worker::finished, this, &hiddfu_runner::done, Qt::QueuedConnection);

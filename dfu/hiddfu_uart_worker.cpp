@@ -1,7 +1,7 @@
 #include "hiddfu_uart_worker.h"
 
-#include "DfuDelay.h"
 #include "DfuStatus.h"
+#include "HIDProxyDesktop.h" // delay
 #include "UARTCommunicator.h"
 
 #include <QCoreApplication>
@@ -54,7 +54,7 @@ hiddfu_uart_worker::Wait hiddfu_uart_worker::waitIdle(UARTCommunicator *comm, Df
     QElapsedTimer elapsed;
     elapsed.start();
     for (;;) {
-        dfuDelay(periodMs);
+        delay(periodMs);
         if (tickProgress)
             emit progress(-1);
         if (isAborted())
@@ -89,7 +89,7 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
         return;
     }
     emit error(LogLine, QStringLiteral("Erasing..."));
-    dfuDelay(500);
+    delay(500);
 
     DfuStatus status;
     switch (waitIdle(comm, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
@@ -207,7 +207,7 @@ void hiddfu_uart_worker::eeprom_erase(void *handle)
         return;
     }
     emit error(LogLine, QStringLiteral("Erasing eeprom..."));
-    dfuDelay(500);
+    delay(500);
     DfuStatus status;
     switch (waitIdle(comm, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
     case Wait::Done:

@@ -1,8 +1,8 @@
 #include "hiddfu_usb_worker.h"
 
-#include "DfuDelay.h"
 #include "DfuStatus.h"
 #include "HIDProxy.h"
+#include "HIDProxyDesktop.h" // delay
 #include "hiddfu_usb_geometry.h"
 
 #include <QElapsedTimer>
@@ -67,7 +67,7 @@ hiddfu_usb_worker::Wait hiddfu_usb_worker::waitClear(HIDProxy *handle, DfuStatus
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        dfuDelay(periodMs);
+        delay(periodMs);
         if (tick)
             emit progress(-1);
         if (isAborted())
@@ -96,7 +96,7 @@ hiddfu_usb_worker::Wait hiddfu_usb_worker::waitAddress(HIDProxy *handle, DfuStat
             return Wait::DeviceError;
         if (!status->busy() && status->address == address)
             return Wait::Done;
-        dfuDelay(50);
+        delay(50);
     }
     return Wait::TimedOut;
 }
