@@ -5,6 +5,7 @@
 #include "DfuDialogHook.h"
 #include "DialogScript.h"
 #include "DropArea.h"
+#include "Gallery.h"
 #include "HIDDfu.h"
 #include "PackageBuilder.h"
 #include "PtyPair.h"
@@ -159,13 +160,16 @@ void RunModeTest::usbFlashAndLaunch()
     m_dialogs.chooseFile(path);            // "Select DFU File"
     m_dialogs.answer(QMessageBox::Yes);    // "Update firmware to Node?"
     bool picked = false, launched = false;
+    Gallery gallery("light");
     g_driver = [&](HIDDfu *window) {
         if (!picked && window->controlWidget->isEnabled()) {
             picked = true;
+            gallery.save(window, "dfu_usb_found");
             QTest::mouseDClick(window->dfuDropArea, Qt::LeftButton);
         }
         if (picked && !launched && window->dfuLog->toPlainText().contains("Press 'Launch'")) {
             launched = true;
+            gallery.save(window, "dfu_usb_done");
             window->launchTool->click();
         }
     };
@@ -176,6 +180,7 @@ void RunModeTest::usbFlashAndLaunch()
     QCOMPARE(m_dialogs.seen().at(1).text, QString("Update firmware to Node?"));
     QCOMPARE(sim.flash().left(image.size()), image);
     QCOMPARE(sim.controls(), QList<quint8>{0x05});
+    QVERIFY(QFile::exists(gallery.directory() + "/dfu_usb_done.png"));
     usbsim::reset();
 }
 
