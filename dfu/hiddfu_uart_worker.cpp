@@ -35,7 +35,12 @@ void hiddfu_uart_worker::end(UARTCommunicator *comm, bool ok, int code, const QV
     // the communicator again.
     if (comm && QCoreApplication::instance())
         comm->moveToThread(QCoreApplication::instance()->thread());
-    emit error(code, param);
+    // An abort also cuts short the wait under way; whatever failed then
+    // failed because of the abort, and is reported as one.
+    if (!ok && isAborted())
+        emit error(CommunicationError, QStringLiteral("aborted"));
+    else
+        emit error(code, param);
     emit finished(ok);
 }
 

@@ -49,7 +49,12 @@ hiddfu_usb_worker::hiddfu_usb_worker(QObject *parent)
 
 void hiddfu_usb_worker::fail(int code, const QVariant &param)
 {
-    emit error(code, param);
+    // An abort also cuts short the wait under way; whatever failed then
+    // failed because of the abort, and is reported as one.
+    if (isAborted())
+        emit error(CommunicationError, QStringLiteral("aborted"));
+    else
+        emit error(code, param);
     emit finished(false);
 }
 

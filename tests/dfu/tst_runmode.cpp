@@ -84,10 +84,8 @@ private slots:
 
     void refusedTransportThenNoDevice();
     void rs485LineRestartRunsAgain();
-#ifdef ZORV_DFU_USBSIM
     void usbFlashAndLaunch();
     void usbFailureRunsTheUpdaterAgain();
-#endif
 
 private:
     int pass(const QString &transport, const QString &product);
@@ -214,6 +212,16 @@ void RunModeTest::usbFailureRunsTheUpdaterAgain()
                                                     "flashing at 14. internal error write to non-erased area"}));
     QVERIFY(sim.controls().isEmpty());
     usbsim::reset();
+}
+#else
+void RunModeTest::usbFlashAndLaunch()
+{
+    QSKIP("built without the simulated USB libraries");
+}
+
+void RunModeTest::usbFailureRunsTheUpdaterAgain()
+{
+    QSKIP("built without the simulated USB libraries");
 }
 #endif
 
