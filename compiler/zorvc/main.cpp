@@ -1,11 +1,9 @@
-// zorvc: compiles Zorv scripts to a bytecode image the way a Build does:
-// generator, project defines, optimisation, board support package, driver,
-// parse, macro and include pass, header, compile pass, link.
+// zorvc: compiles Zorv scripts to a bytecode image with the same build
+// sequence as the IDE's Build (zorv::runBuild).
 #include "Bsp.h"
 #include "CodeGenerator.h"
-#include "ZorvBlock.h"
+#include "ZorvBuild.h"
 #include "ZorvDiagnostics.h"
-#include "ZorvDriver.h"
 
 #include <cstdio>
 #include <fstream>
@@ -94,61 +92,35 @@ void reportError(const std::string &text)
 int compile(const Options &options)
 {
     zorv::Bsp package;
-    zorv::CodeGenerator generator;
-    for (const auto &define : options.defines) {
-        std::string message;
-        generator.addDefine(define.first, define.second, &message);
-        if (!message.empty())
-            compiler_message("zcc", "warning", zorv::kColourWarning, "%s\n", message.c_str());
+    zorv::BuildRequest request;
+    request.mainFile = options.sources.front();
+    // Every script named on the command line is a place where includes are
+    // looked up: the directory it lies in.
+    for (const std::string &source : options.sources) {
+        const size_t slash = source.rfind('/');
+        request.includeDirectories.push_back(slash == std::string::npos ? std::string(".")
+                                                                         : source.substr(0, slash + 1));
     }
-    if (options.optimize)
-        generator.setOptimizationLevel(1);
+    request.defines = options.defines;
+    request.optimize = options.optimize;
+    request.debug = options.debug;
+    request.output = options.output;
     if (!options.package.empty()) {
         std::string error;
         if (!package.load(options.package.c_str(), &error)) {
             reportError(options.package + ": " + error);
             return 1;
         }
-        generator.attachBsp(&package);
+        request.bsp = &package;
     }
-    for (const std::string &source : options.sources)
-        generator.addSourceFile(source);
-
-    zorv::Driver driver(&generator);
-    driver.defines = generator.defines();
-    const std::string &mainFile = options.sources.front();
-    if (!driver.parseFile(mainFile) || !driver.root)
-        return 1;
-    if (!driver.root->preprocess(generator, driver.lineMap))
-        return 1;
-
-    // The image is written beside its destination and takes the real name
-    // only once it is complete.
-    const std::string temporary = options.output + ".tmp" + std::to_string(getpid());
-    std::fstream image(temporary, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!image) {
+    const zorv::BuildResult result = zorv::runBuild(request);
+    for (const std::string &message : result.defineMessages)
+        compiler_message("zcc", "warning", zorv::kColourWarning, "%s\n", message.c_str());
+    if (result.outcome == zorv::BuildResult::OutputFailed)
         reportError(options.output + ": cannot open for writing");
-        return 1;
-    }
-    const unsigned long errorsBefore = compiler_error_count;
-    bool ok = generator.writeHeader(image, options.debug, false) && driver.root->compile(generator, image)
-           && compiler_error_count == errorsBefore;
-    if (ok) {
-        std::string error;
-        ok = generator.link(mainFile, image, error);
-        if (!ok)
-            reportError(error);
-    }
-    image.flush();
-    ok = ok && image.good();
-    image.close();
-    if (!ok || std::rename(temporary.c_str(), options.output.c_str()) != 0) {
-        if (ok)
-            reportError(options.output + ": cannot write the image");
-        std::remove(temporary.c_str());
-        return 1;
-    }
-    return 0;
+    if (!result.linkError.empty())
+        reportError(result.linkError);
+    return result.ok() ? 0 : 1;
 }
 
 } // namespace

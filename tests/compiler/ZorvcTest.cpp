@@ -139,6 +139,16 @@ TEST_F(ZorvcTest, FailedCompilesExitOneAndLeaveNoImage)
     }
 }
 
+TEST_F(ZorvcTest, FailedCompileRemovesAnEarlierImageOnly)
+{
+    // A stale image of an earlier build is removed by every kind of failure.
+    for (const char *failing : {"undeclared.zos", "missing_include.zos"}) {
+        ASSERT_EQ(zorvc("-o " + out + " " + dataDir + "answer.zos").status, 0);
+        ASSERT_EQ(zorvc("-o " + out + " " + dataDir + failing).status, 1) << failing;
+        EXPECT_FALSE(fs::exists(out)) << failing;
+    }
+}
+
 TEST_F(ZorvcTest, IncludeNestingIsBounded)
 {
     // A chain of files each including the next, longer than the limit.

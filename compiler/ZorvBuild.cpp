@@ -1,0 +1,100 @@
+#include "ZorvBuild.h"
+
+#include "Bsp.h"
+#include "CodeGenerator.h"
+#include "ZorvDiagnostics.h"
+#include "ZorvDriver.h"
+#include "ZorvBlock.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace zorv {
+
+namespace {
+
+std::string temporaryImagePath(const std::string &output)
+{
+    return output + ".tmp" + std::to_string(getpid());
+}
+
+// A failed build leaves no image of an earlier one behind, but it never
+// deletes a file that is not a compiled image.
+void removeStaleImage(const std::string &output)
+{
+    if (isCompiledImage(output))
+        std::remove(output.c_str());
+}
+
+} // namespace
+
+bool isCompiledImage(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char start[4] = {};
+    if (!file.read(reinterpret_cast<char *>(start), sizeof start))
+        return false;
+    // Byte-order mark 0xFFFE and magic 0xA0A1, both little-endian.
+    return start[0] == 0xFE && start[1] == 0xFF && start[2] == 0xA1 && start[3] == 0xA0;
+}
+
+BuildResult runBuild(const BuildRequest &request)
+{
+    BuildResult result;
+    CodeGenerator generator;
+    // The compiler takes include locations as files and searches beside
+    // them; a trailing separator makes a directory its own search place.
+    for (const std::string &directory : request.includeDirectories)
+        generator.addSourceFile(directory.empty() || directory.back() == '/' ? directory : directory + "/");
+    for (const auto &define : request.defines) {
+        std::string message;
+        generator.addDefine(define.first, define.second, &message);
+        if (!message.empty())
+            result.defineMessages.push_back(message);
+    }
+    if (request.optimize)
+        generator.setOptimizationLevel(1);
+    if (request.bsp)
+        generator.attachBsp(request.bsp);
+
+    Driver driver(&generator);
+    driver.defines = generator.defines();
+    const unsigned long errorsBefore = compiler_error_count;
+    if (!driver.parseFile(request.mainFile) || !driver.root
+        || !driver.root->preprocess(generator, driver.lineMap) || compiler_error_count != errorsBefore) {
+        removeStaleImage(request.output);
+        result.outcome = BuildResult::ParseFailed;
+        return result;
+    }
+
+    const std::string temporary = temporaryImagePath(request.output);
+    std::fstream image(temporary, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!image) {
+        removeStaleImage(request.output);
+        result.outcome = BuildResult::OutputFailed;
+        return result;
+    }
+    bool ok = generator.writeHeader(image, request.debug, false) && driver.root->compile(generator, image)
+              && compiler_error_count == errorsBefore;
+    if (ok)
+        ok = generator.link(request.mainFile, image, result.linkError);
+    image.flush();
+    const bool written = image.good();
+    image.close();
+    if (ok && written && std::rename(temporary.c_str(), request.output.c_str()) == 0) {
+        result.outcome = BuildResult::Built;
+        result.textSize = generator.textSize();
+        result.dataSize = generator.dataSize();
+        result.bssSize = generator.bssSize();
+        return result;
+    }
+    std::remove(temporary.c_str());
+    removeStaleImage(request.output);
+    if (ok)
+        result.linkError = request.output + ": cannot write the image";
+    result.outcome = BuildResult::CompileFailed;
+    return result;
+}
+
+} // namespace zorv

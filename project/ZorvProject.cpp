@@ -1,0 +1,617 @@
+#include "ZorvProject.h"
+
+#include "ZorvProjectResources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonParseError>
+#include <QMetaObject>
+#include <QSaveFile>
+
+namespace {
+
+const QString kFiles = QStringLiteral("files");
+const QString kMisc = QStringLiteral("misc");
+const QString kDefines = QStringLiteral("defines");
+const QString kFlags = QStringLiteral("flags");
+const QString kName = QStringLiteral("name");
+const QString kPath = QStringLiteral("path");
+const QString kBsp = QStringLiteral("bsp");
+const QString kMain = QStringLiteral("main");
+const QString kSystemPrefix = QStringLiteral("sys://");
+const QString kSystemBspDirectory = QStringLiteral(":/data/bsp/");
+
+bool hasMainFlag(const QJsonObject &entry)
+{
+    return entry.value(kFlags).toArray().contains(kMain);
+}
+
+// A path that names another root, also in the forms of other platforms
+// ("\\server\share", "C:..."), which a project file may carry.
+bool isForeignAbsolute(const QString &path)
+{
+    return QDir::isAbsolutePath(path) || path.startsWith(QLatin1Char('\\'))
+           || (path.size() >= 2 && path.at(1) == QLatin1Char(':'));
+}
+
+// Writes a whole file through a temporary copy, so a failed write leaves the
+// earlier content in place.
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *errorText)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *errorText = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ZorvProject::ZorvProject(QObject *parent)
+    : QObject(parent)
+{
+    // The built-in packages must be readable before the first "sys://" choice.
+    zorvProjectInitResources();
+}
+
+ZorvProject::~ZorvProject() = default;
+
+QString ZorvProject::scriptFilter()
+{
+    return tr("Zorv Script (*.%1)").arg(QStringLiteral("zos"));
+}
+
+QString ZorvProject::binaryFilter()
+{
+    return tr("Zorv Binary (*.%1)").arg(QStringLiteral("zcs"));
+}
+
+QString ZorvProject::projectFilter()
+{
+    return tr("Zorv IDE Project (*.%1)").arg(QStringLiteral("zcpro"));
+}
+
+QStringList ZorvProject::systemBsps()
+{
+    zorvProjectInitResources();
+    QStringList result;
+    const QStringList names = QDir(kSystemBspDirectory)
+                                  .entryList({QStringLiteral("*.zbsp")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names)
+        result << kSystemPrefix + name;
+    return result;
+}
+
+ZorvProject *ZorvProject::create(const QString &mainScript, const QStringList &otherFiles, const QString &name,
+                                 const QString &author, const QString &bsp)
+{
+    auto *project = new ZorvProject;
+    const QFileInfo script(mainScript);
+    project->setName(name.isEmpty() ? script.completeBaseName() : name);
+    project->setOutput(project->name() + QStringLiteral(".zcs"));
+    project->m_filePath =
+        script.absolutePath() + QDir::separator() + script.completeBaseName() + QStringLiteral(".zcpro");
+    project->setCreator(QStringLiteral("ZorvIDE"));
+    project->setVersion(QStringLiteral("0.1.0"));
+    project->setAuthor(author);
+    project->setBsp(bsp);
+    project->addFiles(mainScript, true);
+    for (const QString &file : otherFiles)
+        project->addFiles(file, false);
+    project->m_modified = true;
+    return project;
+}
+
+bool ZorvProject::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        emit error(tr("Cannot read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        emit error(tr("Project file is corrupted: %1").arg(parseError.errorString()));
+        return false;
+    }
+    if (!document.isObject()) {
+        emit error(tr("Project file is invalid"));
+        return false;
+    }
+    m_document = document.object();
+    m_mainPath.clear();
+    clearModified();
+
+    const QString projectDirectory = QFileInfo(path).absolutePath();
+    QJsonArray files = m_document.value(kFiles).toArray();
+    bool mainFound = false;
+    for (int i = 0; i < files.size(); ++i) {
+        if (!files.at(i).isObject()) {
+            emit error(tr("Project file is corrupted: file entry is not an object"));
+            return false;
+        }
+        QJsonObject entry = files.at(i).toObject();
+        QString item = entryPath(entry);
+        const QString problem = checkEntry(entry, projectDirectory);
+        if (!problem.isEmpty()) {
+            emit error(problem);
+            return false;
+        }
+        if (!QFileInfo(QDir(projectDirectory).filePath(item)).isFile()) {
+            emit error(tr("File %1 does not exist").arg(item));
+            if (!m_resolverObject || m_resolverMethod.isEmpty())
+                return false;
+            QString replacement;
+            const bool called = QMetaObject::invokeMethod(
+                m_resolverObject, m_resolverMethod.toUtf8().constData(), Qt::DirectConnection,
+                Q_RETURN_ARG(QString, replacement), Q_ARG(QString, item),
+                Q_ARG(QString, QDir(projectDirectory).filePath(item)));
+            const QFileInfo replacementInfo(replacement);
+            if (!called || replacement.isEmpty() || !replacementInfo.isFile())
+                return false;
+            entry.insert(kPath, QDir(projectDirectory).relativeFilePath(replacementInfo.absolutePath()));
+            entry.insert(kName, replacementInfo.fileName());
+            if (entry.value(kPath).toString() == QLatin1String("."))
+                entry.insert(kPath, QString());
+            files.replace(i, entry);
+            m_document.insert(kFiles, files);
+            markModified();
+            item = entryPath(entry);
+        }
+        if (hasMainFlag(entry)) {
+            if (mainFound) {
+                emit error(tr("Project file is corrupted: more than one \"main\" file entry"));
+                return false;
+            }
+            m_mainPath = item;
+            mainFound = true;
+        }
+    }
+    if (!mainFound) {
+        emit error(tr("Invalid project - \"main\" file is missing"));
+        return false;
+    }
+    // The package and the attached documents are opened and written as
+    // project items too: they must not lead out of the project either. (A
+    // package chosen inside the project keeps the path it was chosen by,
+    // which may be absolute.)
+    const QStringList others = miscNames();
+    for (const QString &other : others) {
+        if (!isInside(other, projectDirectory)) {
+            emit error(tr("Project file refers to %1 outside the project directory").arg(other));
+            return false;
+        }
+    }
+    m_filePath = path;
+    return true;
+}
+
+bool ZorvProject::save(const QString &path, QJsonDocument::JsonFormat format)
+{
+    const QString target = path.isEmpty() ? m_filePath : path;
+    QString errorText;
+    if (target.isEmpty()) {
+        QFile none(target);
+        none.open(QIODevice::WriteOnly);
+        errorText = none.errorString();
+        emit error(tr("Cannot write to %1: %2").arg(target, errorText));
+        return false;
+    }
+    if (!writeWholeFile(target, QJsonDocument(m_document).toJson(format), &errorText)) {
+        emit error(tr("Cannot write to %1: %2").arg(target, errorText));
+        return false;
+    }
+    if (!path.isEmpty())
+        m_filePath = path;
+    clearModified();
+    return true;
+}
+
+QByteArray ZorvProject::readItem(const QString &item, bool *ok)
+{
+    QFile file(absolutePath(item));
+    if (!file.open(QIODevice::ReadOnly)) {
+        emit error(tr("Cannot read item %1: %2").arg(item, file.errorString()));
+        if (ok)
+            *ok = false;
+        return QByteArray();
+    }
+    if (ok)
+        *ok = true;
+    return file.readAll();
+}
+
+bool ZorvProject::writeItem(const QString &item, const QString &text)
+{
+    const QString path = absolutePath(item);
+    QString errorText;
+    if (path.isEmpty() || !writeWholeFile(path, text.toUtf8(), &errorText)) {
+        emit error(tr("Cannot write to %1: %2").arg(path, errorText));
+        return false;
+    }
+    return true;
+}
+
+QString ZorvProject::directory() const
+{
+    return m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+}
+
+QString ZorvProject::absolutePath(const QString &item) const
+{
+    if (item.isEmpty())
+        return QString();
+    if (QDir::isAbsolutePath(item))
+        return item;
+    return QDir::cleanPath(QDir(directory()).absoluteFilePath(item));
+}
+
+QString ZorvProject::relativePath(const QString &file) const
+{
+    if (QDir::isAbsolutePath(file))
+        return QDir(directory()).relativeFilePath(file);
+    return QDir::cleanPath(file);
+}
+
+QString ZorvProject::mainFilePath() const
+{
+    if (m_filePath.isEmpty() || m_mainPath.isEmpty())
+        return QString();
+    return absolutePath(m_mainPath);
+}
+
+QStringList ZorvProject::items() const
+{
+    QStringList result;
+    const QJsonArray files = m_document.value(kFiles).toArray();
+    int mainIndex = -1;
+    for (int i = 0; i < files.size(); ++i) {
+        if (hasMainFlag(files.at(i).toObject())) {
+            mainIndex = i;
+            result << entryPath(files.at(i).toObject());
+            break;
+        }
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        if (i != mainIndex)
+            result << entryPath(files.at(i).toObject());
+    }
+    if (!bsp().isEmpty())
+        result << relativePath(bsp());
+    return result;
+}
+
+QStringList ZorvProject::absoluteFiles() const
+{
+    QStringList result{directory()};
+    for (const QJsonValue &value : m_document.value(kFiles).toArray()) {
+        const QString path = value.toObject().value(kPath).toString();
+        if (path.isEmpty())
+            continue;
+        result << (QDir::isAbsolutePath(path) ? path : QDir::cleanPath(QDir(directory()).absoluteFilePath(path)));
+    }
+    return result;
+}
+
+QPair<QString, QString> ZorvProject::splitPath(const QString &file) const
+{
+    const QString name = QFileInfo(file).fileName();
+    QString directoryPart = relativePath(file);
+    if (directoryPart.endsWith(name))
+        directoryPart.chop(name.size());
+    if (directoryPart.endsWith(QLatin1Char('/')) || directoryPart.endsWith(QLatin1Char('\\')))
+        directoryPart.chop(1);
+    return qMakePair(directoryPart, name);
+}
+
+QString ZorvProject::entryPath(const QJsonObject &entry)
+{
+    const QString path = entry.value(kPath).toString();
+    const QString name = entry.value(kName).toString();
+    return path.isEmpty() ? name : path + QDir::separator() + name;
+}
+
+bool ZorvProject::addFiles(const QString &file, bool main)
+{
+    if (m_filePath.isEmpty()) {
+        emit error(tr("Cannot add files - project location is not specified"));
+        return false;
+    }
+    const QPair<QString, QString> parts = splitPath(file);
+    QJsonArray files = m_document.value(kFiles).toArray();
+    for (const QJsonValue &value : files) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(kPath) == QJsonValue(parts.first) && entry.value(kName) == QJsonValue(parts.second)) {
+            emit error(tr("Cannot add file %1 - already exists").arg(file));
+            return false;
+        }
+    }
+    if (!isInside(relativePath(file), directory())) {
+        emit error(tr("Cannot add file %1 - it lies outside the project directory").arg(file));
+        return false;
+    }
+    QJsonObject entry{{kName, parts.second}, {kPath, parts.first}, {kFlags, QJsonArray()}};
+    if (main && m_mainPath.isEmpty()) {
+        entry.insert(kFlags, QJsonArray{kMain});
+        m_mainPath = entryPath(entry);
+    }
+    files.append(entry);
+    m_document.insert(kFiles, files);
+    markModified();
+    return true;
+}
+
+bool ZorvProject::removeFiles(const QString &file)
+{
+    if (m_filePath.isEmpty()) {
+        emit error(tr("Cannot remove files - project location is not specified"));
+        return false;
+    }
+    const QPair<QString, QString> parts = splitPath(file);
+    QJsonArray files = m_document.value(kFiles).toArray();
+    for (int i = 0; i < files.size(); ++i) {
+        const QJsonObject entry = files.at(i).toObject();
+        if (entry.value(kPath) == QJsonValue(parts.first) && entry.value(kName) == QJsonValue(parts.second)) {
+            files.removeAt(i);
+            break;
+        }
+    }
+    m_document.insert(kFiles, files);
+    markModified();
+    return true;
+}
+
+int ZorvProject::fileCount() const
+{
+    return m_document.value(kFiles).toArray().size();
+}
+
+QStringList ZorvProject::packageFiles() const
+{
+    QStringList result;
+    for (const QJsonValue &value : m_document.value(kFiles).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString path = entry.value(kPath).toString();
+        if (path.isEmpty() || (!isForeignAbsolute(path) && !path.startsWith(QLatin1String(".."))))
+            result << entry.value(kName).toString();
+    }
+    return result;
+}
+
+QStringList ZorvProject::miscNames() const
+{
+    QStringList result;
+    for (const QJsonValue &value : m_document.value(kMisc).toArray())
+        result << value.toObject().value(kName).toString();
+    if (!bsp().isEmpty())
+        result << bsp();
+    return result;
+}
+
+QList<ZorvProject::Define> ZorvProject::defines() const
+{
+    QList<Define> result;
+    for (const QString &text : defineList())
+        result << splitDefine(text);
+    return result;
+}
+
+QStringList ZorvProject::defineList() const
+{
+    QStringList result;
+    for (const QJsonValue &value : m_document.value(kDefines).toArray()) {
+        const QString text = value.toString();
+        if (!text.isEmpty())
+            result << text;
+    }
+    return result;
+}
+
+void ZorvProject::setDefines(const QList<Define> &list)
+{
+    QJsonArray array;
+    for (const Define &define : list)
+        array.append(QStringLiteral("%1=%2").arg(define.first, define.second));
+    m_document.insert(kDefines, array);
+    markModified();
+}
+
+void ZorvProject::setDefines(const QStringList &list)
+{
+    QJsonArray array;
+    for (const QString &text : list) {
+        if (!text.isEmpty())
+            array.append(text);
+    }
+    m_document.insert(kDefines, array);
+    markModified();
+}
+
+void ZorvProject::setDefine(const QString &text)
+{
+    const Define define = splitDefine(text);
+    QList<Define> list = defines();
+    for (Define &existing : list) {
+        if (existing.first == define.first) {
+            if (existing.second == define.second)
+                return;
+            existing.second = define.second;
+            setDefines(list);
+            return;
+        }
+    }
+    list << define;
+    setDefines(list);
+}
+
+void ZorvProject::removeDefine(const QString &text)
+{
+    const int equals = text.indexOf(QLatin1Char('='));
+    const QString name = equals > 0 ? text.left(equals).trimmed() : text;
+    QList<Define> list = defines();
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).first == name) {
+            list.removeAt(i);
+            setDefines(list);
+            return;
+        }
+    }
+}
+
+ZorvProject::Define ZorvProject::splitDefine(const QString &text)
+{
+    const int equals = text.indexOf(QLatin1Char('='));
+    if (equals > 0)
+        return qMakePair(text.left(equals).trimmed(), text.mid(equals + 1).trimmed());
+    return qMakePair(text, QStringLiteral("1"));
+}
+
+bool ZorvProject::hasFlag(QLatin1String flag) const
+{
+    return m_document.value(kFlags).toArray().contains(QString(flag));
+}
+
+void ZorvProject::setFlag(QLatin1String flag, bool on)
+{
+    QJsonArray flags = m_document.value(kFlags).toArray();
+    const QString text(flag);
+    if (on) {
+        if (flags.contains(text))
+            return;
+        flags.append(text);
+    } else {
+        int index = -1;
+        for (int i = 0; i < flags.size() && index < 0; ++i) {
+            if (flags.at(i).toString() == text)
+                index = i;
+        }
+        if (index < 0)
+            return;
+        flags.removeAt(index);
+    }
+    m_document.insert(kFlags, flags);
+    markModified();
+}
+
+QString ZorvProject::schematic() const
+{
+    for (const QJsonValue &value : m_document.value(kMisc).toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("type")).toString() == QLatin1String("schematic"))
+            return entry.value(kName).toString();
+    }
+    return QString();
+}
+
+void ZorvProject::setSchematic(const QString &name)
+{
+    QJsonArray misc = m_document.value(kMisc).toArray();
+    for (int i = 0; i < misc.size(); ++i) {
+        if (misc.at(i).toObject().value(QStringLiteral("type")).toString() == QLatin1String("schematic")) {
+            misc.removeAt(i);
+            break;
+        }
+    }
+    misc.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("schematic")}, {kName, name}});
+    m_document.insert(kMisc, misc);
+    markModified();
+}
+
+void ZorvProject::setValue(const QString &key, const QJsonValue &value)
+{
+    m_document.insert(key, value);
+    markModified();
+}
+
+void ZorvProject::setResolver(QObject *object, const QString &method)
+{
+    m_resolverObject = object;
+    m_resolverMethod = method;
+}
+
+void ZorvProject::setBsp(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QString projectDirectory = directory();
+    if (text.startsWith(kSystemPrefix)) {
+        QFile resource(kSystemBspDirectory + text.mid(kSystemPrefix.size()));
+        if (projectDirectory.isEmpty() || !resource.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray content = resource.readAll();
+        const QString fileName = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString target = projectDirectory + QDir::separator() + fileName;
+        QFile existing(target);
+        if (existing.exists()) {
+            // An edited copy in the project is the user's work: keep it.
+            if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != content) {
+                emit error(tr("Cannot replace %1 - the project directory holds a different file of that name")
+                               .arg(target));
+                return;
+            }
+        } else {
+            QString errorText;
+            if (!writeWholeFile(target, content, &errorText))
+                return;
+        }
+        m_document.insert(kBsp, fileName);
+        markModified();
+        return;
+    }
+    const QFileInfo chosen(text);
+    if (chosen.absolutePath() == projectDirectory) {
+        m_document.insert(kBsp, text);
+        markModified();
+        return;
+    }
+    if (projectDirectory.isEmpty())
+        return;
+    if (QFile::copy(text, projectDirectory + QDir::separator() + chosen.fileName())) {
+        m_document.insert(kBsp, chosen.fileName());
+        markModified();
+    }
+}
+
+bool ZorvProject::isInsideProject(const QString &path) const
+{
+    return !directory().isEmpty() && isInside(path, directory());
+}
+
+bool ZorvProject::isInside(const QString &path, const QString &projectDirectory)
+{
+    const QString root = QDir::cleanPath(projectDirectory);
+    const QString resolved = QDir::cleanPath(QDir(root).absoluteFilePath(path));
+    return resolved == root || resolved.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
+}
+
+QString ZorvProject::checkEntry(const QJsonObject &entry, const QString &projectDirectory) const
+{
+    const QString name = entry.value(kName).toString();
+    const QString path = entry.value(kPath).toString();
+    const bool plainName = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+                           && name != QLatin1String(".") && name != QLatin1String("..");
+    if (!plainName || isForeignAbsolute(path) || !isInside(entryPath(entry), projectDirectory))
+        return tr("Project file refers to %1 outside the project directory").arg(entryPath(entry));
+    return QString();
+}
+
+void ZorvProject::markModified()
+{
+    const bool wasModified = m_modified;
+    m_modified = true;
+    if (!wasModified)
+        emit modified(true);
+}
+
+void ZorvProject::clearModified()
+{
+    if (m_modified) {
+        m_modified = false;
+        emit modified(false);
+    }
+}

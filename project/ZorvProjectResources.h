@@ -1,0 +1,9 @@
+#ifndef ZORVPROJECTRESOURCES_H
+#define ZORVPROJECTRESOURCES_H
+
+// Registers the resources of the project library (built-in board support
+// packages, the script language definition). The library is static, so the
+// program and the tests call this once before using them.
+void zorvProjectInitResources();
+
+#endif // ZORVPROJECTRESOURCES_H

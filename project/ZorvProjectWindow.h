@@ -1,0 +1,153 @@
+#ifndef ZORVPROJECTWINDOW_H
+#define ZORVPROJECTWINDOW_H
+
+#include "ZorvFindReplace.h"
+
+#include <QMessageBox>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class ZorvProject;
+class ZorvProjectWindowForm;
+class SvgViewer;
+class QZorvExtendedCompleter;
+class QZOSHighlighter;
+class QXMLHighlighter;
+
+namespace zorv {
+class Bsp;
+}
+
+// One question, warning or file choice the project window asks of the user.
+struct ZorvProjectDialog
+{
+    enum Kind { Question, Warning, SaveFile, OpenFiles };
+    Kind kind = Warning;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QString directory; // file choices: where the dialog starts
+    QString filter;    // file choices: the name filter
+};
+
+// The user's answer: the button pressed (Cancel when a box was closed) and,
+// for file choices, the files chosen (none when cancelled).
+struct ZorvProjectDialogAnswer
+{
+    QMessageBox::StandardButton button = QMessageBox::Cancel;
+    QStringList files;
+};
+
+// The project page: the attached project's files in the script editor, the
+// find bar, the project menu and the Build.
+class ZorvProjectWindow : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool modified READ isModified NOTIFY projectModified)
+    Q_PROPERTY(bool compiled MEMBER compiled NOTIFY compiledChanged)
+
+public:
+    using DialogHook = std::function<ZorvProjectDialogAnswer(const ZorvProjectDialog &)>;
+
+    explicit ZorvProjectWindow(QWidget *parent = nullptr);
+    ~ZorvProjectWindow() override;
+
+    bool setProject(ZorvProject *project);
+    bool saveBeforeClose();
+    bool isModified() const;
+    QString projectName() const;
+    QString outputPath() const;
+    void applySettings();
+
+    QByteArray binary() const;
+    QByteArray uploadImage() const;
+    void setMemoryLimits(quint32 flash, quint32 ram);
+
+    // The folder of the project file, as "Reveal" opens it.
+    QUrl projectLocationUrl() const;
+
+    QString temporaryFileName(const QString &name) const;
+    void removeTemporaryFiles();
+
+    // Every modal question, warning and file dialog of this window goes
+    // through this one hook; without a hook the real dialogs are shown.
+    void setDialogHook(DialogHook hook) { m_dialogHook = std::move(hook); }
+
+    // The attached project (owned while attached) and its package model.
+    ZorvProject *project = nullptr;
+    zorv::Bsp *bspModel = nullptr;
+    bool compiled = false;
+    quint32 flashLimit = 0;
+    quint32 ramLimit = 0;
+
+signals:
+    void copyAvailable(bool on);
+    void textModified();
+    void projectModified(bool on);
+    void compiledChanged(bool on);
+    void compilationFinished(bool result);
+    void information(QString message);
+    void error(QString message);
+    void hideRequested();
+
+public slots:
+    void closeProject();
+    void compile();
+    void open(QString file);
+    bool saveProject();
+    void copy();
+    void cut();
+    void paste();
+    void insert(QString text);
+    void showFindReplace();
+    void setProjectDebug(bool on);
+    void setProjectOptimize(bool on);
+
+public:
+    bool saveCurrentFile(bool noAsk);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void on_projectBspButton_clicked();
+    void on_codeSelectorCombo_activated(int idx);
+    void on_codeSaveTool_clicked();
+    void on_codeNewTool_clicked();
+    void on_codeAddTool_clicked();
+    void on_codeRemoveTool_clicked();
+    void on_codeFindEdit_textChanged(QString text);
+    void on_codeFindPrevButton_clicked();
+    void on_codeFindNextButton_clicked();
+    void on_codeReplaceButton_clicked();
+    void on_codeReplaceAllButton_clicked();
+    void code_modificationChanged(bool changed);
+    void showProjectSchematic();
+    void showProjectHexview();
+    void showProjectLocation();
+    void showProjectOptions();
+
+private:
+    ZorvProjectDialogAnswer ask(const ZorvProjectDialog &dialog);
+    QMessageBox::StandardButton askSaveChanges(const QString &text);
+    void warn(const QString &title, const QString &text);
+    void setCompiled(bool on);
+    void validateBsp();
+
+    ZorvProjectWindowForm *ui;
+    SvgViewer *schematicViewer;
+    bool findToggle = false;
+    QString currentFile;
+    // The search of the find bar; it keeps the position the next search starts from.
+    ZorvFindReplace finder;
+    QZorvExtendedCompleter *completer;
+    QZOSHighlighter *scriptHighlighter;
+    QXMLHighlighter *xmlHighlighter;
+    DialogHook m_dialogHook;
+};
+
+#endif // ZORVPROJECTWINDOW_H

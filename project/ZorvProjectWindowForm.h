@@ -1,0 +1,48 @@
+#ifndef ZORVPROJECTWINDOWFORM_H
+#define ZORVPROJECTWINDOWFORM_H
+
+class QCodeEditor;
+
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QToolLineEdit;
+class QVBoxLayout;
+class QWidget;
+
+// The widgets of the project page, each with its object name, so the
+// window's on_<name>_<signal> slots connect by name.
+class ZorvProjectWindowForm
+{
+public:
+    void setupUi(QWidget *window);
+
+    QVBoxLayout *verticalLayout = nullptr;
+    QWidget *controlWidget = nullptr;
+    QHBoxLayout *controlLayout = nullptr;
+    QLabel *projectNameLabel = nullptr;
+    QComboBox *codeSelectorCombo = nullptr;
+    QToolButton *codeSaveTool = nullptr;
+    QToolButton *codeNewTool = nullptr;
+    QToolButton *codeAddTool = nullptr;
+    QToolButton *codeRemoveTool = nullptr;
+    QToolButton *projectBspButton = nullptr;
+    QToolButton *projectButton = nullptr;
+    QCodeEditor *codeEditor = nullptr;
+    QWidget *codeFindReplaceWidget = nullptr;
+    QGridLayout *gridLayout_2 = nullptr;
+    QLabel *label_6 = nullptr;
+    QToolLineEdit *codeFindEdit = nullptr;
+    QPushButton *codeFindPrevButton = nullptr;
+    QPushButton *codeFindNextButton = nullptr;
+    QLabel *label_7 = nullptr;
+    QToolLineEdit *codeReplaceEdit = nullptr;
+    QPushButton *codeReplaceButton = nullptr;
+    QPushButton *codeReplaceAllButton = nullptr;
+};
+
+#endif // ZORVPROJECTWINDOWFORM_H

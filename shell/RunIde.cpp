@@ -1,0 +1,170 @@
+// One pass of the IDE: application object, single-instance test, command
+// line, settings reset and language, theme, translators, main window.
+#include "AppIdentity.h"
+#include "DarkMode.h"
+#include "DialogHook.h"
+#include "QMaterialIcon.h"
+#include "RunModes.h"
+#include "ShellResources.h"
+#include "SingleAppHandler.h"
+#include "UiLanguages.h"
+#include "VyASMWindow.h"
+
+#include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+// What outlives the passes of one process.
+struct IdeProcessState
+{
+    QCommandLineParser parser;
+    bool firstPass = true;
+    std::function<void(VyASMWindow *)> windowShownHook;
+};
+
+IdeProcessState &processState()
+{
+    static IdeProcessState state;
+    return state;
+}
+
+enum class CommandLineResult { Run, Exit, Error };
+
+void registerOptions(QCommandLineParser &parser)
+{
+    parser.addVersionOption();
+    parser.addHelpOption();
+    parser.setApplicationDescription(
+        QCoreApplication::translate("main", "Velmora Zorv Integrated Development Environment."));
+    addDarkModeOption(&parser);
+    parser.addOption(QCommandLineOption(QStringLiteral("reset"),
+                                        QCoreApplication::translate("main", "Reset all settings to their default value.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("l"), QStringLiteral("lang")},
+                                        QCoreApplication::translate("main", "Set UI language to <lang>."),
+                                        QStringLiteral("lang")));
+    parser.addOption(QCommandLineOption({QStringLiteral("d"), QStringLiteral("dfu")},
+                                        QCoreApplication::translate("main", "Run in DFU mode.")));
+}
+
+// As QCommandLineParser::process, but hands the outcome back instead of
+// ending the process, so the pass can release the instance guard first.
+CommandLineResult processCommandLine(QCommandLineParser &parser)
+{
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(parser.errorText()));
+        return CommandLineResult::Error;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return CommandLineResult::Exit;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return CommandLineResult::Exit;
+    }
+    return CommandLineResult::Run;
+}
+
+void resetOrStoreLanguage(const QCommandLineParser &parser, QSettings &settings)
+{
+    if (parser.isSet(QStringLiteral("reset"))) {
+        const QMessageBox::StandardButton answer = DialogHook::question(
+            nullptr, QCoreApplication::translate("main", "Reset settings"),
+            QCoreApplication::translate("main", "Are you sure you want to reset <b>all</b> settings?<br>"
+                                                "This operation cannot be undone!"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            settings.clear();
+            settings.setValue(QStringLiteral("UI/Language"), QLocale::system().name());
+            DialogHook::information(nullptr, QCoreApplication::translate("main", "Reset settings"),
+                                    QCoreApplication::translate("main", "Settings have been cleared"));
+            return;
+        }
+    }
+    if (parser.isSet(QStringLiteral("lang")))
+        settings.setValue(QStringLiteral("UI/Language"), parser.value(QStringLiteral("lang")));
+    else if (!settings.contains(QStringLiteral("UI/Language")))
+        settings.setValue(QStringLiteral("UI/Language"), QLocale::system().name());
+}
+
+} // namespace
+
+void setIdeWindowShownHook(std::function<void(VyASMWindow *window)> hook)
+{
+    processState().windowShownHook = std::move(hook);
+}
+
+int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct)
+{
+    IdeProcessState &state = processState();
+    int applicationArgc = argc;
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    auto *application = new QApplication(applicationArgc, argv);
+    initShellResources();
+    applyApplicationIdentity();
+
+    auto *instance = new SingleAppHandler(application);
+    if (!instance->isFirstInstance()) {
+        instance->sendMessage(QStringLiteral("show"));
+        delete instance;
+        delete application;
+        return RunEnd;
+    }
+
+    QMaterialIcon *icons = QMaterialIcon::instance();
+    if (!icons->firstUse) {
+        // The font and the palette went with the previous application object.
+        icons->unload();
+        icons->load();
+        reapplyDarkMode();
+    }
+    icons->firstUse = false;
+
+    if (state.firstPass) {
+        state.firstPass = false;
+        registerOptions(state.parser);
+        const CommandLineResult commandLine = processCommandLine(state.parser);
+        if (commandLine != CommandLineResult::Run) {
+            delete instance;
+            delete application;
+            return commandLine == CommandLineResult::Exit ? RunEnd : -1;
+        }
+        QSettings settings;
+        resetOrStoreLanguage(state.parser, settings);
+        setupDarkMode(&state.parser, QStringLiteral("DarkMode"));
+        icons->setDarkMode(isDarkMode());
+    }
+
+    const QList<QTranslator *> translators = loadTranslators(*application, nullptr, QStringLiteral("lang"));
+
+    auto *window = new VyASMWindow;
+    QObject::connect(instance, &SingleAppHandler::incomingMessage, window, &VyASMWindow::externalMessage);
+    window->restoreSettings();
+    window->show();
+    if (state.windowShownHook)
+        state.windowShownHook(window);
+    const int exitCode = QApplication::exec();
+
+    *dfuTransport = window->dfuTransport;
+    *dfuProduct = window->dfuProduct;
+    window->saveSettings();
+    delete window;
+
+    for (QTranslator *translator : translators) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    const int next = nextRunModeAfterIde(exitCode);
+    delete instance;
+    delete application;
+    return next;
+}

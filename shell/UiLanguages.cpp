@@ -1,0 +1,83 @@
+#include "UiLanguages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QSettings>
+#include <QTranslator>
+
+#include <memory>
+
+QList<QLocale> listUiLanguages()
+{
+    QList<QLocale> languages{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const QStringList entries = QDir(QStringLiteral(":/lang/")).entryList({QStringLiteral("*.qm")});
+    for (QString name : entries) {
+        name.remove(QStringLiteral(".qm"));
+        if (!name.contains(QLatin1Char('_')))
+            continue;
+        QStringList parts = name.split(QLatin1Char('_'));
+        parts.removeFirst();
+        languages << QLocale(parts.join(QLatin1Char('_')));
+    }
+    return languages;
+}
+
+QString uiLanguageDisplayText(const QLocale &locale)
+{
+    return QLocale::languageToString(locale.language()) + QStringLiteral(" (") +
+           QLocale::countryToString(locale.country()) + QStringLiteral(")");
+}
+
+void fillLanguageCombo(QSettings *settings, QComboBox *combo)
+{
+    combo->clear();
+    combo->addItem(QCoreApplication::translate("VyASMPreferences", "System"), QLocale(QLocale::C));
+    for (const QLocale &locale : listUiLanguages())
+        combo->addItem(uiLanguageDisplayText(locale), locale);
+    const QString stored = settings->value(QStringLiteral("UI/Language"), QString()).toString();
+    if (stored.isEmpty())
+        combo->setCurrentIndex(0);
+    else
+        combo->setCurrentText(uiLanguageDisplayText(QLocale(stored)));
+}
+
+QList<QTranslator *> loadTranslators(QApplication &application, QSettings *settings, const QString &folder)
+{
+    Q_UNUSED(application)
+    QString lang;
+    {
+        std::unique_ptr<QSettings> own;
+        if (!settings) {
+            own.reset(new QSettings);
+            settings = own.get();
+        }
+        lang = settings->value(QStringLiteral("UI/Language"), QLocale::system().name()).toString();
+    }
+    if (lang.isEmpty())
+        lang = QLocale::system().name();
+
+    QList<QTranslator *> installed;
+    auto *qtCatalogue = new QTranslator;
+    if (qtCatalogue->load(QStringLiteral("qt_") + lang, QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtCatalogue);
+        installed << qtCatalogue;
+    } else {
+        delete qtCatalogue;
+    }
+
+    const QString primary = lang.section(QLatin1Char('_'), 0, 0);
+    const QString directory = QStringLiteral(":/%1/").arg(folder);
+    const QStringList entries = QDir(directory).entryList({QStringLiteral("*_%1*.qm").arg(primary)});
+    if (!entries.isEmpty()) {
+        auto *catalogue = new QTranslator;
+        if (catalogue->load(QStringLiteral(":/%1/%2").arg(folder, entries.first()))) {
+            QCoreApplication::installTranslator(catalogue);
+            installed << catalogue;
+        } else {
+            delete catalogue;
+        }
+    }
+    return installed;
+}

@@ -1,0 +1,26 @@
+#ifndef UILANGUAGES_H
+#define UILANGUAGES_H
+
+// The interface languages ZorvIDE carries as translation catalogues in the
+// resources, the language list of the preferences and the translators
+// installed at every start of the IDE.
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+class QApplication;
+class QComboBox;
+class QSettings;
+class QTranslator;
+
+// English (the language of the texts), then one locale per catalogue in ":/lang/".
+QList<QLocale> listUiLanguages();
+// "Language (Country)" as the language list shows a locale.
+QString uiLanguageDisplayText(const QLocale &locale);
+// Fills the combo box with "System" and the languages and selects the stored one.
+void fillLanguageCombo(QSettings *settings, QComboBox *combo);
+// Installs Qt's and the program's catalogue for "UI/Language"; the caller owns the result.
+QList<QTranslator *> loadTranslators(QApplication &application, QSettings *settings, const QString &folder);
+
+#endif // UILANGUAGES_H

@@ -1,0 +1,12 @@
+#ifndef VYUPDATER_H
+#define VYUPDATER_H
+
+// The application updater as the main window sees it: one interactive check.
+class VYUpdater
+{
+public:
+    virtual ~VYUpdater() = default;
+    virtual void check() = 0;
+};
+
+#endif // VYUPDATER_H

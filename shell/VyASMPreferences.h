@@ -1,0 +1,28 @@
+#ifndef VYASMPREFERENCES_H
+#define VYASMPREFERENCES_H
+
+#include <QDialog>
+
+namespace Ui {
+class VyASMPreferences;
+}
+
+// The preferences dialog: shows the user-editable settings and writes all of
+// them back when the user presses OK; Cancel stores nothing.
+class VyASMPreferences : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit VyASMPreferences(QWidget *parent = nullptr);
+    ~VyASMPreferences() override;
+
+private slots:
+    void writeSettings();
+
+private:
+    void readSettings();
+
+    Ui::VyASMPreferences *ui;
+};
+
+#endif // VYASMPREFERENCES_H

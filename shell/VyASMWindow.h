@@ -1,0 +1,228 @@
+#ifndef VYASMWINDOW_H
+#define VYASMWINDOW_H
+
+// ZorvIDE's main window. The members are grouped by area; the bodies of each
+// area live in a source file of their own:
+//   VyASMWindow.cpp          shell: construction, settings, closing, small actions
+//   VyASMWindowPages.cpp     pages, log view and progress bar
+//   VyASMWindowDevice.cpp    device connection and device commands
+//   VyASMWindowRun.cpp       script upload and run control
+//   VyASMWindowDebug.cpp     debug control
+//   VyASMWindowMessages.cpp  message page
+//   VyASMWindowChat.cpp      chat
+//   VyASMWindowProject.cpp   project actions
+//   VyASMWindowPackages.cpp  project packages
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QMap>
+#include <QSettings>
+#include <QString>
+#include <QTimer>
+
+class QAction;
+class QCloseEvent;
+class QLabel;
+class QRegularExpressionValidator;
+class QStatusLabel;
+class ChatAdvancedForm;
+class VyHalAbstractMessenger;
+class VyHalPacket;
+class VYUpdater;
+class ZorvDisassembler;
+class ZorvLocalDebugger;
+
+namespace Ui {
+class VyASMWindow;
+}
+
+class VyASMWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // ---- Device link: request sequence and VM knowledge ----
+    enum OperationState {
+        Idle = 0,
+        RelayQuery = 1,
+        RemoteScan = 2,
+        AddressQuery = 3,
+        InfoQuery = 4,
+        ConfigRead = 5,
+        ScriptInfo = 6,
+        Upload = 7,
+        FactoryReset = 8,
+        ConfigWrite = 9,
+        ScriptWrite = 10,
+        VmStart = 11,
+        VmHalt = 12,
+        DebugStart = 13,
+        DebugCommand = 14,
+        RamSync = 15
+    };
+    enum VmRunState { VmRunning = 0, VmHalted = 1, VmDebugging = 2, VmUnknown = 255 };
+
+    // The follow-up request a control-reply handler fills in.
+    struct NextRequest
+    {
+        bool done = false;
+        bool send = false;
+        quint8 command = 0;
+        quint16 argument = 0;
+        QByteArray data;
+    };
+
+    explicit VyASMWindow(QWidget *parent = nullptr);
+    ~VyASMWindow() override;
+
+    // ---- Shell ----
+    void restoreSettings();
+    void saveSettings();
+
+    // ---- Pages, log view and progress bar ----
+    void progressBusy(const QString &format);
+    void progressUpdate(const QString &format, int value, int maximum);
+    void progressHide();
+    void enablePageActions();
+    void bindPageAction(QAction *action, int index);
+
+    // ---- Messages (message page) ----
+    void setupMessagePage();
+
+    // ---- Projects ----
+    bool openProject(const QString &path);
+
+    // Hand-over to the next run mode: transport of the last connection and
+    // the product name the firmware updater searches for.
+    QString dfuTransport;
+    QString dfuProduct;
+
+public slots:
+    void externalMessage(QString data);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    // Slots in the window's declared order; the area of each is noted.
+    void on_actionConnect_triggered();                       // device
+    void usb_connected(bool nrst);                           // device
+    void usb_post_connected();                               // device
+    void usb_disconnected();                                 // device
+    void pagesel_clicked(int ind);                           // pages
+    void on_actionUpload_triggered();                        // run
+    void on_actionLaunch_triggered();                        // run
+    void on_actionPreferences_triggered();                   // shell
+    void on_actionReboot_Device_triggered();                 // device
+    void on_actionReset_Device_triggered();                  // device
+    void on_actionUSB_ModeSwitch_triggered();                // device
+    void on_actionFirmware_Update_triggered();               // device
+    void on_actionKey_triggered();                           // shell
+    void on_actionTime_Sync_triggered();                     // device
+    void on_actionAbout_triggered();                         // shell
+    void msg_ready();                                        // device
+    void msg_timeout();                                      // device
+    void ping_timeout();                                     // device
+    void on_chatAddressTool_clicked();                       // chat
+    void on_chatSendTool_clicked();                          // chat
+    void on_chatSaveTool_clicked();                          // chat
+    void on_chatClearTool_clicked();                         // chat
+    void on_msgZorvSendButton_clicked();                     // messages
+    void on_msgZorvTypeCombo_currentIndexChanged(int idx);   // messages
+    void on_msgMcSendButton_clicked();                       // messages
+    void on_msgMcHexRadio_toggled(bool on);                  // messages
+    void on_msgHalPeriphCombo_currentIndexChanged(int index); // messages
+    void on_msgHalGetButton_clicked();                       // messages
+    void on_msgHalSetButton_clicked();                       // messages
+    void on_msgHalReadButton_clicked();                      // messages
+    void on_msgHalWriteButton_clicked();                     // messages
+    void on_msgHalTransceiveButton_clicked();                // messages
+    void on_msgHalHexRadio_toggled(bool on);                 // messages
+    void on_actionContinue_triggered();                      // debug
+    void on_actionRestart_Debugging_triggered();             // debug
+    void on_actionStart_Debugging_triggered();               // debug
+    void on_actionDebug_Step_triggered();                    // debug
+    void on_actionDebug_Next_triggered();                    // debug
+    void on_actionInterrupt_triggered();                     // debug
+    void on_vydbgPage_syncRam();                             // debug
+    void displayCfgInfo();                                   // device
+    void on_actionBuild_triggered();                         // projects
+    void on_actionGPIO_Helper_triggered();                   // projects
+    void project_modified(bool on);                          // projects
+    void project_compiled(bool on);                          // projects
+    void project_compilationFinished(bool on);               // projects
+    void disasm_finished(bool result);                       // debug
+    void emulator_finished(bool result, int code);           // debug
+    void on_actionNew_Script_triggered();                    // projects
+    void on_actionOpen_Script_triggered();                   // projects
+    void on_actionClose_Script_triggered();                  // projects
+    void on_actionImport_Script_triggered();                 // packages
+    void on_actionExport_Script_triggered();                 // packages
+    void codeOpenRecentAction();                             // projects
+    void codeOpenRecentClear();                              // projects
+    void on_actionSave_Script_triggered();                   // projects
+    void on_actionSave_Script_As_triggered();                // projects
+    void logInfo(QString data);                              // pages
+    void logError(QString data);                             // pages
+    void on_projectPage_hideRequested();                     // shell
+    void startDisassembly();                                 // debug
+    void checkUpdate();                                      // shell
+
+private:
+    // ---- Shell ----
+    void setupIcons();
+    void setupStatusBar();
+    void setupConnections();
+    void setupRecentProjectsMenu();
+    void loadLanguageReference();
+    void stopLocalEmulator();
+    void appendLogLine(const QString &data, const QColor &color);
+
+    Ui::VyASMWindow *ui = nullptr;
+    QSettings settings;
+    VYUpdater *updater = nullptr;
+    ChatAdvancedForm *chatAdvancedForm = nullptr;
+    ZorvDisassembler *disassembler = nullptr;
+    ZorvLocalDebugger *localDebugger = nullptr;
+    QRegularExpressionValidator *hexValidator = nullptr;
+    QLabel *statusText = nullptr;
+    QStatusLabel *chatStatus = nullptr;
+    QStatusLabel *messageStatus = nullptr;
+    QStatusLabel *connectionStatus = nullptr;
+    QTimer replyTimer;
+    QTimer pingTimer;
+
+    // ---- Device link ----
+    void dispatchPacket(const VyHalPacket &packet);
+    bool sendCommand(quint8 command, quint16 argument, const QByteArray &data = QByteArray());
+    void restorePollInterval();
+    void ignoreReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    void reportReadError(const QString &text);
+    void reportWriteError(const QString &text);
+    void reportTransmissionError(const QString &text);
+    void updateDeviceActions();
+    void connectionEstablished();
+    void setDeviceClock();
+    void handleInfoReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+
+    VyHalAbstractMessenger *messenger = nullptr;
+    int operationState = Idle;
+    int vmRunState = VmUnknown;
+    quint16 deviceAddress = 0xFFFF;
+    quint16 relayAddress = 0xFFFF;
+    bool relayed = false;
+    quint32 capabilities = 0;
+    quint32 configSize = 0;
+    quint32 scriptRoom = 0;
+    QByteArray configData;
+    quint32 scriptSize = 0;
+    quint32 writeOffset = 0;
+    QMap<QString, QString> gpioMap;
+    QString deviceInfoText;
+    uchar packetKey[8] = {};
+
+    // ---- Upload and run control ----
+    QByteArray scriptImage;
+};
+
+#endif // VYASMWINDOW_H

@@ -1,0 +1,7 @@
+// Main window: chat (not built yet; empty bodies).
+#include "VyASMWindow.h"
+
+void VyASMWindow::on_chatAddressTool_clicked() {}
+void VyASMWindow::on_chatSendTool_clicked() {}
+void VyASMWindow::on_chatSaveTool_clicked() {}
+void VyASMWindow::on_chatClearTool_clicked() {}

@@ -1,0 +1,90 @@
+// Main window: page selection, the log view and the progress bar.
+#include "VyASMWindow.h"
+
+#include "QMaterialIcon.h"
+#include "QStatusLabel.h"
+#include "VyASMWindowForm.h"
+
+#include <QAction>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+
+void VyASMWindow::pagesel_clicked(int ind)
+{
+    ui->debugToolbar->setVisible(ind == 2);
+    ui->codeToolbar->setVisible(ind == 0);
+    if (ind == 3)
+        messageStatus->clearStatus();
+    else if (ind == 4)
+        chatStatus->clearStatus();
+    else if (ind == 1) {
+        if (messenger)
+            ui->deviceInfoBrowser->setText(deviceInfoText);
+        else
+            ui->deviceInfoBrowser->clear();
+    }
+    ui->stackedWidget->setCurrentIndex(ind);
+}
+
+void VyASMWindow::enablePageActions()
+{
+    for (QAction *action : {ui->actionEditor, ui->actionDevice_Setup, ui->actionDebugger, ui->actionTerminal,
+                            ui->actionChat})
+        action->setEnabled(true);
+}
+
+void VyASMWindow::bindPageAction(QAction *action, int index)
+{
+    action->setData(index);
+    connect(action, &QAction::triggered, this, [this, index]() { pagesel_clicked(index); });
+}
+
+void VyASMWindow::appendLogLine(const QString &data, const QColor &color)
+{
+    QString text = data;
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    ui->logBrowser->append(QStringLiteral("<font color=\"%1\">%2</font>").arg(color.name(), text));
+    QScrollBar *bar = ui->logBrowser->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void VyASMWindow::logInfo(QString data)
+{
+    appendLogLine(data, QMaterialIcon::instance()->color(QMaterialIcon::Success));
+}
+
+void VyASMWindow::logError(QString data)
+{
+    appendLogLine(data, QMaterialIcon::instance()->color(QMaterialIcon::Error));
+    if (settings.value(QStringLiteral("LogShow"), true).toBool())
+        ui->actionLog->setChecked(true);
+}
+
+void VyASMWindow::progressBusy(const QString &format)
+{
+    ui->deviceBar->setEnabled(false);
+    ui->progressBar->setFormat(format);
+    ui->progressBar->setRange(0, 0);
+    ui->progressBar->show();
+}
+
+void VyASMWindow::progressUpdate(const QString &format, int value, int maximum)
+{
+    ui->progressBar->setFormat(format);
+    if (value == 0 && maximum == 0) {
+        ui->progressBar->setRange(0, 0);
+    } else {
+        ui->progressBar->setRange(0, maximum);
+        ui->progressBar->setValue(value);
+    }
+}
+
+void VyASMWindow::progressHide()
+{
+    ui->progressBar->hide();
+    ui->deviceBar->setEnabled(messenger != nullptr);
+}

@@ -1,0 +1,250 @@
+// The Build of a project into its image: a real compile whose image runs in
+// velmora-zdb, the log lines of failures, the size report against the device
+// limits, the image cut for upload and the output files it refuses.
+#include "ProjectTestSupport.h"
+#include "ZorvProjectBuild.h"
+#include "ZorvProjectResources.h"
+
+#include "Bsp.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Line = ZorvProjectBuild::Line;
+
+// Runs an image in velmora-zdb's console mode and returns the value main
+// returned, or -1 with the output in `log`. The wait is bounded and the
+// child is always ended.
+long long runInEmulator(const QString &image, QString *log = nullptr)
+{
+    QProcess zdb;
+    zdb.start(QStringLiteral(ZORV_BIN_DIR "/velmora-zdb"), {image});
+    zdb.closeWriteChannel();
+    if (!zdb.waitForFinished(20000)) {
+        zdb.kill();
+        zdb.waitForFinished(5000);
+        return -1;
+    }
+    const QString output = QString::fromUtf8(zdb.readAllStandardOutput() + zdb.readAllStandardError());
+    if (log)
+        *log = output;
+    const int at = output.indexOf("Return value: ");
+    if (at < 0)
+        return -1;
+    bool ok = false;
+    const long long value = output.mid(at + 14).section(QRegExp("\\s"), 0, 0).toLongLong(&ok);
+    return ok ? value : -1;
+}
+
+QStringList texts(const QVector<Line> &lines, Line::Kind kind)
+{
+    QStringList result;
+    for (const Line &line : lines) {
+        if (line.kind == kind)
+            result << line.text;
+    }
+    return result;
+}
+
+class ProjectBuildTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { zorvProjectInitResources(); }
+
+    // A project "demo" in the temp folder with its main script and package.
+    void makeProject(const QByteArray &mainScript, const QString &bsp = "sys://Emulator.zbsp")
+    {
+        ASSERT_TRUE(folder.write("main.zos", mainScript));
+        project.reset(ZorvProject::create(folder.path("main.zos"), {}, "demo", "", bsp));
+        ASSERT_TRUE(project->save(folder.path("demo.zcpro")));
+        if (!project->bsp().isEmpty()) {
+            std::string error;
+            package.reset(new zorv::Bsp);
+            ASSERT_TRUE(package->load(project->absolutePath(project->bsp()).toUtf8().constData(), &error)) << error;
+        }
+    }
+    ZorvProjectBuild::Outcome build(ZorvProjectBuild::Limits limits = {})
+    {
+        return ZorvProjectBuild::run(project.get(), project->bsp().isEmpty() ? nullptr : package.get(), limits,
+                                     [this] {
+                                         ++saves;
+                                         return saveResult;
+                                     });
+    }
+
+    ProjectFolder folder;
+    std::unique_ptr<ZorvProject> project;
+    std::unique_ptr<zorv::Bsp> package;
+    bool saveResult = true;
+    int saves = 0;
+};
+
+TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
+{
+    makeProject("#include <twice.zos>\n"
+                "var table = [1, 2, 3];\n"
+                "var counter;\n"
+                "var main() { counter = twice(VALUE) + FLAG + GPIO_MODE_EXTI; return counter + __ABI__ + table[2] - 3; }\n");
+    ASSERT_TRUE(folder.write("lib/twice.zos", "var twice(var x) { return x * 2; }\n"));
+    ASSERT_TRUE(project->addFiles(folder.path("lib/twice.zos")));
+    // The project's define wins over a package define of the same name.
+    project->setDefines(QStringList{"VALUE=17", "FLAG", "GPIO_MODE_EXTI=100"});
+    QStringList summaries;
+    for (const QJsonValue &optimize : {QJsonValue(), QJsonValue(1), QJsonValue("1"), QJsonValue(true)}) {
+        if (!optimize.isUndefined())
+            project->setValue("optimize", optimize);
+        const ZorvProjectBuild::Outcome outcome = build();
+        ASSERT_TRUE(outcome.ok) << texts(outcome.lines, Line::Error).join("\n").toStdString();
+        EXPECT_TRUE(outcome.warning.isEmpty());
+        QString log;
+        EXPECT_EQ(runInEmulator(folder.path("demo.zcs"), &log), 17 * 2 + 1 + 100 + 4) << log.toStdString();
+
+        const QByteArray image = folder.read("demo.zcs");
+        const QByteArray upload = ZorvProjectBuild::uploadImage(image);
+        EXPECT_LT(upload.size(), image.size()); // symbols and debug sections are cut
+        const QStringList information = texts(outcome.lines, Line::Information);
+        ASSERT_FALSE(information.isEmpty());
+        EXPECT_TRUE(information.last().startsWith("Compilation finished. Text ")) << information.last().toStdString();
+        EXPECT_TRUE(information.last().endsWith(QString(" bytes. Total %1 bytes").arg(upload.size())))
+            << information.last().toStdString();
+        summaries << information.last();
+    }
+    // A JSON number 1 and the string "1" switch optimisation on, true does not.
+    EXPECT_NE(summaries.at(0), summaries.at(1));
+    EXPECT_EQ(summaries.at(1), summaries.at(2));
+    EXPECT_EQ(summaries.at(0), summaries.at(3));
+    EXPECT_EQ(saves, 4);
+    // No temporary image is left beside the output.
+    EXPECT_EQ(QDir(folder.path()).entryList({"demo.zcs*"}, QDir::Files), QStringList{"demo.zcs"});
+}
+
+TEST_F(ProjectBuildTest, FailedBuildsLeaveNoImage)
+{
+    const struct {
+        const char *what;
+        QByteArray script;
+        const char *line;
+    } cases[] = {
+        {"syntax", "var main() { return 1 }\n", "zcc: error: "},
+        {"undeclared", "var main() { return nothing; }\n", "main.zos:1:"},
+        {"no main", "var other() { return 1; }\n", "undefined reference to 'main'"},
+        {"missing include", "#include \"gone.zos\"\nvar main() { return 1; }\n", "gone.zos"},
+    };
+    for (const auto &c : cases) {
+        makeProject("var main() { return 3; }\n");
+        ASSERT_TRUE(build().ok);
+        ASSERT_TRUE(folder.exists("demo.zcs"));
+        ASSERT_TRUE(folder.write("main.zos", c.script));
+        const ZorvProjectBuild::Outcome outcome = build();
+        EXPECT_FALSE(outcome.ok) << c.what;
+        EXPECT_TRUE(texts(outcome.lines, Line::Information).isEmpty()) << c.what;
+        const QString errors = texts(outcome.lines, Line::Error).join("\n");
+        EXPECT_TRUE(errors.contains(c.line)) << c.what << ": " << errors.toStdString();
+        EXPECT_FALSE(folder.exists("demo.zcs")) << c.what;
+    }
+    // Warnings of a failed build are error lines too; a failed save stops it.
+    saveResult = false;
+    const ZorvProjectBuild::Outcome outcome = build();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.lines.isEmpty());
+    EXPECT_TRUE(outcome.warning.isEmpty());
+}
+
+TEST_F(ProjectBuildTest, SizesAgainstTheDeviceLimits)
+{
+    makeProject("var a; var b; var c;\nvar main() { a = 1; b = 2; c = a + b; return c; }\n");
+    const ZorvProjectBuild::Outcome fitting = build({8192, 1024});
+    ASSERT_TRUE(fitting.ok);
+    const QByteArray upload = ZorvProjectBuild::uploadImage(folder.read("demo.zcs"));
+    EXPECT_TRUE(texts(fitting.lines, Line::Information)
+                    .last()
+                    .endsWith(QString(" / BSS 12 (of 1024) bytes. Total %1 (of 8192) bytes").arg(upload.size())));
+
+    // Both overflows are reported, RAM first; the image stays on disk.
+    const ZorvProjectBuild::Outcome overflow = build({10, 8});
+    EXPECT_FALSE(overflow.ok);
+    EXPECT_EQ(texts(overflow.lines, Line::Error),
+              QStringList({"Section `.bss' will not fit in region `RAM' (overflowed 8 by 4 bytes)",
+                           QString("Binary file will not fit in region `FLASH' (overflowed 10 by %1 bytes)")
+                               .arg(upload.size() - 10)}));
+    EXPECT_TRUE(folder.exists("demo.zcs"));
+    EXPECT_EQ(ZorvProjectBuild::sizeSummary(210, 12, 8, 282, {8192, 1024}),
+              "Compilation finished. Text 210 / Data 12 / BSS 8 (of 1024) bytes. Total 282 (of 8192) bytes");
+    EXPECT_EQ(ZorvProjectBuild::sizeSummary(210, 12, 8, 282, {}),
+              "Compilation finished. Text 210 / Data 12 / BSS 8 bytes. Total 282 bytes");
+}
+
+TEST_F(ProjectBuildTest, OutputLocations)
+{
+    makeProject("var main() { return 5; }\n");
+    ASSERT_TRUE(folder.write("notes.txt", "my notes"));
+    ASSERT_TRUE(folder.write("../outside-marker", "x")); // a sibling of the project folder
+    const struct {
+        const char *output;
+        const char *warning; // empty: the build succeeds
+    } cases[] = {
+        {"", "Project output location is not set"},
+        {"main.zos", "would replace a file of the project"},
+        {"demo.zcpro", "would replace a file of the project"},
+        {"Emulator.zbsp", "would replace a file of the project"},
+        {"notes.txt", "is not a compiled script and will not be replaced"},
+        {"lib", "is not a compiled script and will not be replaced"},
+        {"../made-by-build/x.zcs", "Cannot create output directory"},
+        {"bin/deep/out.zcs", ""},
+        {"bin/deep/out.zcs", ""}, // an image of an earlier build is replaced
+    };
+    QDir(folder.path()).mkdir("lib");
+    for (const auto &c : cases) {
+        project->setOutput(c.output);
+        const ZorvProjectBuild::Outcome outcome = build();
+        EXPECT_EQ(outcome.ok, *c.warning == 0) << c.output;
+        EXPECT_TRUE(outcome.warning.contains(c.warning)) << c.output << ": " << outcome.warning.toStdString();
+    }
+    EXPECT_EQ(runInEmulator(folder.path("bin/deep/out.zcs")), 5);
+    EXPECT_EQ(folder.read("main.zos"), "var main() { return 5; }\n");
+    EXPECT_EQ(folder.read("notes.txt"), "my notes");
+    EXPECT_FALSE(QFileInfo::exists(folder.path("../made-by-build")));
+    EXPECT_EQ(saves, 2); // only the builds that got past the checks saved the script
+
+    project.reset();
+    EXPECT_EQ(ZorvProjectBuild::run(nullptr, nullptr, {}, {}).warning, "No active project");
+}
+
+TEST_F(ProjectBuildTest, UploadImageCut)
+{
+    QByteArray header(12, '\0');
+    header[8] = 'B';
+    header[9] = 'C';
+    const auto image = [&](quint16 codeLength, const QByteArray &rest) {
+        QByteArray bytes = header;
+        bytes[10] = char(codeLength & 0xFF);
+        bytes[11] = char(codeLength >> 8);
+        return bytes + rest;
+    };
+    const QByteArray code(30, 'c');
+    const QByteArray pool = QByteArray("DT\x03\x00", 4) + "ppp";
+    const QByteArray symbols = QByteArray("TS\x02\x00", 4) + "ss" + QByteArray("DS\x01\x00", 4) + "d";
+    const struct {
+        const char *what;
+        QByteArray data;
+        QByteArray expected;
+    } cases[] = {
+        {"empty", QByteArray(), QByteArray()},
+        {"header only", QByteArray(36, 'x'), QByteArray(36, 'x')},
+        {"length beyond the end", image(200, code + symbols), image(200, code + symbols)},
+        {"code then symbols", image(30, code + symbols), image(30, code)},
+        {"code, pool, symbols", image(30, code + pool + symbols), image(30, code + pool)},
+        {"pool length cut off", image(30, code + "DT\x03"), image(30, code + "DT\x03")},
+        {"pool beyond the end", image(30, code + QByteArray("DT\x40\x00", 4) + "pp"),
+         image(30, code + QByteArray("DT\x40\x00", 4) + "pp")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZorvProjectBuild::uploadImage(c.data), c.expected) << c.what;
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// The project model and its .zcpro file: exact format, load errors in order,
+// the modified rule, paths, defines and the board support package copy.
+#include "ProjectTestSupport.h"
+#include "ZorvProjectResources.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray golden(const QString &name)
+{
+    QFile file(QStringLiteral(ZORV_PROJECT_TEST_DATA "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray resource(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson();
+}
+
+QJsonObject entry(const QString &name, const QString &path = QString(), bool main = false)
+{
+    return QJsonObject{{"name", name}, {"path", path}, {"flags", main ? QJsonArray{"main"} : QJsonArray()}};
+}
+
+class ProjectModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { zorvProjectInitResources(); }
+    ProjectFolder folder;
+};
+
+TEST_F(ProjectModelTest, NewProjectIsWrittenExactlyAndReadsBack)
+{
+    ASSERT_TRUE(folder.write("main.zos", "var main() { return 1; }\n"));
+    std::unique_ptr<ZorvProject> project(
+        ZorvProject::create(folder.path("main.zos"), {}, "Blinky", QString(), "sys://Emulator.zbsp"));
+    EXPECT_TRUE(project->isModified());
+    EXPECT_EQ(project->filePath(), folder.path("main.zcpro"));
+    ASSERT_TRUE(project->save(folder.path("Blinky.zcpro")));
+    EXPECT_FALSE(project->isModified());
+    EXPECT_EQ(folder.read("Blinky.zcpro"), golden("Blinky.zcpro"));
+    EXPECT_EQ(folder.read("Emulator.zbsp"), resource(":/data/bsp/Emulator.zbsp"));
+
+    ZorvProject again;
+    ASSERT_TRUE(again.load(folder.path("Blinky.zcpro")));
+    EXPECT_EQ(again.mainPath(), "main.zos");
+    EXPECT_EQ(again.mainFilePath(), folder.path("main.zos"));
+    EXPECT_EQ(again.items(), QStringList({"main.zos", "Emulator.zbsp"}));
+    ASSERT_TRUE(again.save());
+    EXPECT_EQ(folder.read("Blinky.zcpro"), golden("Blinky.zcpro"));
+
+    // Without a package there is no "bsp" key; a missing name takes the script's.
+    std::unique_ptr<ZorvProject> plain(ZorvProject::create(folder.path("main.zos"), {}, QString(), "me", QString()));
+    EXPECT_EQ(plain->name(), "main");
+    EXPECT_EQ(plain->output(), "main.zcs");
+    EXPECT_FALSE(plain->value("bsp").isString());
+}
+
+TEST_F(ProjectModelTest, UnknownKeysSurviveAndKeysAreWrittenInOrder)
+{
+    ASSERT_TRUE(folder.write("a.zos", ""));
+    ASSERT_TRUE(folder.write("p.zcpro", R"({"zeta": {"b": [1, 2], "a": null}, "files": [
+        {"name": "a.zos", "path": "", "flags": ["main"], "extra": true}], "Alpha": "x", "name": "p"})"));
+    ZorvProject project;
+    ASSERT_TRUE(project.load(folder.path("p.zcpro")));
+    project.setAuthor("someone");
+    ASSERT_TRUE(project.save());
+    const QByteArray expected = "{\n"
+                                "    \"Alpha\": \"x\",\n"
+                                "    \"author\": \"someone\",\n"
+                                "    \"files\": [\n"
+                                "        {\n"
+                                "            \"extra\": true,\n"
+                                "            \"flags\": [\n"
+                                "                \"main\"\n"
+                                "            ],\n"
+                                "            \"name\": \"a.zos\",\n"
+                                "            \"path\": \"\"\n"
+                                "        }\n"
+                                "    ],\n"
+                                "    \"name\": \"p\",\n"
+                                "    \"zeta\": {\n"
+                                "        \"a\": null,\n"
+                                "        \"b\": [\n"
+                                "            1,\n"
+                                "            2\n"
+                                "        ]\n"
+                                "    }\n"
+                                "}\n";
+    EXPECT_EQ(folder.read("p.zcpro"), expected);
+}
+
+TEST_F(ProjectModelTest, LoadErrorsInOrder)
+{
+    ASSERT_TRUE(folder.write("main.zos", ""));
+    ASSERT_TRUE(folder.write("sub/lib.zos", ""));
+    const QJsonObject mainEntry = entry("main.zos", "", true);
+    const struct {
+        const char *what;
+        QByteArray content;
+        QString error;
+    } cases[] = {
+        {"not JSON", "{\"files\": [", "Project file is corrupted: "},
+        {"not an object", "[1, 2]", "Project file is invalid"},
+        {"entry not an object", json({{"files", QJsonArray{mainEntry, 5}}}),
+         "Project file is corrupted: file entry is not an object"},
+        {"missing file", json({{"files", QJsonArray{mainEntry, entry("gone.zos", "sub")}}}),
+         "File sub/gone.zos does not exist"},
+        {"two mains", json({{"files", QJsonArray{mainEntry, entry("lib.zos", "sub", true)}}}),
+         "Project file is corrupted: more than one \"main\" file entry"},
+        {"no main", json({{"files", QJsonArray{entry("main.zos")}}}), "Invalid project - \"main\" file is missing"},
+        {"no files", json({{"name", "x"}}), "Invalid project - \"main\" file is missing"},
+        {"empty files", json({{"files", QJsonArray()}}), "Invalid project - \"main\" file is missing"},
+        {"absolute path", json({{"files", QJsonArray{entry("passwd", "/etc", true)}}}),
+         "Project file refers to /etc/passwd outside the project directory"},
+        {"parent steps", json({{"files", QJsonArray{entry("x.zos", "sub/../..", true)}}}),
+         "Project file refers to sub/../../x.zos outside the project directory"},
+        {"name with a path", json({{"files", QJsonArray{entry("../x.zos", "", true)}}}),
+         "Project file refers to ../x.zos outside the project directory"},
+        {"drive path", json({{"files", QJsonArray{entry("x.zos", "C:/Windows", true)}}}),
+         "Project file refers to C:/Windows/x.zos outside the project directory"},
+        {"package outside", json({{"files", QJsonArray{mainEntry}}, {"bsp", "../../etc/passwd"}}),
+         "Project file refers to ../../etc/passwd outside the project directory"},
+        {"document outside", json({{"files", QJsonArray{mainEntry}},
+                                   {"misc", QJsonArray{QJsonObject{{"type", "schematic"}, {"name", "/tmp/x.svg"}}}}}),
+         "Project file refers to /tmp/x.svg outside the project directory"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(folder.write("bad.zcpro", c.content));
+        ZorvProject project;
+        project.setName("changed");
+        ErrorLog errors(&project);
+        QSignalSpy modified(&project, &ZorvProject::modified);
+        EXPECT_FALSE(project.load(folder.path("bad.zcpro"))) << c.what;
+        ASSERT_EQ(errors.texts().size(), 1) << c.what << errors.texts().join("|").toStdString();
+        EXPECT_TRUE(errors.texts().first().startsWith(c.error)) << c.what << errors.texts().first().toStdString();
+        EXPECT_TRUE(project.filePath().isEmpty()) << c.what;
+        // A document that was taken over clears the flag, even when a later check fails.
+        const bool takenOver = QByteArray(c.what) != "not JSON" && QByteArray(c.what) != "not an object";
+        EXPECT_EQ(project.isModified(), !takenOver) << c.what;
+        EXPECT_EQ(modified.size(), takenOver ? 1 : 0) << c.what;
+    }
+
+    ZorvProject project;
+    ErrorLog errors(&project);
+    EXPECT_FALSE(project.load(folder.path("none.zcpro")));
+    EXPECT_EQ(errors.texts(), QStringList{"Cannot read " + folder.path("none.zcpro") + ": No such file or directory"});
+}
+
+TEST_F(ProjectModelTest, ModifiedRule)
+{
+    ASSERT_TRUE(folder.write("main.zos", ""));
+    std::unique_ptr<ZorvProject> project(ZorvProject::create(folder.path("main.zos"), {}, "p", "", ""));
+    ASSERT_TRUE(project->save(folder.path("p.zcpro")));
+    QSignalSpy modified(project.get(), &ZorvProject::modified);
+    project->setName("p"); // the same value still marks the project
+    project->setFlag(QLatin1String("debug"), true);
+    project->setFlag(QLatin1String("debug"), true);
+    project->setValue("optimize", "1");
+    EXPECT_TRUE(project->isModified());
+    EXPECT_TRUE(project->debug());
+    EXPECT_EQ(project->value("flags").toArray(), QJsonArray{"debug"});
+    ASSERT_TRUE(project->save());
+    project->setDebug(false);
+    project->setDebug(false);
+    ASSERT_EQ(modified.size(), 3);
+    EXPECT_EQ(modified.at(0).at(0).toBool(), true);
+    EXPECT_EQ(modified.at(1).at(0).toBool(), false);
+    EXPECT_EQ(modified.at(2).at(0).toBool(), true);
+    EXPECT_EQ(project->value("flags").toArray(), QJsonArray());
+    // Writing an item is not a change of the project file.
+    ASSERT_TRUE(project->save());
+    EXPECT_TRUE(project->writeItem("main.zos", "var main() { return 2; }"));
+    EXPECT_FALSE(project->isModified());
+    EXPECT_EQ(folder.read("main.zos"), "var main() { return 2; }");
+}
+
+TEST_F(ProjectModelTest, Defines)
+{
+    const struct {
+        const char *text, *name, *value;
+    } cases[] = {
+        {"X", "X", "1"}, {" A = 5 ", "A", "5"}, {"=5", "=5", "1"}, {"B=", "B", ""}, {"C=a=b", "C", "a=b"},
+    };
+    for (const auto &c : cases) {
+        const ZorvProject::Define define = ZorvProject::splitDefine(c.text);
+        EXPECT_EQ(define.first, c.name) << c.text;
+        EXPECT_EQ(define.second, c.value) << c.text;
+    }
+    ZorvProject project;
+    project.setDefines(QStringList{"A=1", "", "B"});
+    EXPECT_EQ(project.defineList(), QStringList({"A=1", "B"}));
+    project.setDefine("A=2");
+    project.setDefine("C = 3");
+    EXPECT_EQ(project.defineList(), QStringList({"A=2", "B=1", "C=3"}));
+    project.removeDefine("B=anything");
+    EXPECT_EQ(project.defines(), (QList<ZorvProject::Define>{{"A", "2"}, {"C", "3"}}));
+}
+
+TEST_F(ProjectModelTest, FilesAndPaths)
+{
+    ASSERT_TRUE(folder.write("app/sub/main.zos", ""));
+    ASSERT_TRUE(folder.write("app/lib.zos", ""));
+    ASSERT_TRUE(folder.write("app/more/util.zos", ""));
+    ASSERT_TRUE(folder.write("other/far.zos", ""));
+    ZorvProject project;
+    ErrorLog errors(&project);
+    EXPECT_FALSE(project.addFiles(folder.path("app/lib.zos")));
+    ASSERT_TRUE(project.save(folder.path("app/p.zcpro")));
+    EXPECT_TRUE(project.addFiles(folder.path("app/lib.zos")));
+    // The main script in a sub-folder keeps its folder in the main path.
+    EXPECT_TRUE(project.addFiles(folder.path("app/sub/main.zos"), true));
+    EXPECT_EQ(project.mainPath(), "sub/main.zos");
+    EXPECT_EQ(project.mainFilePath(), folder.path("app/sub/main.zos"));
+    EXPECT_TRUE(project.addFiles("more/util.zos", true)); // a second main is a plain file
+    EXPECT_FALSE(project.addFiles(folder.path("app/lib.zos")));
+    EXPECT_FALSE(project.addFiles(folder.path("other/far.zos")));
+    EXPECT_EQ(errors.texts(),
+              QStringList({"Cannot add files - project location is not specified",
+                           "Cannot add file " + folder.path("app/lib.zos") + " - already exists",
+                           "Cannot add file " + folder.path("other/far.zos")
+                               + " - it lies outside the project directory"}));
+    const QJsonArray files = project.value("files").toArray();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files.at(0).toObject(), entry("lib.zos"));
+    EXPECT_EQ(files.at(1).toObject(), entry("main.zos", "sub", true));
+    EXPECT_EQ(files.at(2).toObject(), entry("util.zos", "more"));
+    EXPECT_EQ(project.items(), QStringList({"sub/main.zos", "lib.zos", "more/util.zos"}));
+    EXPECT_EQ(project.absoluteFiles(),
+              QStringList({folder.path("app"), folder.path("app/sub"), folder.path("app/more")}));
+    EXPECT_EQ(project.packageFiles(), QStringList({"lib.zos", "main.zos", "util.zos"}));
+    EXPECT_EQ(project.relativePath(folder.path("other/far.zos")), "../other/far.zos");
+    EXPECT_EQ(project.relativePath("a/./b/../c.zos"), "a/c.zos");
+    EXPECT_EQ(project.absolutePath("lib.zos"), folder.path("app/lib.zos"));
+    EXPECT_EQ(project.absolutePath("/x/y"), "/x/y");
+    EXPECT_EQ(project.absolutePath(""), "");
+
+    // The saved project loads again with the same main script.
+    ASSERT_TRUE(project.save());
+    ZorvProject again;
+    ASSERT_TRUE(again.load(folder.path("app/p.zcpro")));
+    EXPECT_EQ(again.mainFilePath(), folder.path("app/sub/main.zos"));
+
+    EXPECT_TRUE(project.removeFiles("sub/main.zos"));
+    EXPECT_EQ(project.fileCount(), 2);
+    EXPECT_EQ(project.mainPath(), "sub/main.zos");
+}
+
+TEST_F(ProjectModelTest, BoardPackageCopies)
+{
+    ASSERT_TRUE(folder.write("p/main.zos", ""));
+    ASSERT_TRUE(folder.write("elsewhere/Board.zbsp", "<outside/>"));
+    ASSERT_TRUE(folder.write("p/Board.zbsp", "<inside/>"));
+    std::unique_ptr<ZorvProject> project(ZorvProject::create(folder.path("p/main.zos"), {}, "p", "", ""));
+    ErrorLog errors(&project.operator*());
+    EXPECT_EQ(ZorvProject::systemBsps(), QStringList({"sys://Emulator.zbsp", "sys://STM32F0.zbsp"}));
+
+    project->setBsp("sys://STM32F0.zbsp");
+    EXPECT_EQ(project->bsp(), "STM32F0.zbsp");
+    EXPECT_EQ(folder.read("p/STM32F0.zbsp"), resource(":/data/bsp/STM32F0.zbsp"));
+    project->setBsp("sys://STM32F0.zbsp"); // the same content again: accepted
+    EXPECT_TRUE(errors.texts().isEmpty());
+
+    // An edited copy of a built-in package stays, and the choice is refused.
+    ASSERT_TRUE(folder.write("p/Emulator.zbsp", "<edited/>"));
+    project->setBsp("sys://Emulator.zbsp");
+    EXPECT_EQ(folder.read("p/Emulator.zbsp"), "<edited/>");
+    EXPECT_EQ(project->bsp(), "STM32F0.zbsp");
+    EXPECT_EQ(errors.texts().size(), 1);
+
+    // A package outside the project is copied in, but never over a file.
+    project->setBsp(folder.path("elsewhere/Board.zbsp"));
+    EXPECT_EQ(project->bsp(), "STM32F0.zbsp");
+    EXPECT_EQ(folder.read("p/Board.zbsp"), "<inside/>");
+    project->setBsp(folder.path("p/Board.zbsp"));
+    EXPECT_EQ(project->bsp(), folder.path("p/Board.zbsp"));
+    project->setBsp("sys://Missing.zbsp");
+    EXPECT_EQ(project->bsp(), folder.path("p/Board.zbsp"));
+    EXPECT_EQ(project->miscNames(), QStringList{folder.path("p/Board.zbsp")});
+    ASSERT_TRUE(project->save(folder.path("p/p.zcpro")));
+    ZorvProject again;
+    EXPECT_TRUE(again.load(folder.path("p/p.zcpro")));
+    EXPECT_EQ(again.items().last(), "Board.zbsp");
+}
+
+TEST_F(ProjectModelTest, ItemAndSaveFailures)
+{
+    ZorvProject project;
+    ErrorLog errors(&project);
+    EXPECT_FALSE(project.save());
+    bool ok = true;
+    EXPECT_TRUE(project.readItem(folder.path("none.zos"), &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(project.writeItem(folder.path("no/such/dir/x.zos"), "x"));
+    EXPECT_FALSE(project.save(folder.path("no/such/dir/p.zcpro")));
+    const QStringList texts = errors.texts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_TRUE(texts.at(0).startsWith("Cannot write to : ")) << texts.at(0).toStdString();
+    EXPECT_EQ(texts.at(1), "Cannot read item " + folder.path("none.zos") + ": No such file or directory");
+    EXPECT_TRUE(texts.at(2).startsWith("Cannot write to " + folder.path("no/such/dir/x.zos") + ": "));
+    EXPECT_TRUE(texts.at(3).startsWith("Cannot write to " + folder.path("no/such/dir/p.zcpro") + ": "));
+    EXPECT_TRUE(project.filePath().isEmpty());
+}
+
+} // namespace

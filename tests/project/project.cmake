@@ -1,0 +1,29 @@
+# The project model, its file and the Build.
+if(TARGET zorv_project)
+  find_package(Qt5 REQUIRED COMPONENTS Test)
+  add_executable(project_tests
+    ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProjectModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProjectBuildTest.cpp)
+  target_include_directories(project_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(project_tests PRIVATE zorv_project Qt5::Test GTest::gtest)
+  target_compile_definitions(project_tests PRIVATE
+    ZORV_PROJECT_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data/project"
+    ZORV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  if(TARGET velmora-zdb)
+    add_dependencies(project_tests velmora-zdb)
+  endif()
+  gtest_discover_tests(project_tests DISCOVERY_TIMEOUT 30 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
+
+# The project page offscreen; the two looks each need a process of their own.
+if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
+  zorv_add_qt_test(project_window_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_projectwindow.cpp
+    LIBRARIES zorv_project
+    SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved saveProjectAndClose
+              ctrlBBuildsIntoLogLines
+              buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace revealUsesALocalFileUrl
+              escapeAndShortcuts
+              lightLook darkLook)
+endif()

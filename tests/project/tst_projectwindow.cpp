@@ -1,0 +1,563 @@
+// The project page offscreen: attaching and closing projects with their
+// questions, saving, Ctrl+B builds into log lines, find and replace, keys,
+// and pictures of the page in the light and the dark look. Every question
+// and file dialog is answered through the window's dialog hook.
+#include "DarkMode.h"
+#include "Gallery.h"
+#include "QMaterialIcon.h"
+#include "Scenario.h"
+#include "SettingsSandbox.h"
+#include "SystemTheme.h"
+#include "ZorvProject.h"
+#include "ZorvProjectResources.h"
+#include "ZorvProjectWindow.h"
+
+#include "QCodeEditor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <deque>
+
+namespace {
+
+// Answers the window's dialogs from a queue and records each one.
+class Dialogs
+{
+public:
+    explicit Dialogs(ZorvProjectWindow *window)
+    {
+        window->setDialogHook([this](const ZorvProjectDialog &dialog) {
+            seen.push_back(dialog);
+            ZorvProjectDialogAnswer answer;
+            if (answers.empty()) {
+                // A warning has only its Ok; anything else must be expected.
+                if (dialog.kind == ZorvProjectDialog::Warning)
+                    answer.button = QMessageBox::Ok;
+                else
+                    ++unexpected;
+                return answer;
+            }
+            answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    void press(QMessageBox::StandardButton button)
+    {
+        ZorvProjectDialogAnswer answer;
+        answer.button = button;
+        answers.push_back(answer);
+    }
+    void choose(const QStringList &files)
+    {
+        ZorvProjectDialogAnswer answer;
+        answer.button = QMessageBox::Ok;
+        answer.files = files;
+        answers.push_back(answer);
+    }
+    QString lastText() const { return seen.empty() ? QString() : seen.back().title + "/" + seen.back().text; }
+
+    std::vector<ZorvProjectDialog> seen;
+    std::deque<ZorvProjectDialogAnswer> answers;
+    int unexpected = 0;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Replaces the editor's text the way typing does: an undoable edit that
+// marks the document modified.
+void replaceText(QTextEdit *editor, const QString &text)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+const QByteArray blinky = "/*\n * Blinky\n */\n#include \"lib.zos\"\n\nvar counter;\n\n"
+                          "var main()\n{\n    while (counter < 10) {\n        counter = step(counter);\n"
+                          "        delay(100);\n    }\n    return counter;\n}\n";
+
+} // namespace
+
+class ProjectWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void attachShowsTheProject();
+    void unsavedChangesQuestions();
+    void whitespaceOnlyTextIsSaved();
+    void saveProjectAndClose();
+    void ctrlBBuildsIntoLogLines();
+    void buildWithoutProjectEnds();
+    void invalidPackageWarns();
+    void addAndNewFiles();
+    void findAndReplace();
+    void revealUsesALocalFileUrl();
+    void escapeAndShortcuts();
+    void lightLook();
+    void darkLook();
+
+private:
+    ZorvProject *makeProject(const QString &name = "Blinky");
+    QTextEdit *editor() const { return m_window->findChild<QTextEdit *>("codeEditor"); }
+    template<typename T> T *child(const char *name) const { return m_window->findChild<T *>(name); }
+    void look(bool dark);
+
+    QScopedPointer<SettingsSandbox> m_sandbox;
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<ZorvProjectWindow> m_window;
+    QScopedPointer<Dialogs> m_dialogs;
+};
+
+void ProjectWindowTest::initTestCase()
+{
+    zorvProjectInitResources();
+}
+
+void ProjectWindowTest::init()
+{
+    m_sandbox.reset(new SettingsSandbox);
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(writeFile(m_dir->filePath("main.zos"), blinky));
+    QVERIFY(writeFile(m_dir->filePath("lib.zos"), "var step(var n) { return n + 1; }\n"));
+    m_window.reset(new ZorvProjectWindow);
+    m_dialogs.reset(new Dialogs(m_window.data()));
+    m_window->resize(800, 500);
+    m_window->show();
+}
+
+void ProjectWindowTest::cleanup()
+{
+    // Whatever a test left modified is discarded without a question.
+    if (m_window->project) {
+        m_dialogs->answers.clear();
+        m_dialogs->press(QMessageBox::Discard);
+        m_dialogs->press(QMessageBox::Discard);
+    }
+    const int unexpected = m_dialogs->unexpected;
+    m_window.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+    m_sandbox.reset();
+    QCOMPARE(unexpected, 0);
+}
+
+ZorvProject *ProjectWindowTest::makeProject(const QString &name)
+{
+    ZorvProject *project =
+        ZorvProject::create(m_dir->filePath("main.zos"), {m_dir->filePath("lib.zos")}, name, "", "sys://Emulator.zbsp");
+    project->save(m_dir->filePath(name + ".zcpro"));
+    return project;
+}
+
+void ProjectWindowTest::attachShowsTheProject()
+{
+    QSignalSpy compiled(m_window.data(), &ZorvProjectWindow::compiledChanged);
+    QVERIFY(editor()->isReadOnly());
+    QVERIFY(!child<QWidget>("controlWidget")->isEnabled());
+    QVERIFY(m_window->setProject(makeProject()));
+    QCOMPARE(child<QLabel>("projectNameLabel")->text(), QString("Blinky"));
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    QCOMPARE(selector->count(), 3);
+    QCOMPARE(selector->itemText(0), QString("main.zos"));
+    QCOMPARE(selector->itemText(2), QString("Emulator.zbsp"));
+    QCOMPARE(editor()->toPlainText().toUtf8(), blinky);
+    QVERIFY(!editor()->isReadOnly());
+    QVERIFY(child<QToolButton>("projectBspButton")->isEnabled());
+    QVERIFY(m_window->bspModel != nullptr);
+    QVERIFY(!m_window->isModified());
+    QCOMPARE(m_window->projectName(), QString("Blinky"));
+    QCOMPARE(compiled.size(), 0);
+
+    // A script has completion with the package's registers; the package file none.
+    auto *codeEditor = qobject_cast<QCodeEditor *>(editor());
+    QVERIFY(codeEditor && codeEditor->completer());
+    QAbstractItemModel *words = codeEditor->completer()->model();
+    QVERIFY(!words->match(words->index(0, 0), Qt::DisplayRole, "PA0", 1, Qt::MatchExactly).isEmpty());
+    selector->setCurrentIndex(2);
+    emit selector->activated(2);
+    QVERIFY(codeEditor->completer() == nullptr);
+    QVERIFY(editor()->toPlainText().contains("<Platform"));
+
+    // Nothing modified: closing asks nothing.
+    m_window->closeProject();
+    QVERIFY(m_dialogs->seen.empty());
+    QVERIFY(m_window->project == nullptr);
+    QCOMPARE(child<QLabel>("projectNameLabel")->text(), QString("---"));
+    QCOMPARE(selector->count(), 0);
+    QVERIFY(editor()->isReadOnly());
+    QVERIFY(editor()->toPlainText().isEmpty());
+}
+
+void ProjectWindowTest::unsavedChangesQuestions()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    QSignalSpy modified(m_window.data(), &ZorvProjectWindow::projectModified);
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "// edited");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QVERIFY(m_window->isModified());
+    QCOMPARE(modified.size(), 1);
+
+    // Cancel keeps the project; the caller keeps the other one.
+    QScopedPointer<ZorvProject> other(makeProject("Other"));
+    m_dialogs->press(QMessageBox::Cancel);
+    QVERIFY(!m_window->setProject(other.data()));
+    QCOMPARE(m_dialogs->lastText(), QString("Save Changes/File main.zos has been modified. Save changes?"));
+    QCOMPARE(m_dialogs->seen.back().defaultButton, QMessageBox::Cancel);
+    QCOMPARE(m_window->project->name(), QString("Blinky"));
+
+    // Another file while modified: Cancel keeps the open file in the selector.
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    m_dialogs->press(QMessageBox::Cancel);
+    selector->setCurrentIndex(1);
+    emit selector->activated(1);
+    QCOMPARE(selector->currentText(), QString("main.zos"));
+    QVERIFY(editor()->toPlainText().endsWith("// edited\n"));
+
+    // Discard reloads the file from disk.
+    m_dialogs->press(QMessageBox::Discard);
+    selector->setCurrentIndex(1);
+    emit selector->activated(1);
+    QCOMPARE(editor()->toPlainText(), QString("var step(var n) { return n + 1; }\n"));
+    QCOMPARE(readFile(m_dir->filePath("main.zos")), blinky);
+
+    // Save writes the file; then the modified project asks too.
+    QTest::keyClicks(editor(), "// more");
+    m_window->project->setAuthor("someone");
+    m_dialogs->press(QMessageBox::Save);
+    m_dialogs->press(QMessageBox::Save);
+    QVERIFY(m_window->setProject(other.take()));
+    QCOMPARE(m_dialogs->lastText(), QString("Save Changes/Project Blinky is modified. Save?"));
+    QVERIFY(readFile(m_dir->filePath("lib.zos")).startsWith("// more"));
+    QVERIFY(readFile(m_dir->filePath("Blinky.zcpro")).contains("\"author\": \"someone\""));
+    QCOMPARE(m_window->project->name(), QString("Other"));
+}
+
+void ProjectWindowTest::whitespaceOnlyTextIsSaved()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    editor()->selectAll();
+    QTest::keyClicks(editor(), "   ");
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readFile(m_dir->filePath("main.zos")), QByteArray("   "));
+    QVERIFY(!editor()->document()->isModified());
+
+    // The build compiles what the editor shows, not the text it had before.
+    QSignalSpy errors(m_window.data(), &ZorvProjectWindow::error);
+    QSignalSpy finished(m_window.data(), &ZorvProjectWindow::compilationFinished);
+    m_window->compile();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(!errors.isEmpty());
+
+    // With Editor/CleanSpaces the line ends lose their blanks.
+    QSettings().setValue("Editor/CleanSpaces", true);
+    replaceText(editor(), "var main() { return 1; }  \t\n\nx \n");
+    m_window->saveCurrentFile(true);
+    QCOMPARE(readFile(m_dir->filePath("main.zos")), QByteArray("var main() { return 1; }\n\nx\n"));
+    QCOMPARE(editor()->toPlainText(), QString("var main() { return 1; }\n\nx\n"));
+}
+
+void ProjectWindowTest::saveProjectAndClose()
+{
+    ZorvProject *project = makeProject();
+    project->setName(QString());
+    QVERIFY(project->save(m_dir->filePath("demo.zcpro")));
+    QVERIFY(m_window->setProject(project));
+    QCOMPARE(m_window->projectName(), QString("demo"));
+    QCOMPARE(m_window->outputPath(), m_dir->filePath("Blinky.zcs"));
+
+    // Only the project changed: the window is modified, Save writes both.
+    m_window->setProjectOptimize(true);
+    QVERIFY(m_window->isModified());
+    QTest::keyClicks(editor(), "// x");
+    QVERIFY(m_window->saveProject());
+    QVERIFY(!m_window->isModified());
+    QVERIFY(readFile(m_dir->filePath("main.zos")).startsWith("// x"));
+    QVERIFY(readFile(m_dir->filePath("demo.zcpro")).contains("\"optimize\": \"1\""));
+
+    // Closing the IDE asks about the script; Cancel stops it.
+    QTest::keyClicks(editor(), "y");
+    m_dialogs->press(QMessageBox::Cancel);
+    QVERIFY(!m_window->saveBeforeClose());
+    m_window->setProjectDebug(true);
+    m_dialogs->press(QMessageBox::Save);
+    QVERIFY(m_window->saveBeforeClose());
+    QVERIFY(readFile(m_dir->filePath("main.zos")).startsWith("// xy"));
+    QVERIFY(readFile(m_dir->filePath("demo.zcpro")).contains("\"debug\""));
+    QVERIFY(!m_window->isModified());
+}
+
+void ProjectWindowTest::ctrlBBuildsIntoLogLines()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    QSignalSpy information(m_window.data(), &ZorvProjectWindow::information);
+    QSignalSpy errors(m_window.data(), &ZorvProjectWindow::error);
+    QSignalSpy compiled(m_window.data(), &ZorvProjectWindow::compiledChanged);
+    QSignalSpy finished(m_window.data(), &ZorvProjectWindow::compilationFinished);
+    m_window->setMemoryLimits(8192, 256);
+
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "// built");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    editor()->setFocus();
+    QTest::keyClick(editor(), Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+    QVERIFY(!information.isEmpty());
+    const QString summary = information.last().at(0).toString();
+    QVERIFY2(summary.startsWith("Compilation finished. Text "), qPrintable(summary));
+    QVERIFY2(summary.contains(" (of 256) bytes. Total ") && summary.endsWith(" (of 8192) bytes"), qPrintable(summary));
+    QVERIFY(readFile(m_dir->filePath("main.zos")).endsWith("// built\n"));
+    QCOMPARE(compiled.size(), 1);
+    QCOMPARE(compiled.at(0).at(0).toBool(), true);
+    QVERIFY(m_window->compiled);
+    const QByteArray image = m_window->binary();
+    QVERIFY(image.startsWith(QByteArray("\xFE\xFF\xA1\xA0", 4)));
+    QVERIFY(m_window->uploadImage().size() < image.size());
+
+    // Typing clears the compiled state once; saving does not signal again.
+    QTest::keyClicks(editor(), "x");
+    QTest::keyClicks(editor(), "y");
+    QCOMPARE(compiled.size(), 2);
+    QCOMPARE(compiled.at(1).at(0).toBool(), false);
+    QTest::keyClick(editor(), Qt::Key_Backspace);
+    QTest::keyClick(editor(), Qt::Key_Backspace);
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(compiled.size(), 2);
+
+    // A failing build: its lines are errors, the image is gone, the flag stays.
+    replaceText(editor(), "var main() { return missing; }\n");
+    information.clear();
+    m_window->compile();
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(finished.at(1).at(0).toBool(), false);
+    QVERIFY(information.isEmpty());
+    QVERIFY(errors.first().at(0).toString().startsWith("zcc: error: "));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("Blinky.zcs")));
+    QVERIFY(m_window->binary().isEmpty());
+    QVERIFY(m_dialogs->seen.empty());
+}
+
+void ProjectWindowTest::buildWithoutProjectEnds()
+{
+    QSignalSpy finished(m_window.data(), &ZorvProjectWindow::compilationFinished);
+    m_window->compile();
+    QCOMPARE(m_dialogs->lastText(), QString("Compiler/No active project"));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(m_window->binary().isEmpty());
+
+    // An output that names the main script is refused; the script stays.
+    ZorvProject *project = makeProject();
+    project->setOutput("main.zos");
+    QVERIFY(m_window->setProject(project));
+    m_window->compile();
+    QVERIFY(m_dialogs->lastText().startsWith("Compiler/Project output "));
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(readFile(m_dir->filePath("main.zos")), blinky);
+}
+
+void ProjectWindowTest::invalidPackageWarns()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    selector->setCurrentIndex(2);
+    emit selector->activated(2);
+    QVERIFY(editor()->toPlainText().contains("<Platform"));
+    replaceText(editor(), "<Platform");
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_dialogs->lastText().startsWith(
+        "Board Support Package/The board support package for this project is invalid!\nPackage: Emulator.zbsp\nError: "));
+    QVERIFY(m_window->bspModel == nullptr);
+    QVERIFY(!child<QToolButton>("projectBspButton")->isEnabled());
+}
+
+void ProjectWindowTest::addAndNewFiles()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    QVERIFY(writeFile(m_dir->filePath("sub/extra.zos"), ""));
+    QTemporaryDir elsewhere;
+    QVERIFY(writeFile(elsewhere.filePath("far.zos"), ""));
+    m_dialogs->choose({m_dir->filePath("sub/extra.zos"), elsewhere.filePath("far.zos")});
+    m_dialogs->press(QMessageBox::Ok);
+    QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_dialogs->seen.at(0).title, QString("Add Files"));
+    QCOMPARE(m_dialogs->seen.at(0).filter, QString("Zorv Script (*.zos)"));
+    QCOMPARE(m_dialogs->lastText(), QString("Add Files/Could not add some of the files to project"));
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    QCOMPARE(selector->itemText(selector->count() - 1), QString("sub/extra.zos"));
+
+    m_dialogs->choose({m_dir->filePath("fresh.zos")});
+    QTest::keyClick(editor(), Qt::Key_N, Qt::ControlModifier);
+    const QByteArray header = readFile(m_dir->filePath("fresh.zos"));
+    QVERIFY2(header.startsWith("/*\n * Zorv Script fresh.zos\n * Project: Blinky\n * Created "), header.constData());
+    QCOMPARE(selector->itemText(selector->count() - 1), QString("fresh.zos"));
+    QCOMPARE(m_window->project->fileCount(), 4);
+
+    // Remove asks and leaves the file on disk.
+    selector->setCurrentIndex(selector->count() - 1);
+    m_dialogs->press(QMessageBox::Yes);
+    child<QToolButton>("codeRemoveTool")->click();
+    QVERIFY(m_dialogs->lastText().startsWith("Remove File/Remove file " + m_dir->filePath("fresh.zos")));
+    QCOMPARE(m_window->project->fileCount(), 3);
+    QVERIFY(readFile(m_dir->filePath("fresh.zos")).startsWith("/*\n * Zorv Script fresh.zos"));
+    // Nothing can be typed and saved over the removed file.
+    QVERIFY(editor()->isReadOnly());
+    QTest::keyClicks(editor(), "typed");
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(readFile(m_dir->filePath("fresh.zos")).startsWith("/*\n * Zorv Script fresh.zos"));
+    emit selector->activated(0);
+    QVERIFY(!editor()->isReadOnly());
+    QCOMPARE(editor()->toPlainText().toUtf8(), blinky);
+}
+
+void ProjectWindowTest::findAndReplace()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    editor()->setPlainText("xx AB ab");
+    editor()->document()->setModified(false);
+    editor()->moveCursor(QTextCursor::Start);
+    auto *find = child<QLineEdit>("codeFindEdit");
+    auto *replace = child<QLineEdit>("codeReplaceEdit");
+    m_window->showFindReplace();
+    QVERIFY(child<QWidget>("codeFindReplaceWidget")->isVisible());
+    QTest::keyClicks(find, "ab");
+    const auto selection = [this] {
+        const QTextCursor cursor = editor()->textCursor();
+        return QString("%1:%2").arg(cursor.selectionStart()).arg(cursor.selectedText());
+    };
+    QCOMPARE(selection(), QString("3:AB"));
+    child<QPushButton>("codeFindNextButton")->click();
+    QCOMPARE(selection(), QString("6:ab"));
+    child<QPushButton>("codeFindNextButton")->click();
+    QCOMPARE(selection(), QString("3:AB"));
+    child<QPushButton>("codeFindPrevButton")->click();
+    QCOMPARE(selection(), QString("6:ab"));
+    QVERIFY(!editor()->document()->isModified());
+    // Replace needs the exact text selected.
+    child<QPushButton>("codeFindNextButton")->click();
+    replace->setText("zz");
+    child<QPushButton>("codeReplaceButton")->click();
+    QCOMPARE(editor()->toPlainText(), QString("xx AB ab"));
+
+    // Replacing "a" by "aa" skips nothing, one by one and all at once.
+    editor()->setPlainText("a a a");
+    editor()->moveCursor(QTextCursor::Start);
+    find->setText("a");
+    replace->setText("aa");
+    for (int i = 0; i < 3; ++i)
+        child<QPushButton>("codeReplaceButton")->click();
+    QCOMPARE(editor()->toPlainText(), QString("aa aa aa"));
+    editor()->setPlainText("a A a");
+    child<QPushButton>("codeReplaceAllButton")->click();
+    QCOMPARE(editor()->toPlainText(), QString("aa aa aa"));
+    editor()->undo();
+    QCOMPARE(editor()->toPlainText(), QString("a A a"));
+}
+
+void ProjectWindowTest::revealUsesALocalFileUrl()
+{
+    QVERIFY(m_window->projectLocationUrl().isEmpty());
+    const QString folder = m_dir->filePath("a #b?c d");
+    QVERIFY(writeFile(folder + "/main.zos", blinky));
+    QVERIFY(writeFile(folder + "/lib.zos", ""));
+    ZorvProject *project = ZorvProject::create(folder + "/main.zos", {}, "odd", "", "");
+    QVERIFY(project->save(folder + "/odd.zcpro"));
+    QVERIFY(m_window->setProject(project));
+    const QUrl url = m_window->projectLocationUrl();
+    QVERIFY(url.isLocalFile());
+    QCOMPARE(url.toLocalFile(), folder);
+    QVERIFY(url.query().isEmpty() && url.fragment().isEmpty());
+}
+
+void ProjectWindowTest::escapeAndShortcuts()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    QSignalSpy hide(m_window.data(), &ZorvProjectWindow::hideRequested);
+    QSignalSpy finished(m_window.data(), &ZorvProjectWindow::compilationFinished);
+    auto *bar = child<QWidget>("codeFindReplaceWidget");
+    editor()->setFocus();
+    QTest::keyClick(editor(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    // Editor shortcuts do nothing in the find bar.
+    QTest::keyClick(child<QLineEdit>("codeFindEdit"), Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(finished.size(), 0);
+    QTest::keyClick(child<QLineEdit>("codeFindEdit"), Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(hide.size(), 0);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QCOMPARE(hide.size(), 1);
+
+    // With Editor/FindToggle the action toggles the bar and Escape leaves it.
+    QSettings().setValue("Editor/FindToggle", true);
+    m_window->applySettings();
+    m_window->showFindReplace();
+    QVERIFY(bar->isVisible());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(hide.size(), 2);
+    m_window->showFindReplace();
+    QVERIFY(!bar->isVisible());
+}
+
+void ProjectWindowTest::look(bool dark)
+{
+    ZORV_SCENARIO_INIT();
+    SystemTheme::setQuery([dark] { return dark; });
+    setupDarkMode(nullptr, "DarkMode");
+    QMaterialIcon::instance()->setDarkMode(isDarkMode());
+    // The page as the IDE builds it: icons drawn after the look is decided.
+    m_dialogs.reset();
+    m_window.reset(new ZorvProjectWindow);
+    m_dialogs.reset(new Dialogs(m_window.data()));
+    m_window->resize(900, 560);
+    m_window->applySettings();
+    QVERIFY(m_window->setProject(makeProject()));
+    m_window->showFindReplace();
+    Gallery gallery(dark ? "dark" : "light");
+    const QString path = gallery.save(m_window.data(), "project-window");
+    QVERIFY2(!path.isEmpty() && QFile::exists(path), qPrintable(path));
+}
+
+void ProjectWindowTest::lightLook()
+{
+    look(false);
+}
+
+void ProjectWindowTest::darkLook()
+{
+    look(true);
+}
+
+QTEST_MAIN(ProjectWindowTest)
+#include "tst_projectwindow.moc"

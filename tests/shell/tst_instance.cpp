@@ -1,0 +1,277 @@
+// ZorvIDE as a program: command-line exit codes, and the single-instance
+// guard between real processes (a second start hands "show" to the first,
+// also after a first instance crashed and left its names behind), plus the
+// guard's line framing driven with raw bytes.
+#include "AppIdentity.h"
+#include "SettingsSandbox.h"
+#include "SingleAppHandler.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/types.h>
+
+namespace {
+
+const int ProcessTimeoutMs = 20000;
+
+// Runs the event loop until the condition holds or the time is up.
+template <typename Condition>
+bool waitFor(Condition condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qSleep(10);
+    }
+    return true;
+}
+
+// A ZorvIDE child that is always ended, however the test leaves.
+class IdeProcess
+{
+public:
+    IdeProcess()
+    {
+        m_process.setProgram(QStringLiteral(ZORVIDE_PROGRAM));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(environment);
+    }
+    ~IdeProcess() { end(); }
+
+    QProcess &process() { return m_process; }
+    void start(const QStringList &arguments)
+    {
+        m_process.setArguments(arguments);
+        m_process.start();
+    }
+    bool finish() { return m_process.waitForFinished(ProcessTimeoutMs); }
+    QByteArray errorOutput()
+    {
+        m_stderr += m_process.readAllStandardError();
+        return m_stderr;
+    }
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process.processId()), SIGKILL);
+            m_process.waitForFinished(ProcessTimeoutMs);
+        }
+    }
+    void end()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(ProcessTimeoutMs)) {
+            m_process.kill();
+            m_process.waitForFinished(ProcessTimeoutMs);
+        }
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_stderr;
+};
+
+bool serverListening()
+{
+    QLocalSocket probe;
+    probe.connectToServer(SingleAppHandler::instanceKey());
+    const bool connected = probe.waitForConnected(200);
+    probe.abort();
+    return connected;
+}
+
+const char *ShowLogLine = "another start asked to show this window";
+
+} // namespace
+
+class InstanceTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> tempDir;
+    std::unique_ptr<SettingsSandbox> sandbox;
+    // An instance that ended without cleaning up leaves its segment; a
+    // normal start and end of the program removes it again.
+    void clearLeftovers()
+    {
+        IdeProcess sweeper;
+        sweeper.start({QStringLiteral("--version")});
+        QVERIFY(sweeper.finish());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral(ZORV_IDE_ORGANISATION));
+        QCoreApplication::setApplicationName(QStringLiteral(ZORV_IDE_APPLICATION));
+    }
+    void init()
+    {
+        tempDir = std::make_unique<QTemporaryDir>();
+        qputenv("TMPDIR", QFile::encodeName(tempDir->path()));
+        sandbox = std::make_unique<SettingsSandbox>();
+    }
+    void cleanup() { sandbox.reset(); }
+
+    void commandLine_data();
+    void commandLine();
+    void secondStartShowsFirst();
+    void crashedFirstIsReplaced();
+    void lineFraming_data();
+    void lineFraming();
+    void endlessLineIsDropped();
+};
+
+void InstanceTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errorOutput");
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << "Velmora Zorv Integrated Development Environment." << QString();
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << "--reset" << QString();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "ZorvIDE 0.2.2" << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << QString() << "Unknown option 'bogus'.";
+    QTest::newRow("missing value") << QStringList{"--lang"} << 1 << QString() << "Missing value after '--lang'.";
+}
+
+void InstanceTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errorOutput);
+    IdeProcess ide;
+    ide.start(arguments);
+    QVERIFY(ide.finish());
+    QCOMPARE(ide.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ide.process().exitCode(), exitCode);
+    if (!output.isEmpty())
+        QVERIFY(QString::fromLocal8Bit(ide.process().readAllStandardOutput()).contains(output));
+    if (!errorOutput.isEmpty())
+        QVERIFY(QString::fromLocal8Bit(ide.errorOutput()).contains(errorOutput));
+    // Ending early leaves no guard behind: the next start is a first instance.
+    QVERIFY(!serverListening());
+}
+
+void InstanceTest::secondStartShowsFirst()
+{
+    IdeProcess first;
+    first.start({});
+    QVERIFY(waitFor(serverListening, ProcessTimeoutMs));
+
+    IdeProcess second;
+    second.start({QStringLiteral("--bogus")}); // options are not looked at by a second start
+    QVERIFY(second.finish());
+    QCOMPARE(second.process().exitCode(), 0);
+    QVERIFY(waitFor([&]() { return first.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
+    QCOMPARE(first.errorOutput().count(ShowLogLine), 1);
+    QCOMPARE(first.process().state(), QProcess::Running);
+
+    first.end();
+    clearLeftovers();
+}
+
+void InstanceTest::crashedFirstIsReplaced()
+{
+    {
+        IdeProcess crashed;
+        crashed.start({});
+        QVERIFY(waitFor(serverListening, ProcessTimeoutMs));
+        crashed.kill();
+    }
+    QVERIFY(!serverListening());
+
+    IdeProcess first;
+    first.start({});
+    QVERIFY(waitFor(serverListening, ProcessTimeoutMs));
+    QCOMPARE(first.process().state(), QProcess::Running);
+
+    IdeProcess second;
+    second.start({});
+    QVERIFY(second.finish());
+    QCOMPARE(second.process().exitCode(), 0);
+    QVERIFY(waitFor([&]() { return first.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
+
+    first.end();
+    clearLeftovers();
+}
+
+void InstanceTest::lineFraming_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("one line") << QList<QByteArray>{"show\n"} << QStringList{"show"};
+    QTest::newRow("split inside the word") << QList<QByteArray>{"sh", "ow\n"} << QStringList{"show"};
+    QTest::newRow("empty line vanishes") << QList<QByteArray>{"one\n\ntwo\n"} << QStringList{"one", "two"};
+    QTest::newRow("leading empty line") << QList<QByteArray>{"\nshow\n"} << QStringList{"show"};
+    QTest::newRow("no final line feed") << QList<QByteArray>{"show"} << QStringList{};
+    QTest::newRow("text after a zero byte") << QList<QByteArray>{QByteArray("show\0hidden\n", 12), "\n"}
+                                            << QStringList{"show"};
+    QTest::newRow("utf-8") << QList<QByteArray>{"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n"}
+                           << QStringList{QStringLiteral("привет")};
+}
+
+void InstanceTest::lineFraming()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QStringList, messages);
+    SingleAppHandler guard;
+    QVERIFY(guard.isFirstInstance());
+    QSignalSpy received(&guard, &SingleAppHandler::incomingMessage);
+
+    QLocalSocket client;
+    client.connectToServer(SingleAppHandler::instanceKey());
+    QVERIFY(client.waitForConnected(5000));
+    for (const QByteArray &bytes : writes) {
+        client.write(bytes);
+        QVERIFY(client.waitForBytesWritten(5000));
+        // Let the guard read each write on its own.
+        QTest::qWait(50);
+    }
+    client.disconnectFromServer();
+    QTest::qWait(50);
+    QStringList got;
+    for (const QList<QVariant> &arguments : received)
+        got << arguments.at(0).toString();
+    QCOMPARE(got, messages);
+}
+
+void InstanceTest::endlessLineIsDropped()
+{
+    SingleAppHandler guard;
+    QVERIFY(guard.isFirstInstance());
+    QSignalSpy received(&guard, &SingleAppHandler::incomingMessage);
+    QLocalSocket client;
+    client.connectToServer(SingleAppHandler::instanceKey());
+    QVERIFY(client.waitForConnected(5000));
+    client.write(QByteArray(SingleAppHandler::MaxPendingText + 100, 'x'));
+    QVERIFY(client.waitForBytesWritten(5000));
+    QVERIFY(waitFor([&]() { return client.state() == QLocalSocket::UnconnectedState; }, 5000));
+    QCOMPARE(received.count(), 0);
+
+    // Another client is still heard.
+    SingleAppHandler later;
+    later.sendMessage(QStringLiteral("show"));
+    QVERIFY(waitFor([&]() { return received.count() == 1; }, 5000));
+    QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("show"));
+}
+
+QTEST_MAIN(InstanceTest)
+#include "tst_instance.moc"

@@ -1,0 +1,580 @@
+// The main window as a user meets it: form, pages, log view, progress bar,
+// settings restored at start and saved at the end, small actions, and
+// pictures of every page in the light and the dark look.
+#include "AppIdentity.h"
+#include "DarkMode.h"
+#include "DialogRecorder.h"
+#include "Gallery.h"
+#include "QMaterialIcon.h"
+#include "Scenario.h"
+#include "SettingsSandbox.h"
+#include "ShellResources.h"
+#include "SystemPackageUpdater.h"
+#include "VyASMWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QImage>
+#include "VyASMWindowForm.h"
+#include <QMainWindow>
+#include <QRadioButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+template <typename T = QObject>
+T *child(QObject *parent, const char *name)
+{
+    T *object = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!object)
+        qWarning("no child %s", name);
+    return object;
+}
+
+QStringList actionNames(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (QAction *action : actions)
+        names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    return names;
+}
+
+void invoke(QObject *object, const char *slot, const QString &argument)
+{
+    QVERIFY(QMetaObject::invokeMethod(object, slot, Qt::DirectConnection, Q_ARG(QString, argument)));
+}
+
+void useLook(bool dark)
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("DarkMode"), dark);
+    }
+    QCommandLineParser parser;
+    addDarkModeOption(&parser);
+    parser.parse({QStringLiteral("ZorvIDE")});
+    setupDarkMode(&parser, QStringLiteral("DarkMode"));
+    QMaterialIcon::instance()->setDarkMode(isDarkMode());
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SettingsSandbox> sandbox;
+    std::unique_ptr<VyASMWindow> makeWindow()
+    {
+        auto window = std::make_unique<VyASMWindow>();
+        window->restoreSettings();
+        window->show();
+        return window;
+    }
+    void savePictures(const QString &look);
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral(ZORV_IDE_ORGANISATION));
+        QCoreApplication::setApplicationName(QStringLiteral(ZORV_IDE_APPLICATION));
+        QCoreApplication::setApplicationVersion(QStringLiteral(ZORV_IDE_VERSION));
+        initShellResources();
+    }
+    void init()
+    {
+        ZORV_SCENARIO_INIT();
+        sandbox = std::make_unique<SettingsSandbox>();
+        QVERIFY(sandbox->isValid());
+    }
+    void cleanup() { sandbox.reset(); }
+
+    void formStructure();
+    void logToggleAndRetranslate();
+    void pageSelection();
+    void logLines();
+    void progressBar();
+    void settingsRoundTrip();
+    void recentProjectsMenu();
+    void smallActions();
+    void packetKey();
+    void lightLook();
+    void darkLook();
+};
+
+void MainWindowTest::formStructure()
+{
+    VyASMWindow window;
+    QCOMPARE(window.objectName(), QStringLiteral("VyASMWindow"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("ZorvIDE"));
+    QVERIFY(!window.windowIcon().isNull());
+    QCOMPARE(QImage(QStringLiteral(ZORV_IDE_ICON)).size(), QSize(64, 64));
+
+    const QList<QAction *> actions = window.findChildren<QAction *>(QRegularExpression(QStringLiteral("^action")),
+                                                                      Qt::FindDirectChildrenOnly);
+    QCOMPARE(actions.size(), 43);
+
+    struct ActionRow
+    {
+        const char *name;
+        const char *text;
+        const char *toolTip;
+        QKeySequence shortcut;
+        bool visible;
+    };
+    const ActionRow rows[] = {
+        {"actionConnect", "Connect", "Device connection", QKeySequence(), true},
+        {"actionRemote", "Remote", "Connect to a remote device", QKeySequence(), false},
+        {"actionDownload", "Download", "Pull script from the device", QKeySequence(), false},
+        {"actionUpload", "Upload", "Push script to the device", QKeySequence(QStringLiteral("Ctrl+U")), true},
+        {"actionChat", "Chat", "Chat", QKeySequence(), false},
+        {"actionSave_Script_As", "Save As", "Save Project As", QKeySequence(), false},
+        {"actionFind_Replace", "Find && Replace", "Find & Replace", QKeySequence(), true},
+        {"actionDebug_Next", "Next", "Step Over", QKeySequence(QStringLiteral("F10")), true},
+        {"actionExit", "&Exit", "Exit", QKeySequence(QKeySequence::Quit), true},
+        {"actionLog", "Log", "Show/hide the log view", QKeySequence(QStringLiteral("Ctrl+L")), true},
+    };
+    for (const ActionRow &row : rows) {
+        QAction *action = child<QAction>(&window, row.name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), QString::fromLatin1(row.text));
+        QCOMPARE(action->toolTip(), QString::fromLatin1(row.toolTip));
+        QCOMPARE(action->shortcut(), row.shortcut);
+        QCOMPARE(action->isVisible(), row.visible);
+    }
+    QVERIFY(!child<QAction>(&window, "actionDebug_Next")->isEnabled());
+    QVERIFY(child<QAction>(&window, "actionLog")->isCheckable());
+    QVERIFY(child<QAction>(&window, "actionAutoStart")->isCheckable());
+    QVERIFY(!child<QAction>(&window, "actionConnect")->icon().isNull());
+    QVERIFY(child<QAction>(&window, "actionReboot_Device")->icon().isNull());
+
+    // Menus in menu-bar order with their entries.
+    const QList<QAction *> menus = window.menuBar()->actions();
+    QStringList titles;
+    for (QAction *menu : menus)
+        titles << menu->text();
+    QCOMPARE(titles, QStringList({"Fi&le", "E&dit", "Project", "Debug", "View", "&Options", "&Help"}));
+    QCOMPARE(actionNames(child<QMenu>(&window, "menuProject")->actions()),
+             QStringList({"actionNew_Script", "actionOpen_Script", "actionSave_Script", "actionClose_Script",
+                          "actionImport_Script", "actionExport_Script", "|", "actionBuild", "actionGPIO_Helper"}));
+    QCOMPARE(actionNames(child<QMenu>(&window, "menuOptions")->actions()),
+             QStringList({"actionTime_Sync", "|", "actionReboot_Device", "actionReset_Device", "|",
+                          "actionUSB_ModeSwitch", "actionFirmware_Update"}));
+    QCOMPARE(actionNames(child<QMenu>(&window, "menuHelp")->actions()),
+             QStringList({"actionCheck_for_updates", "actionAbout"}));
+
+    // Tool bars, their areas and contents.
+    const struct
+    {
+        const char *name;
+        const char *title;
+        Qt::ToolBarArea area;
+        QStringList actions;
+    } bars[] = {
+        {"connectionBar", "Connection", Qt::TopToolBarArea, {"actionConnect", "actionRemote"}},
+        {"deviceBar", "Device", Qt::TopToolBarArea, {"actionUpload", "actionLaunch", "actionStart_Debugging"}},
+        {"codeToolbar", "Code Editor", Qt::TopToolBarArea,
+         {"actionNew_Script", "actionOpen_Script", "actionSave_Script", "actionGPIO_Helper", "actionBuild", "|",
+          "actionCopy", "actionCut", "actionPaste", "actionFind_Replace"}},
+        {"viewToolbar", "Views", Qt::LeftToolBarArea,
+         {"actionEditor", "actionDevice_Setup", "actionDebugger", "actionTerminal", "actionChat", "actionZorv_Help",
+          "|", "actionLog", "actionClearLog", "actionAutoStart"}},
+        {"debugToolbar", "Debugger", Qt::TopToolBarArea,
+         {"actionRestart_Debugging", "actionDebug_Step", "actionDebug_Next", "actionContinue", "actionInterrupt"}},
+    };
+    for (const auto &bar : bars) {
+        QToolBar *toolBar = child<QToolBar>(&window, bar.name);
+        QVERIFY(toolBar);
+        QCOMPARE(toolBar->windowTitle(), QString::fromLatin1(bar.title));
+        QCOMPARE(window.toolBarArea(toolBar), bar.area);
+        QCOMPARE(actionNames(toolBar->actions()), bar.actions);
+    }
+
+    // Central area: the splitter's panes, the six pages, the hidden parts.
+    auto *splitter = child<QSplitter>(&window, "splitter");
+    QCOMPARE(splitter->orientation(), Qt::Vertical);
+    QCOMPARE(splitter->count(), 3);
+    QCOMPARE(splitter->widget(0)->objectName(), QStringLiteral("stackedWidget"));
+    QCOMPARE(splitter->widget(1)->objectName(), QStringLiteral("logBrowser"));
+    auto *pages = child<QStackedWidget>(&window, "stackedWidget");
+    const QStringList pageNames = {"projectPage", "devicePage", "vydbgPage", "vymsgPage", "vychatPage",
+                                   "zorvReferencePage"};
+    QCOMPARE(pages->count(), pageNames.size());
+    for (int i = 0; i < pageNames.size(); ++i)
+        QCOMPARE(pages->widget(i)->objectName(), pageNames[i]);
+    QCOMPARE(pages->currentIndex(), 3);
+    QVERIFY(child<QProgressBar>(&window, "progressBar")->isHidden());
+    QVERIFY(child<QTextBrowser>(&window, "logBrowser")->isHidden());
+    QVERIFY(child<QTextBrowser>(&window, "zorvReferenceBrowser")->toPlainText().contains(QStringLiteral("Zorv")));
+
+    // Status bar: text label and three status icons, not connected.
+    auto *connection = child<QLabel>(&window, "connectionStatus");
+    QVERIFY(connection);
+    QCOMPARE(connection->toolTip(), QStringLiteral("Not connected"));
+    QVERIFY(!connection->pixmap(Qt::ReturnByValue).isNull());
+
+    // The combo items keep their indices, whatever the language.
+    auto *types = child<QComboBox>(&window, "msgZorvTypeCombo");
+    QCOMPARE(types->itemText(0), QStringLiteral("Hex"));
+    QCOMPARE(types->itemText(1), QStringLiteral("ASCII"));
+}
+
+void MainWindowTest::logToggleAndRetranslate()
+{
+    VyASMWindow window;
+    window.show();
+    auto *log = child<QTextBrowser>(&window, "logBrowser");
+    QAction *toggle = child<QAction>(&window, "actionLog");
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(log->isHidden());
+    toggle->trigger();
+    QVERIFY(toggle->isChecked());
+    QVERIFY(log->isVisible());
+    toggle->trigger();
+    QVERIFY(!log->isVisible());
+
+    // The Escape of the project panel hides the log again.
+    toggle->trigger();
+    QVERIFY(QMetaObject::invokeMethod(child(&window, "projectPage"), "hideRequested"));
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!log->isVisible());
+
+    auto *halType = child<QComboBox>(&window, "msgHalRegTypeCombo");
+    halType->setCurrentIndex(1);
+    QCOMPARE(child<QStackedWidget>(&window, "msgHalRegValueStack")->currentIndex(), 1);
+
+    // Setting the texts again leaves selections and checked states alone.
+    QMainWindow bare;
+    Ui::VyASMWindow form;
+    form.setupUi(&bare);
+    form.msgZorvTypeCombo->setCurrentIndex(1);
+    form.msgHalRegTypeCombo->setCurrentIndex(1);
+    form.msgMcAsciiRadio->setChecked(true);
+    form.stackedWidget->setCurrentIndex(5);
+    form.actionAutoStart->setChecked(true);
+    form.retranslateUi(&bare);
+    form.retranslateUi(&bare);
+    QCOMPARE(form.msgZorvTypeCombo->currentIndex(), 1);
+    QCOMPARE(form.msgZorvTypeCombo->currentText(), QStringLiteral("ASCII"));
+    QCOMPARE(form.msgHalRegTypeCombo->currentIndex(), 1);
+    QVERIFY(form.msgMcAsciiRadio->isChecked());
+    QCOMPARE(form.stackedWidget->currentIndex(), 5);
+    QVERIFY(form.actionAutoStart->isChecked());
+}
+
+void MainWindowTest::pageSelection()
+{
+    auto window = makeWindow();
+    auto *pages = child<QStackedWidget>(window.get(), "stackedWidget");
+    QToolBar *debug = child<QToolBar>(window.get(), "debugToolbar");
+    QToolBar *code = child<QToolBar>(window.get(), "codeToolbar");
+    QCOMPARE(pages->currentIndex(), 0); // selected by restoreSettings
+
+    const struct
+    {
+        const char *action;
+        int page;
+        bool debugShown;
+        bool codeShown;
+    } rows[] = {
+        {"actionDebugger", 2, true, false},  {"actionEditor", 0, false, true},
+        {"actionTerminal", 3, false, false}, {"actionDevice_Setup", 1, false, false},
+        {"actionChat", 4, false, false},     {"actionZorv_Help", 5, false, false},
+    };
+    for (const auto &row : rows) {
+        QAction *action = child<QAction>(window.get(), row.action);
+        QCOMPARE(action->data().toInt(), row.page);
+        action->trigger();
+        QCOMPARE(pages->currentIndex(), row.page);
+        QCOMPARE(debug->isVisible(), row.debugShown);
+        QCOMPARE(code->isVisible(), row.codeShown);
+    }
+    child<QAction>(window.get(), "actionDevice_Setup")->trigger();
+    QVERIFY(child<QTextBrowser>(window.get(), "deviceInfoBrowser")->toPlainText().isEmpty());
+}
+
+void MainWindowTest::logLines()
+{
+    VyASMWindow window;
+    window.show();
+    auto *log = child<QTextBrowser>(&window, "logBrowser");
+    QMaterialIcon *icons = QMaterialIcon::instance();
+
+    invoke(&window, "logInfo", QStringLiteral("a <b>bold</b> & \"quoted\" line"));
+    QVERIFY(log->isHidden()); // information never shows the log
+    QCOMPARE(log->toPlainText(), QStringLiteral("a <b>bold</b> & \"quoted\" line"));
+    QVERIFY(log->toHtml().contains(icons->color(QMaterialIcon::Success).name(), Qt::CaseInsensitive));
+
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("LogShow"), false);
+    }
+    invoke(&window, "logError", QStringLiteral("kept quiet"));
+    QVERIFY(log->isHidden());
+
+    {
+        QSettings settings;
+        settings.remove(QStringLiteral("LogShow"));
+    }
+    invoke(&window, "logError", QStringLiteral("x < y"));
+    QVERIFY(log->isVisible());
+    QVERIFY(log->toPlainText().endsWith(QStringLiteral("x < y")));
+    QVERIFY(log->toHtml().contains(icons->color(QMaterialIcon::Error).name(), Qt::CaseInsensitive));
+
+    child<QAction>(&window, "actionClearLog")->trigger();
+    QVERIFY(log->toPlainText().isEmpty());
+}
+
+void MainWindowTest::progressBar()
+{
+    VyASMWindow window;
+    window.show();
+    auto *bar = child<QProgressBar>(&window, "progressBar");
+    QToolBar *device = child<QToolBar>(&window, "deviceBar");
+
+    window.progressBusy(QStringLiteral("Erasing flash"));
+    QVERIFY(bar->isVisible());
+    QVERIFY(!device->isEnabled());
+    QCOMPARE(bar->maximum(), 0);
+    QCOMPARE(bar->format(), QStringLiteral("Erasing flash"));
+
+    window.progressUpdate(QStringLiteral("Writing %p%"), 5, 10);
+    QCOMPARE(bar->maximum(), 10);
+    QCOMPARE(bar->value(), 5);
+    QCOMPARE(bar->text(), QStringLiteral("Writing 50%"));
+    window.progressUpdate(QStringLiteral("Waiting"), 0, 0);
+    QCOMPARE(bar->maximum(), 0);
+
+    window.progressHide();
+    QVERIFY(bar->isHidden());
+    QVERIFY(!device->isEnabled()); // no device connected
+}
+
+void MainWindowTest::settingsRoundTrip()
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Ping"), 500);
+        settings.setValue(QStringLiteral("AutoStart"), true);
+    }
+    QRect geometry;
+    {
+        auto window = makeWindow();
+        QCOMPARE(child<QTimer>(window.get(), "pingTimer")->interval(), 1000);
+        QCOMPARE(child<QTimer>(window.get(), "replyTimer")->interval(), 5000);
+        QVERIFY(child<QAction>(window.get(), "actionAutoStart")->isChecked());
+        window->setGeometry(120, 80, 900, 640);
+        window->addToolBar(Qt::BottomToolBarArea, child<QToolBar>(window.get(), "connectionBar"));
+        geometry = window->geometry();
+        QVERIFY(window->close());
+        child<QAction>(window.get(), "actionAutoStart")->setChecked(false);
+        window->saveSettings();
+    }
+    {
+        QSettings settings;
+        QVERIFY(!settings.value(QStringLiteral("Geometry")).toByteArray().isEmpty());
+        QVERIFY(!settings.value(QStringLiteral("Window")).toByteArray().isEmpty());
+        QCOMPARE(settings.value(QStringLiteral("AutoStart")).toBool(), false);
+        QCOMPARE(settings.value(QStringLiteral("Editor/LastFile")).toString(), QString());
+    }
+    auto window = makeWindow();
+    QCOMPARE(window->geometry().size(), geometry.size());
+    QCOMPARE(window->toolBarArea(child<QToolBar>(window.get(), "connectionBar")), Qt::BottomToolBarArea);
+    QVERIFY(!child<QAction>(window.get(), "actionAutoStart")->isChecked());
+}
+
+void MainWindowTest::recentProjectsMenu()
+{
+    QTemporaryDir projects;
+    QStringList stored;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = projects.filePath(QStringLiteral("p%1.zcpro").arg(i));
+        if (i != 3) { // one project went away since the last run
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        stored << path;
+    }
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Editor/RecentFiles"), stored);
+    }
+    auto window = makeWindow();
+    QMenu *menu = child<QAction>(window.get(), "actionOpen_Script")->menu();
+    QVERIFY(menu);
+    const QList<QAction *> entries = menu->actions();
+    QCOMPARE(entries.size(), 11 + 3);
+    QCOMPARE(entries.first()->text(), stored.first());
+    QCOMPARE(entries.at(11)->isSeparator(), true);
+    QCOMPARE(entries.at(12)->text(), QStringLiteral("Open Project"));
+    QCOMPARE(entries.at(13)->text(), QStringLiteral("Clear Menu"));
+
+    window->saveSettings();
+    QSettings settings;
+    QStringList expected = stored;
+    expected.removeAt(3);
+    QCOMPARE(settings.value(QStringLiteral("Editor/RecentFiles")).toStringList(), expected.mid(0, 10));
+}
+
+void MainWindowTest::smallActions()
+{
+    DialogRecorder dialogs;
+    VyASMWindow window;
+    window.show();
+
+    // "show" from another start raises the window; other texts do nothing.
+    QTest::ignoreMessage(QtInfoMsg, "ZorvIDE: another start asked to show this window");
+    window.externalMessage(QStringLiteral("show"));
+    window.externalMessage(QStringLiteral("Show"));
+    window.externalMessage(QStringLiteral("quit"));
+
+    dialogs.press(QMessageBox::Ok);
+    child<QAction>(&window, "actionAbout")->trigger();
+    QCOMPARE(dialogs.records().size(), 1);
+    const DialogRecorder::Record about = dialogs.records().last();
+    QCOMPARE(about.title, QStringLiteral("ZorvIDE"));
+    QVERIFY(about.text.startsWith(QStringLiteral("Zorv IDE v0.2.2<br>")));
+    for (const char *entry : {"QuaZip</a> (GNU LGPL with static linking exception)", "hidapi</a> (BSD-style license)",
+                              "QCodeEditor</a> (MIT License)", "Material design icons</a> (Apache License 2.0)",
+                              "TinyXML-2 library</a> (zLib License)", "3rd party software:<ul><li>"})
+        QVERIFY2(about.text.contains(QString::fromLatin1(entry)), entry);
+
+    // Updates come through the system's packages: said in the status bar, no box.
+    child<QAction>(&window, "actionCheck_for_updates")->trigger();
+    QCOMPARE(dialogs.records().size(), 1);
+    QCOMPARE(window.statusBar()->currentMessage(), SystemPackageUpdater::checkText());
+
+    // Preferences: cancelled stores nothing, accepted writes the store.
+    dialogs.reject();
+    child<QAction>(&window, "actionPreferences")->trigger();
+    QCOMPARE(dialogs.records().last().objectName, QStringLiteral("VyASMPreferences"));
+    QVERIFY(!QSettings().contains(QStringLiteral("Poll")));
+    dialogs.accept();
+    child<QAction>(&window, "actionPreferences")->trigger();
+    QCOMPARE(QSettings().value(QStringLiteral("Poll")).toInt(), 500);
+
+    dialogs.reject();
+    child<QAction>(&window, "actionKey")->trigger();
+    QCOMPARE(dialogs.records().last().className, QStringLiteral("VyASMGetKey"));
+    QCOMPARE(dialogs.unexpectedCount(), 0);
+    QCOMPARE(dialogs.pending(), 0);
+}
+
+void MainWindowTest::packetKey()
+{
+    // The default key comes from the settings, with a built-in default.
+    QSettings().setValue(QStringLiteral("Device/PacketKey"), QStringLiteral("4142434445464748"));
+    DialogRecorder dialogs;
+    VyASMWindow window;
+    QAction *keyAction = child<QAction>(&window, "actionKey");
+
+    QStringList shown;
+    auto answerWith = [&](const QString &typed, bool accept) {
+        dialogs.answer([&shown, typed, accept](QDialog *dialog) {
+            auto *edit = child<QLineEdit>(dialog, "keyEdit");
+            shown << edit->text();
+            if (typed.isEmpty()) {
+                dialog->reject();
+                return int(QDialog::Rejected);
+            }
+            // The notation first: switching it converts what the edit holds.
+            if (typed.size() == 16)
+                child<QRadioButton>(dialog, "hexRadio")->setChecked(true);
+            else
+                child<QRadioButton>(dialog, "asciiRadio")->setChecked(true);
+            edit->setText(typed);
+            if (!accept) {
+                dialog->reject();
+                return int(QDialog::Rejected);
+            }
+            dialog->accept();
+            return int(QDialog::Accepted);
+        });
+    };
+    answerWith(QStringLiteral("0011223344556677"), true);  // a new key in hex
+    answerWith(QStringLiteral("Zorv1234"), false);         // cancelled: no change
+    answerWith(QStringLiteral("abc"), true);               // not a key: no change
+    answerWith(QString(), false);
+    for (int i = 0; i < 4; ++i)
+        keyAction->trigger();
+    QCOMPARE(dialogs.unexpectedCount(), 0);
+    QCOMPARE(shown, QStringList({"ABCDEFGH", "0011223344556677", "0011223344556677", "0011223344556677"}));
+}
+
+void MainWindowTest::savePictures(const QString &look)
+{
+    Gallery gallery(look);
+    auto window = makeWindow();
+    window->resize(1051, 711);
+    const struct
+    {
+        const char *action;
+        const char *name;
+    } pages[] = {
+        {"actionEditor", "window-0-project"},  {"actionDevice_Setup", "window-1-device"},
+        {"actionDebugger", "window-2-debugger"}, {"actionTerminal", "window-3-messages"},
+        {"actionChat", "window-4-chat"},       {"actionZorv_Help", "window-5-reference"},
+    };
+    for (const auto &page : pages) {
+        child<QAction>(window.get(), page.action)->trigger();
+        QVERIFY(!gallery.save(window.get(), QString::fromLatin1(page.name)).isEmpty());
+    }
+    invoke(window.get(), "logInfo", QStringLiteral("Connected to 0001h"));
+    invoke(window.get(), "logError", QStringLiteral("MC is not responding"));
+    window->progressBusy(QStringLiteral("Erasing flash"));
+    child<QAction>(window.get(), "actionTerminal")->trigger();
+    QVERIFY(!gallery.save(window.get(), QStringLiteral("window-log-and-progress")).isEmpty());
+
+    DialogRecorder dialogs;
+    dialogs.answer([&](QDialog *dialog) {
+        auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            gallery.save(dialog, QStringLiteral("preferences-%1").arg(i));
+        }
+        dialog->reject();
+        return int(QDialog::Rejected);
+    });
+    child<QAction>(window.get(), "actionPreferences")->trigger();
+    QCOMPARE(dialogs.pending(), 0);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(QFile::exists(gallery.directory() + QStringLiteral("/preferences-%1.png").arg(i)));
+}
+
+void MainWindowTest::lightLook()
+{
+    useLook(false);
+    savePictures(QStringLiteral("light"));
+}
+
+void MainWindowTest::darkLook()
+{
+    useLook(true);
+    QVERIFY(isDarkMode());
+    savePictures(QStringLiteral("dark"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
