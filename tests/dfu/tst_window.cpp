@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@ private slots:
     void packagesRefusedBeforeErase();
     void failedFlashRunsTheUpdaterAgain();
     void silentLineGivesUp();
+    void cancelledSearchGivesUp();
     void bootloaderTextSuffixes();
     void storageErase();
     void badTransportsRefused();
@@ -330,6 +332,32 @@ void WindowTest::silentLineGivesUp()
     QCOMPARE(m_sim->received().size(), 10);
 }
 
+void WindowTest::cancelledSearchGivesUp()
+{
+    SimRs485Bootloader::Config config;
+    config.silent = true;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::Window, config.address);
+    m_dialogs.answer(QMessageBox::Ok);
+    QVERIFY(window->init());
+    bool cancelled = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        auto *search = window->findChild<QProgressDialog *>();
+        if (!cancelled && search && search->value() >= 1) {
+            cancelled = true;
+            QCOMPARE(search->labelText(), QString("Search DFU Devices"));
+            search->cancel();
+        }
+    });
+    driver.start(20);
+    QCOMPARE(runApplication(), 0);
+    QVERIFY(cancelled);
+    QCOMPARE(window->exitCode(), 0);
+    QCOMPARE(m_dialogs.texts(), QStringList{"No DFU capable USB device available"});
+    QVERIFY(m_sim->received().size() < 10);
+}
+
 void WindowTest::bootloaderTextSuffixes()
 {
     struct Case
@@ -393,6 +421,12 @@ void WindowTest::badTransportsRefused()
     HIDDfu noPort;
     noPort.setTransport("rs485");
     QVERIFY(!noPort.init());
+    auto *dialog = new HIDDfu(nullptr, Qt::Dialog);
+    QCOMPARE(dialog->windowMode(), HIDDfu::DialogMode);
+    QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    delete dialog;
+
     HIDDfu usb;
     usb.setTransport("USB");
     QVERIFY(usb.init());
