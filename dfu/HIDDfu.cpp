@@ -203,6 +203,9 @@ bool HIDDfu::init()
         delete m_runner;
         m_runner = nullptr;
     }
+    // An operation cut off above no longer holds its package.
+    delete m_package;
+    m_package = nullptr;
 
     const QString transport = m_transport.toLower();
     if (transport == QLatin1String("usb")) {
