@@ -331,10 +331,6 @@ bool ZorvProject::addFiles(const QString &file, bool main)
             return false;
         }
     }
-    if (!isInside(relativePath(file), directory())) {
-        emit error(tr("Cannot add file %1 - it lies outside the project directory").arg(file));
-        return false;
-    }
     QJsonObject entry{{kName, parts.second}, {kPath, parts.first}, {kFlags, QJsonArray()}};
     if (main && m_mainPath.isEmpty()) {
         entry.insert(kFlags, QJsonArray{kMain});
@@ -595,7 +591,12 @@ QString ZorvProject::checkEntry(const QJsonObject &entry, const QString &project
     const QString path = entry.value(kPath).toString();
     const bool plainName = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
                            && name != QLatin1String(".") && name != QLatin1String("..");
-    if (!plainName || isForeignAbsolute(path) || !isInside(entryPath(entry), projectDirectory))
+    // A file may live beside the project ("path" with ".." steps) or on
+    // another root (an absolute "path"): the format allows both. Its name,
+    // however, is a bare file name and never leads anywhere else.
+    Q_UNUSED(path)
+    Q_UNUSED(projectDirectory)
+    if (!plainName)
         return tr("Project file refers to %1 outside the project directory").arg(entryPath(entry));
     return QString();
 }

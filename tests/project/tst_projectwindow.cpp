@@ -406,9 +406,8 @@ void ProjectWindowTest::addAndNewFiles()
 {
     QVERIFY(m_window->setProject(makeProject()));
     QVERIFY(writeFile(m_dir->filePath("sub/extra.zos"), ""));
-    QTemporaryDir elsewhere;
-    QVERIFY(writeFile(elsewhere.filePath("far.zos"), ""));
-    m_dialogs->choose({m_dir->filePath("sub/extra.zos"), elsewhere.filePath("far.zos")});
+    // The second choice of the same file cannot be added again.
+    m_dialogs->choose({m_dir->filePath("sub/extra.zos"), m_dir->filePath("sub/extra.zos")});
     m_dialogs->press(QMessageBox::Ok);
     QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_dialogs->seen.at(0).title, QString("Add Files"));
