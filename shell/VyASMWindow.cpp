@@ -334,7 +334,7 @@ void VyASMWindow::restoreSettings()
 void VyASMWindow::saveSettings()
 {
     settings.setValue(QStringLiteral("AutoStart"), ui->actionAutoStart->isChecked());
-    ZorvProject *project = ui->projectPage->project();
+    ZorvProject *project = ui->projectPage->project;
     settings.setValue(QStringLiteral("Editor/LastFile"), project ? project->filePath() : QString());
     QStringList recent;
     if (QMenu *menu = ui->actionOpen_Script->menu()) {

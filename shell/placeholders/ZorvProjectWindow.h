@@ -10,20 +10,22 @@
 class ZorvProjectWindow : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(bool compiled READ compiled)
+    Q_PROPERTY(bool compiled MEMBER compiled NOTIFY compiledChanged)
 public:
     explicit ZorvProjectWindow(QWidget *parent = nullptr) : QWidget(parent) {}
 
-    ZorvProject *project() const { return nullptr; }
     bool setProject(ZorvProject *) { return false; }
     bool saveCurrentFile(bool) { return false; }
     bool saveBeforeClose() { return true; }
     bool isModified() const { return false; }
     QString projectName() const { return QString(); }
-    bool compiled() const { return false; }
     QByteArray uploadImage() const { return QByteArray(); }
     QByteArray binary() const { return QByteArray(); }
     void applySettings() {}
+
+    // The attached project (owned while attached); null without one.
+    ZorvProject *project = nullptr;
+    bool compiled = false;
 
 public slots:
     void closeProject() {}
