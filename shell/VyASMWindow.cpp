@@ -3,6 +3,7 @@
 #include "AppIdentity.h"
 #include "ChatAdvancedForm.h"
 #include "DialogHook.h"
+#include "ProjectDialogs.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -82,6 +83,8 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     localDebugger = new ZorvLocalDebugger(this);
 
     ui->setupUi(this);
+    ui->projectPage->setDialogHook(
+        [this](const ZorvProjectDialog &dialog) { return answerProjectDialog(this, dialog); });
 
     hexValidator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-F0-9\\s]+"), QRegularExpression::CaseInsensitiveOption));

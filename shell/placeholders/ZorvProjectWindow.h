@@ -5,14 +5,41 @@
 #include "ZorvProject.h"
 
 #include <QByteArray>
+#include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
+
+// One question, warning or file choice the project window asks of the user.
+struct ZorvProjectDialog
+{
+    enum Kind { Question, Warning, SaveFile, OpenFiles };
+    Kind kind = Warning;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QString directory;
+    QString filter;
+};
+
+struct ZorvProjectDialogAnswer
+{
+    QMessageBox::StandardButton button = QMessageBox::Cancel;
+    QStringList files;
+};
 
 class ZorvProjectWindow : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(bool compiled MEMBER compiled NOTIFY compiledChanged)
 public:
+    using DialogHook = std::function<ZorvProjectDialogAnswer(const ZorvProjectDialog &)>;
+
     explicit ZorvProjectWindow(QWidget *parent = nullptr) : QWidget(parent) {}
+
+    void setDialogHook(DialogHook) {}
 
     bool setProject(ZorvProject *) { return false; }
     bool saveCurrentFile(bool) { return false; }
