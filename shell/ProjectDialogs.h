@@ -1,6 +1,9 @@
 #ifndef PROJECTDIALOGS_H
 #define PROJECTDIALOGS_H
 
+// The project window's header uses the text edit type without including it.
+#include <QTextEdit>
+
 #include "ZorvProjectWindow.h"
 
 class QWidget;
