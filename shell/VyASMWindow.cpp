@@ -7,6 +7,7 @@
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
+#include "QToolLineEdit.h"
 #include "SystemPackageUpdater.h"
 #include "VyASMDebugger.h"
 #include "VyASMGetKey.h"
@@ -36,17 +37,18 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStringList>
 #include <QTextBrowser>
-#include "QToolLineEdit.h"
 #include <QToolBar>
 #include <QToolButton>
-#include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
-// The device packet key used until the user sets another one. It is kept in
-// the settings so that a build never has to carry a different secret.
+// The device packet key at start. A key of one's own belongs in the setting
+// "Device/PacketKey" (16 hexadecimal digits), not in the program.
 const char kDefaultPacketKeyHex[] = "5a6f72764b657931";
 
 void readPacketKey(QSettings &settings, uchar key[8])
