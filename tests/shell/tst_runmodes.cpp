@@ -82,6 +82,7 @@ private slots:
     void resetDeclined();
     void languageOption();
     void restartPass();
+    void firmwareUpdateHandOver();
 };
 
 void RunModesTest::handOverTable()
@@ -236,6 +237,21 @@ void RunModesTest::restartPass()
     QVERIFY(fontReloaded);
     QCOMPARE(dialogs.records().size(), 1);
     QCOMPARE(dialogs.unexpectedCount(), 0);
+}
+
+void RunModesTest::firmwareUpdateHandOver()
+{
+    // The firmware-update action ends the loop with 255 after a USB connection.
+    setIdeWindowShownHook([](VyASMWindow *window) {
+        window->dfuTransport = QStringLiteral("usb");
+        window->dfuProduct = QStringLiteral("IO DFU");
+        QTimer::singleShot(0, window, []() { QCoreApplication::exit(IdeFirmwareUpdateExitCode); });
+    });
+    Arguments arguments({QStringLiteral("ZorvIDE")});
+    QString transport, product;
+    QCOMPARE(runIde(arguments.count(), arguments.values(), &transport, &product), int(RunDfu));
+    QCOMPARE(transport, QStringLiteral("usb"));
+    QCOMPARE(product, QStringLiteral("IO DFU"));
 }
 
 QTEST_APPLESS_MAIN(RunModesTest)
