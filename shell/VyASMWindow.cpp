@@ -62,6 +62,21 @@ void readPacketKey(QSettings &settings, uchar key[8])
     std::copy(bytes.constBegin(), bytes.constEnd(), key);
 }
 
+// A stacked widget normally asks for room for its largest page; this one
+// asks only for what its current page needs, so the pages beside it keep theirs.
+void fitStackToCurrentPage(QStackedWidget *stack)
+{
+    auto fit = [stack](int current) {
+        for (int i = 0; i < stack->count(); ++i) {
+            const QSizePolicy::Policy policy = i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            stack->widget(i)->setSizePolicy(policy, QSizePolicy::Preferred);
+        }
+        stack->updateGeometry();
+    };
+    QObject::connect(stack, &QStackedWidget::currentChanged, stack, fit);
+    fit(stack->currentIndex());
+}
+
 // Keeps events flowing while waiting, like the device link's delay().
 void waitProcessingEvents(int ms)
 {
@@ -91,6 +106,14 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     hexValidator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-F0-9\\s]+"), QRegularExpression::CaseInsensitiveOption));
 
+    fitStackToCurrentPage(ui->msgHalRegValueStack);
+    ui->msgHalRegValueStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Room for the longest item text, whatever the language.
+    int longestType = 0;
+    for (int i = 0; i < ui->msgHalRegTypeCombo->count(); ++i)
+        longestType = qMax(longestType, ui->msgHalRegTypeCombo->itemText(i).size());
+    ui->msgHalRegTypeCombo->setMinimumContentsLength(longestType + 1);
+    ui->msgHalRegTypeCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setupIcons();
     ui->actionRemote->setVisible(false);
     ui->actionDownload->setVisible(false);

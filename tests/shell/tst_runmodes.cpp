@@ -4,6 +4,7 @@
 // application object and keeps process-wide state.
 #include "AppIdentity.h"
 #include "DialogRecorder.h"
+#include "Gallery.h"
 #include "QMaterialIcon.h"
 #include "RunModes.h"
 #include "Scenario.h"
@@ -196,6 +197,8 @@ void RunModesTest::languageOption()
     QString connectText;
     setIdeWindowShownHook([&](VyASMWindow *window) {
         connectText = window->findChild<QAction *>(QStringLiteral("actionConnect"))->text();
+        window->findChild<QAction *>(QStringLiteral("actionTerminal"))->trigger();
+        Gallery(QStringLiteral("light")).save(window, QStringLiteral("window-russian"));
         closeSoon(window);
     });
     Arguments arguments({QStringLiteral("ZorvIDE"), QStringLiteral("--lang"), QStringLiteral("ru")});
