@@ -242,7 +242,8 @@ private:
     void sendChatReceipt(const VyHalPacket &packet);
     QString buildChatHtml(QListWidget *list) const;
 
-    // Tests drive the message page and the chat as the packet dispatcher does.
+    // Tests hand the message page and the chat a loopback messenger and
+    // route its packets as the packet dispatcher does.
     friend class VyASMWindowProbe;
 };
 
