@@ -230,7 +230,8 @@ bool ProjectPackage::extract(const QString &zipPath, const QString &target, cons
         }
         if (entryName == kManifest)
             continue;
-        if (!isSafeEntryName(entryName)) {
+        // Also refused: a path through a link that already exists in the target.
+        if (!isSafeEntryName(entryName) || !staysInside(target, entryName)) {
             error(tr("Import refused - entry %1 would be written outside the target folder").arg(entryName));
             return false;
         }
