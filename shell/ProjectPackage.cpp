@@ -94,11 +94,16 @@ ProjectPackage::Contents ProjectPackage::collect(const ZorvProject &project, con
     auto consider = [&](const QString &item) {
         const QString relative = QDir::fromNativeSeparators(QDir::cleanPath(item));
         const QString absolute = QDir(contents.directory).absoluteFilePath(relative);
-        const QString canonical = QFileInfo(absolute).canonicalFilePath();
-        // Only regular files that really lie in the project folder, links resolved.
-        const bool inside = !canonical.isEmpty() && !canonicalDirectory.isEmpty() &&
-                            canonical.startsWith(canonicalDirectory + QLatin1Char('/'));
-        if (isSafeEntryName(relative) && project.isInsideProject(relative) && inside && QFileInfo(canonical).isFile())
+        const QFileInfo file(absolute);
+        // Only files that really lie in the project folder, links resolved. A
+        // missing file stays listed, so the export reports it as unreadable.
+        bool inside = isSafeEntryName(relative) && project.isInsideProject(relative);
+        if (inside && file.exists()) {
+            const QString canonical = file.canonicalFilePath();
+            inside = !canonicalDirectory.isEmpty() && canonical.startsWith(canonicalDirectory + QLatin1Char('/')) &&
+                     QFileInfo(canonical).isFile();
+        }
+        if (inside)
             contents.files << relative;
         else
             ++contents.skipped;

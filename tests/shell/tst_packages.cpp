@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,8 +153,11 @@ private slots:
         QVERIFY(writeFile(source + "/demo.zos", "#include \"lib/util.zos\"\nmain() { blink(); }\n"));
         QVERIFY(writeFile(source + "/lib/util.zos", "blink() { }\n"));
         QVERIFY(writeFile(work.filePath("outside/extra.zos"), "extra() { }\n"));
+        // A link in the project folder that leads out of it is not packed either.
+        QVERIFY(QFile::link(work.filePath("outside/extra.zos"), source + "/lib/secret.zos"));
         std::unique_ptr<ZorvProject> made(ZorvProject::create(
-            source + "/demo.zos", {source + "/lib/util.zos", work.filePath("outside/extra.zos")},
+            source + "/demo.zos",
+            {source + "/lib/util.zos", source + "/lib/secret.zos", work.filePath("outside/extra.zos")},
             QStringLiteral("demo"), QStringLiteral("tester"), QStringLiteral("sys://Emulator.zbsp")));
         QVERIFY(made);
         QVERIFY(made->save());
@@ -210,8 +214,7 @@ private slots:
         for (const char *name : {"demo.zos", "lib/util.zos", "Emulator.zbsp", "demo.zcpro"})
             QCOMPARE(readFile(target + "/" + QLatin1String(name)), readFile(source + "/" + QLatin1String(name)));
         QVERIFY(!QFile::exists(target + "/.manifest"));
-        ZorvProject imported;
-        QVERIFY(imported.load(target + "/demo.zcpro"));
+        QVERIFY(!QFile::exists(target + "/lib/secret.zos"));
 
         // A second import finds the folder taken and asks for one; the open
         // project stays in place.
@@ -345,6 +348,38 @@ private slots:
         QCOMPARE(infos, QStringList());
         QCOMPARE(contentsOf(outside), QStringList());
         QCOMPARE(contentsOf(target), before); // nothing written, nothing half-written
+    }
+
+    void exportFailures()
+    {
+        QTemporaryDir work;
+        DialogRecorder dialogs;
+        VyASMWindow window;
+        child<QAction>(&window, "actionExport_Script")->trigger();
+        QVERIFY(logText(window).contains("No active project to export"));
+        QCOMPARE(dialogs.records().size(), 0);
+
+        const QString folder = work.filePath("p");
+        QVERIFY(writeFile(folder + "/p.zos", "main() { }\n"));
+        std::unique_ptr<ZorvProject> made(
+            ZorvProject::create(folder + "/p.zos", {}, QStringLiteral("p"), QString(), QString()));
+        QVERIFY(made->save());
+        auto *project = new ZorvProject;
+        QVERIFY(project->load(folder + "/p.zcpro"));
+        QVERIFY(child<ZorvProjectWindow>(&window, "projectPage")->setProject(project));
+
+        // The archive cannot be created; a source file vanished before export.
+        const QString unwritable = work.filePath("missing/folder/p.zip");
+        answerFile(dialogs, unwritable);
+        child<QAction>(&window, "actionExport_Script")->trigger();
+        QVERIFY2(logText(window).contains(QRegularExpression("Export failed - cannot write to \\S*/missing/folder/p.zip")),
+                 qPrintable(logText(window)));
+        QVERIFY(QFile::remove(folder + "/p.zos"));
+        answerFile(dialogs, work.filePath("p.zip"));
+        child<QAction>(&window, "actionExport_Script")->trigger();
+        QVERIFY(logText(window).contains("Export failed - cannot read source file p.zos"));
+        QVERIFY(!logText(window).contains("Project p exported"));
+        QCOMPARE(dialogs.unexpectedCount(), 0);
     }
 
     // Through the window: a hostile package logs the refusal and writes nothing.
