@@ -283,6 +283,7 @@ private slots:
         QTest::newRow("one big entry") << "bomb" << "too large";
         QTest::newRow("many big entries") << "bombs" << "too large";
         QTest::newRow("too many entries") << "many" << "more than 10 entries";
+        QTest::newRow("size understated") << "lying" << "package damaged";
     }
     void hostileArchives()
     {
@@ -329,6 +330,25 @@ private slots:
             for (int i = 0; i < 3; ++i)
                 entries << Entry{QStringLiteral("zeros%1").arg(i), QByteArray(900 * 1024, '\0')};
             QVERIFY(makeZip(package, entries));
+        } else if (kind == "lying") {
+            // The headers claim 10 bytes for 3 MiB of zeros.
+            python(QStringLiteral(
+                       "import struct,sys,zipfile\n"
+                       "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                       "z.writestr('.manifest','{\"name\":\"demo\",\"project\":\"demo.zcpro\"}')\n"
+                       "z.writestr('zeros',bytes(3*1024*1024))\n"
+                       "z.close()\n"
+                       "b=bytearray(open(sys.argv[1],'rb').read())\n"
+                       "for sig,off in ((b'PK\\x03\\x04',22),(b'PK\\x01\\x02',24)):\n"
+                       "  i=b.find(sig)\n"
+                       "  while i>=0:\n"
+                       "    n=30 if off==22 else 46\n"
+                       "    nl=struct.unpack_from('<H',b,i+(26 if off==22 else 28))[0]\n"
+                       "    if b[i+n:i+n+nl]==b'zeros': struct.pack_into('<I',b,i+off,10)\n"
+                       "    i=b.find(sig,i+4)\n"
+                       "open(sys.argv[1],'wb').write(b)\n"),
+                   {package});
+            QVERIFY(QFile::exists(package));
         } else if (kind == "many") {
             QList<Entry> entries = fine;
             for (int i = 0; i < 10; ++i)
