@@ -76,6 +76,7 @@ private slots:
     void pinField();
     void generatedLines();
     void typedPinWins();
+    void deviceTextToLine();
 
 private:
     template<typename T> static T *child(QWidget *w, const char *name) { return w->findChild<T *>(name); }
@@ -119,7 +120,8 @@ void GpioTest::pinMapFromDeviceText()
                  }()));
     }
     // An unread entry spans the pin and label columns.
-    QVERIFY(VyGPIOPinMap::build("LED", new QMap<QString, QString>) .contains("<td align=\"center\" colspan=2>LED</td>"));
+    QMap<QString, QString> unread;
+    QVERIFY(VyGPIOPinMap::build("LED", &unread).contains("<td align=\"center\" colspan=2>LED</td>"));
 }
 
 void GpioTest::deviceTextIsEscaped()
@@ -241,6 +243,29 @@ void GpioTest::typedPinWins()
     QTest::keyClicks(child<QComboBox>(&empty, "pinEdit")->lineEdit(), "PI15");
     QCOMPARE(empty.code(), QString("PI15.MODE = GPIO_MODE_INPUT;"));
     QVERIFY(child<QDialogButtonBox>(&empty, "buttonBox")->button(QDialogButtonBox::Ok)->isEnabled());
+}
+
+void GpioTest::deviceTextToLine()
+{
+    // The emulated device's text and a range entry, as the helper offers them.
+    QMap<QString, QString> map;
+    VyGPIOPinMap::build("PA0/IO1;PA1/IO2;PB0-3/D4", &map);
+    VyGPIOSetupHelper helper(nullptr);
+    helper.setPinMap(map);
+    auto *pin = child<QComboBox>(&helper, "pinEdit");
+    QStringList items;
+    for (int i = 0; i < pin->count(); ++i)
+        items << pin->itemText(i);
+    QCOMPARE(items, (QStringList{"D4 (at PB0)", "D5 (at PB1)", "D6 (at PB2)", "D7 (at PB3)", "IO1 (at PA0)",
+                                 "IO2 (at PA1)"}));
+    pin->setCurrentIndex(pin->findText("D6 (at PB2)"));
+    child<QAbstractButton>(&helper, "gpioTypeOutput")->click();
+    child<QAbstractButton>(&helper, "gpioPullDown")->click();
+    QString name;
+    QCOMPARE(flagsOf(helper.code(), &name), (QSet<QString>{"GPIO_MODE_OUTPUT", "GPIO_OTYPE_PP", "GPIO_PULL_DOWN",
+                                                           "GPIO_INIT_LOW"}));
+    QCOMPARE(name, QString("PB2"));
+    QVERIFY(helper.code().startsWith("PB2.MODE = GPIO_MODE_OUTPUT|"));
 }
 
 QTEST_MAIN(GpioTest)
