@@ -243,6 +243,23 @@ void GpioTest::typedPinWins()
     QTest::keyClicks(child<QComboBox>(&empty, "pinEdit")->lineEdit(), "PI15");
     QCOMPARE(empty.code(), QString("PI15.MODE = GPIO_MODE_INPUT;"));
     QVERIFY(child<QDialogButtonBox>(&empty, "buttonBox")->button(QDialogButtonBox::Ok)->isEnabled());
+
+    // Offered items count by the pin they carry: one without a usable pin
+    // cannot be taken; a lower-case pin is written in upper case.
+    VyGPIOSetupHelper odd(nullptr);
+    odd.setPinMap({{"A", ""}, {"B", "pa3"}, {"C", "PZ1"}});
+    auto *oddPin = child<QComboBox>(&odd, "pinEdit");
+    auto *ok = child<QDialogButtonBox>(&odd, "buttonBox")->button(QDialogButtonBox::Ok);
+    const struct {
+        int item;
+        bool ok;
+    } items[] = {{0, false}, {1, true}, {2, false}};
+    for (const auto &item : items) {
+        oddPin->setCurrentIndex(item.item);
+        QCOMPARE(ok->isEnabled(), item.ok);
+    }
+    oddPin->setCurrentIndex(1);
+    QCOMPARE(odd.code(), QString("PA3.MODE = GPIO_MODE_INPUT;"));
 }
 
 void GpioTest::deviceTextToLine()
