@@ -1,10 +1,6 @@
 # The project dialogs and tools offscreen: new project, configuration with
 # the defines editor, the board package browser, the GPIO helper with its pin
 # map and the hex view; pictures of each in the light and the dark look.
-# The harness's leak suppressions path is set where its file is included.
-if(COMMAND zorv_add_qt_test)
-  include(${CMAKE_SOURCE_DIR}/tests/widgets/ZorvQtTest.cmake)
-endif()
 if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
   function(zorv_add_dialogs_test name)
     zorv_add_qt_test(${name} ${ARGN} LIBRARIES zorv_project)
