@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -122,14 +123,11 @@ int compile(const Options &options)
     if (!driver.root->preprocess(generator, driver.lineMap))
         return 1;
 
-    // The image is written beside its destination and takes the real name
-    // only once it is complete.
-    const std::string temporary = options.output + ".tmp" + std::to_string(getpid());
-    std::fstream image(temporary, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!image) {
-        reportError(options.output + ": cannot open for writing");
-        return 1;
-    }
+    // The image is built in memory (the generator seeks back for every
+    // fixup, which on a file stream costs a system call each), then written
+    // beside its destination in one piece and takes the real name only once
+    // it is complete.
+    std::ostringstream image(std::ios::out | std::ios::binary);
     const unsigned long errorsBefore = compiler_error_count;
     bool ok = generator.writeHeader(image, options.debug, false) && driver.root->compile(generator, image)
            && compiler_error_count == errorsBefore;
@@ -139,12 +137,21 @@ int compile(const Options &options)
         if (!ok)
             reportError(error);
     }
-    image.flush();
-    ok = ok && image.good();
-    image.close();
+    if (!ok || !image.good())
+        return 1;
+    const std::string bytes = image.str();
+    const std::string temporary = options.output + ".tmp" + std::to_string(getpid());
+    std::ofstream file(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!file) {
+        reportError(options.output + ": cannot open for writing");
+        return 1;
+    }
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+    file.flush();
+    ok = file.good();
+    file.close();
     if (!ok || std::rename(temporary.c_str(), options.output.c_str()) != 0) {
-        if (ok)
-            reportError(options.output + ": cannot write the image");
+        reportError(options.output + ": cannot write the image");
         std::remove(temporary.c_str());
         return 1;
     }
