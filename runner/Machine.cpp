@@ -1,11 +1,13 @@
 #include "Machine.h"
 
 #include "Builtins.h"
+#include "DecodedRun.h"
 #include "FaultReport.h"
 #include "Hal.h"
 #include "ImageStore.h"
 #include "InstructionSet.h"
 #include "Log.h"
+#include "MachineStep.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,6 +22,7 @@ VmState zorv_vm{};
 namespace {
 
 bool g_stepFault = false;
+bool g_decodedRun = true;
 
 constexpr uint32_t slotOffset(uint32_t slot)
 {
@@ -357,6 +360,7 @@ void vm_reset()
 {
     zorv_vm = VmState{};
     g_stepFault = false;
+    decoded_run_reset();
 }
 
 namespace {
@@ -410,14 +414,31 @@ void vm_step()
     stepOnce(zorv_vm, image_data(), image_size());
 }
 
+void vm_step_in(const uint8_t *image, uint32_t size)
+{
+    stepOnce(zorv_vm, image, size);
+}
+
+void vm_set_decoded_run(bool on)
+{
+    g_decodedRun = on;
+}
+
+bool vm_decoded_run()
+{
+    return g_decodedRun;
+}
+
 uint32_t vm_run_batch(uint32_t maxSteps)
 {
     VmState &vm = zorv_vm;
     // Nothing inside a step changes the image, so its view holds for the batch.
     const uint8_t *image = image_data();
     const uint32_t size = image_size();
-    uint32_t steps = 0;
     g_stepFault = false;
+    if (g_decodedRun)
+        return decoded_run_batch(maxSteps, image, size);
+    uint32_t steps = 0;
     while (steps < maxSteps && !(vm.flags & (VM_HALT | VM_SEGV | VM_SUSP)) && hal_timers_queued == 0) {
         stepOnce(vm, image, size);
         ++steps;

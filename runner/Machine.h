@@ -66,7 +66,11 @@ void vm_step();
 // The free run's fast path: steps while no script timer is queued and none
 // of HALT, SEGV and SUSP is set, at most maxSteps; returns the steps done.
 // Equivalent to that many timer checks and steps.
+// Runs the decoded form of the code (see DecodedRun.h) unless the plain
+// stepping loop was chosen with vm_set_decoded_run(false).
 uint32_t vm_run_batch(uint32_t maxSteps);
+void vm_set_decoded_run(bool on);
+bool vm_decoded_run();
 
 // Steps unless SEGV or HALT; then 10 for SEGV, 9 for HALT, else 0.
 int vm_exec();
