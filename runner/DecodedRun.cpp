@@ -13,11 +13,24 @@ using zorv::isa::writeU32;
 
 namespace {
 
-// The handlers of the run loop. Every record has one; the families of plain
-// instructions come first, then the fused sequences, then the special ones:
-// GOTO (`sto %EIP, imm`), PLAIN (run by the plain step: built-ins, machine
-// instructions, unknown opcodes, anything with an odd operand) and END (the
-// end of the decoded code).
+// Register-to-register operations by family: name, result (of x and y),
+// whether y divides (a zero y faults).
+#define DECODED_EAX_OPS(X)                                                              \
+    X(CMP, uint32_t(x == y), 0) X(LOR, uint32_t(x != 0 || y != 0), 0)                   \
+    X(LAND, uint32_t(x != 0 && y != 0), 0) X(LESS, uint32_t(x < y), 0)                  \
+    X(LEQ, uint32_t(x <= y), 0) X(SUM, x + y, 0) X(DIFF, x - y, 0) X(PROD, x * y, 0)    \
+    X(FRAC, x / y, 1) X(BWL, x << (y & 31), 0) X(BWR, x >> (y & 31), 0) X(CAT, x | y, 0) \
+    X(MASK, x & y, 0) X(XOR, x ^ y, 0) X(MOD, x % y, 1)
+#define DECODED_A_OPS(X)                                                                \
+    X(ADD, x + y, 0) X(SUB, x - y, 0) X(MUL, x * y, 0) X(DIV, x / y, 1)                 \
+    X(SHL, x << (y & 31), 0) X(SHR, x >> (y & 31), 0) X(BOR, x | y, 0) X(AND, x & y, 0) \
+    X(FLIP, x ^ y, 0) X(REM, x % y, 1)
+
+// The handlers of the run loop. Every record has one: first the plain
+// instructions, then GOTO (`sto %EIP, imm`), PLAIN (run by the plain step:
+// built-ins, machine instructions, unknown opcodes, anything with an odd
+// operand) and END (the end of the decoded code), then the fused sequences
+// (see fuse()).
 #define DECODED_KINDS(X)                                                                       \
     X(ADD) X(SUB) X(MUL) X(DIV) X(SHL) X(SHR) X(BOR) X(AND) X(FLIP) X(REM)                     \
     X(CMP) X(LOR) X(LAND) X(LESS) X(LEQ)                                                       \
@@ -26,32 +39,99 @@ namespace {
     X(ADDV) X(SUBV) X(MULV) X(DIVV) X(SHLV) X(SHRV) X(BORV) X(ANDV) X(XORV) X(MODV)            \
     X(CPY) X(STO) X(CALL) X(JMP) X(RET) X(SPVI) X(SPVR) X(SRW) X(SSVI) X(SSVR) X(SAD) X(STOS)  \
     X(RRUI) X(RRUR) X(RWUI) X(RWUR) X(RWUP) X(NOP)                                             \
-    X(GOTO) X(PLAIN) X(END)
+    X(GOTO) X(PLAIN) X(END)                                                                    \
+    X(INC) X(PUSH_RI) X(LOAD_PUSH)
 
-enum Kind : uint8_t {
+// Fused forms of the EAX operations: [stos] sto OP, then nothing, a jump on
+// EAX, `bnt %EAX` and a jump, or a store of EAX into a frame slot.
+#define DECODED_EAX_FORMS(X, name) \
+    X(K_##name) X(SK_##name) X(KJ_##name) X(SKJ_##name) X(KNJ_##name) X(SKNJ_##name) X(KS_##name) X(SKS_##name)
+// Fused forms of the operations into their first register: [stos] sto OP,
+// and stos OP ssvr.
+#define DECODED_A_FORMS(X, name) X(KA_##name) X(SKA_##name) X(SAS_##name)
+
+enum Kind : uint16_t {
 #define DECODED_KIND_ENUM(name) K_##name,
     DECODED_KINDS(DECODED_KIND_ENUM)
+#define DECODED_EAX_KIND_ENUM(name, expr, divides) DECODED_EAX_FORMS(DECODED_KIND_ENUM, name)
+#define DECODED_A_KIND_ENUM(name, expr, divides) DECODED_A_FORMS(DECODED_KIND_ENUM, name)
+    DECODED_EAX_OPS(DECODED_EAX_KIND_ENUM)
+    DECODED_A_OPS(DECODED_A_KIND_ENUM)
+#undef DECODED_EAX_KIND_ENUM
+#undef DECODED_A_KIND_ENUM
 #undef DECODED_KIND_ENUM
     KindCount
 };
 
+// The offsets of the fused forms of one operation from its first form.
+enum EaxForm : uint16_t { F_K, F_SK, F_KJ, F_SKJ, F_KNJ, F_SKNJ, F_KS, F_SKS };
+enum AForm : uint16_t { F_KA, F_SKA, F_SAS };
+
 struct DecodedOp {
     const void *handler;
     const DecodedOp *target;   // jump or call target when it is a decoded boundary
-    const DecodedOp *other;    // `jmp`'s target when EAX is 0
+    const DecodedOp *other;    // a jump's target when EAX is 0
+    uint32_t targetEip;        // the offsets of both targets
+    uint32_t otherEip;
     uint32_t eip;              // offset of the (first) instruction
     uint32_t next;             // offset after the (last) instruction
     uint32_t left;             // instructions from here to the end of the straight run
-    uint32_t x[3];             // operands, decoded
-    uint8_t kind;
-    uint8_t count;             // instructions this record stands for
+    uint32_t x[8];             // operands, decoded (fused forms: see fuse())
+    uint16_t kind;
+    uint16_t count;            // instructions this record stands for
 };
 
 // A straight run ends at a record after which the next record to run is not
 // simply the following one: jumps, calls, returns and plain steps.
-bool endsRun(uint8_t kind)
+bool isJump(uint16_t kind);
+
+bool endsRun(uint16_t kind)
 {
-    return kind == K_CALL || kind == K_JMP || kind == K_RET || kind == K_GOTO || kind == K_PLAIN || kind == K_END;
+    return kind == K_CALL || kind == K_RET || kind == K_GOTO || kind == K_PLAIN || kind == K_END || isJump(kind);
+}
+
+constexpr uint16_t EaxOpKinds[] = {
+#define DECODED_EAX_FIRST(name, expr, divides) K_K_##name,
+    DECODED_EAX_OPS(DECODED_EAX_FIRST)
+#undef DECODED_EAX_FIRST
+};
+constexpr uint16_t EaxOps[] = {
+#define DECODED_EAX_PLAIN(name, expr, divides) K_##name,
+    DECODED_EAX_OPS(DECODED_EAX_PLAIN)
+#undef DECODED_EAX_PLAIN
+};
+constexpr uint16_t AOpKinds[] = {
+#define DECODED_A_FIRST(name, expr, divides) K_KA_##name,
+    DECODED_A_OPS(DECODED_A_FIRST)
+#undef DECODED_A_FIRST
+};
+constexpr uint16_t AOps[] = {
+#define DECODED_A_PLAIN(name, expr, divides) K_##name,
+    DECODED_A_OPS(DECODED_A_PLAIN)
+#undef DECODED_A_PLAIN
+};
+
+// The index of a plain kind in one of the operation lists, or -1.
+template <size_t N>
+int indexIn(const uint16_t (&list)[N], uint16_t kind)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (list[i] == kind)
+            return int(i);
+    return -1;
+}
+
+bool isJump(uint16_t kind)
+{
+    if (kind == K_JMP)
+        return true;
+    for (uint16_t first : EaxOpKinds) {
+        if (kind >= first && kind <= first + F_SKS) {
+            const uint16_t form = kind - first;
+            return form == F_KJ || form == F_SKJ || form == F_KNJ || form == F_SKNJ;
+        }
+    }
+    return false;
 }
 
 bool isRamWord(uint32_t address)
@@ -83,6 +163,8 @@ public:
 
 private:
     DecodedOp decodeOne(const uint8_t *image, uint32_t size, uint32_t eip) const;
+    static size_t fuse(const std::vector<DecodedOp> &plain, size_t i, const std::vector<bool> &entry,
+                       DecodedOp &fused);
 
     bool m_valid = false;
     uint32_t m_generation = 0, m_codeStart = 0, m_codeEnd = 0;
@@ -90,6 +172,134 @@ private:
     std::vector<DecodedOp> m_ops;
     std::vector<int32_t> m_index; // by offset: the record starting there, or -1
 };
+
+// Registers a fused record may write: the fused handlers check the frame
+// slots once, up front, so EBP and ESP must stay as they are.
+bool scratch(uint32_t reg)
+{
+    return reg < VM_EIP;
+}
+
+bool isLoad(const DecodedOp &op)
+{
+    return op.kind == K_STOS && scratch(op.x[0]);
+}
+
+bool isConstant(const DecodedOp &op)
+{
+    return op.kind == K_STO && scratch(op.x[0]);
+}
+
+// Fuses the frequent sequences the compiler emits that start at plain[i]
+// into `fused` and returns the instructions it stands for (1: none fused).
+// Operands of the fused forms:
+//   [S]K.. (stos c,k1; sto b,imm; op p,q ...)  x0 c, x1 k1, x2 b, x3 imm, x4 p, x5 q
+//     ..S  (... ssvr k2,%EAX)                  x6 k2
+//     ..J/..NJ ([bnt %EAX;] jmp t,f)           targetEip t, otherEip f
+//   SAS    (stos c,k1; op p,q; ssvr k2,s)      x0 c, x1 k1, x4 p, x5 q, x6 k2, x7 s
+//   INC    (stos a,k; cpy b,a; addv b,v; ssvr k,b; subv b,v; cpy a,b), or
+//          the same with subv first: x0 a, x1 k, x2 b, x3 the first step (v or -v)
+//   PUSH_RI (spvr r; spvi imm)                 x0 r, x1 imm
+//   LOAD_PUSH (stos a,k; spvr b)               x0 a, x1 k, x2 b
+size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const std::vector<bool> &entry,
+                         DecodedOp &fused)
+{
+    const size_t available = plain.size() - i;
+    auto spans = [&](size_t n) {
+        if (n > available)
+            return false;
+        for (size_t j = 1; j < n; ++j)
+            if (entry[plain[i + j].eip])
+                return false;
+        return true;
+    };
+    auto take = [&](size_t n, uint16_t kind) {
+        fused.kind = kind;
+        fused.count = uint16_t(n);
+        fused.next = plain[i + n - 1].next;
+        fused.target = fused.other = nullptr;
+        return n;
+    };
+    const DecodedOp &first = plain[i];
+
+    if (isLoad(first) && spans(6)) {
+        const DecodedOp &copy = plain[i + 1], &step = plain[i + 2], &store = plain[i + 3],
+                        &back = plain[i + 4], &result = plain[i + 5];
+        const uint32_t a = first.x[0], k = first.x[1], b = copy.x[0];
+        const bool up = step.kind == K_ADDV && back.kind == K_SUBV;
+        const bool down = step.kind == K_SUBV && back.kind == K_ADDV;
+        if (copy.kind == K_CPY && scratch(b) && copy.x[1] == a && (up || down) && step.x[0] == b &&
+            back.x[0] == b && step.x[1] == back.x[1] && store.kind == K_SSVR && store.x[0] == k &&
+            store.x[1] == b && result.kind == K_CPY && result.x[0] == a && result.x[1] == b) {
+            fused.x[0] = a;
+            fused.x[1] = k;
+            fused.x[2] = b;
+            fused.x[3] = up ? step.x[1] : 0u - step.x[1];
+            return take(6, K_INC);
+        }
+    }
+
+    // [stos] sto OP [tail]
+    const bool loads = isLoad(first) && available > 1 && isConstant(plain[i + 1]);
+    const size_t head = loads ? 1 : 0;
+    if ((loads || isConstant(first)) && spans(head + 2)) {
+        const DecodedOp &constant = plain[i + head], &operation = plain[i + head + 1];
+        fused.x[0] = first.x[0];
+        fused.x[1] = first.x[1];
+        fused.x[2] = constant.x[0];
+        fused.x[3] = constant.x[1];
+        fused.x[4] = operation.x[0];
+        fused.x[5] = operation.x[1];
+        const int eax = indexIn(EaxOps, operation.kind);
+        if (eax >= 0) {
+            const uint16_t base = EaxOpKinds[eax];
+            const size_t n = head + 2;
+            const DecodedOp *tail = n < available ? &plain[i + n] : nullptr;
+            const DecodedOp *tail2 = n + 1 < available ? &plain[i + n + 1] : nullptr;
+            if (tail && tail->kind == K_JMP && spans(n + 1)) {
+                fused.targetEip = tail->targetEip;
+                fused.otherEip = tail->otherEip;
+                return take(n + 1, base + (loads ? F_SKJ : F_KJ));
+            }
+            if (tail && tail2 && tail->kind == K_BNT && tail->x[0] == VM_EAX && tail2->kind == K_JMP &&
+                spans(n + 2)) {
+                fused.targetEip = tail2->targetEip;
+                fused.otherEip = tail2->otherEip;
+                return take(n + 2, base + (loads ? F_SKNJ : F_KNJ));
+            }
+            if (tail && tail->kind == K_SSVR && tail->x[1] == VM_EAX && spans(n + 1)) {
+                fused.x[6] = tail->x[0];
+                return take(n + 1, base + (loads ? F_SKS : F_KS));
+            }
+            return take(n, base + (loads ? F_SK : F_K));
+        }
+        const int into = indexIn(AOps, operation.kind);
+        if (into >= 0 && scratch(operation.x[0]))
+            return take(head + 2, AOpKinds[into] + (loads ? F_SKA : F_KA));
+    }
+
+    if (isLoad(first) && spans(3)) {
+        const DecodedOp &operation = plain[i + 1], &store = plain[i + 2];
+        const int into = indexIn(AOps, operation.kind);
+        if (into >= 0 && scratch(operation.x[0]) && store.kind == K_SSVR) {
+            fused.x[4] = operation.x[0];
+            fused.x[5] = operation.x[1];
+            fused.x[6] = store.x[0];
+            fused.x[7] = store.x[1];
+            return take(3, AOpKinds[into] + F_SAS);
+        }
+    }
+    if (isLoad(first) && spans(2) && plain[i + 1].kind == K_SPVR) {
+        fused.x[2] = plain[i + 1].x[0];
+        return take(2, K_LOAD_PUSH);
+    }
+    if (first.kind == K_SPVR && spans(2) && plain[i + 1].kind == K_SPVI) {
+        fused.x[1] = plain[i + 1].x[0];
+        return take(2, K_PUSH_RI);
+    }
+    fused = first;
+    return 1;
+}
 
 DecodedOp plainOp(uint32_t eip, uint32_t next)
 {
@@ -131,7 +341,7 @@ DecodedOp DecodedCode::decodeOne(const uint8_t *image, uint32_t size, uint32_t e
         // EIP as an operand holds the next instruction's offset; writing it jumps.
         if (opcode == isa::STO && op.x[0] == VM_EIP) {
             op.kind = K_GOTO;
-            op.x[0] = op.x[1];
+            op.targetEip = op.x[1];
         } else if (opcode == isa::SPVR) {
             op.kind = K_SPVI;
             op.x[0] = next;
@@ -173,7 +383,11 @@ DecodedOp DecodedCode::decodeOne(const uint8_t *image, uint32_t size, uint32_t e
         break; // built-ins, machine instructions, tables: plain steps
     }
     if (op.kind == K_CALL)
-        op.x[0] &= 0xFFFF;
+        op.targetEip = op.x[0] & 0xFFFF;
+    else if (op.kind == K_GOTO || op.kind == K_JMP)
+        op.targetEip = op.x[0];
+    if (op.kind == K_JMP)
+        op.otherEip = op.x[1];
     return op;
 }
 
@@ -197,11 +411,34 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
         return;
     }
     m_index.assign(end, -1);
+    std::vector<DecodedOp> plain;
     for (uint32_t eip = first; eip < end;) {
-        DecodedOp op = decodeOne(image, size, eip);
-        m_index[eip] = int32_t(m_ops.size());
+        plain.push_back(decodeOne(image, size, eip));
+        eip = plain.back().next;
+    }
+    // Offsets that static jumps, calls, returns and the vectors lead to: a
+    // fused record may start at one but never span one.
+    std::vector<bool> entry(end, false);
+    auto mark = [&entry](uint32_t eip) {
+        if (eip < entry.size())
+            entry[eip] = true;
+    };
+    for (uint32_t vector : vm.vectors)
+        mark(vector);
+    for (const DecodedOp &op : plain) {
+        if (op.kind == K_JMP || op.kind == K_GOTO || op.kind == K_CALL) {
+            mark(op.targetEip);
+            mark(op.otherEip);
+        }
+        if (op.kind == K_CALL || op.kind == K_PLAIN)
+            mark(op.next);
+    }
+    for (size_t i = 0; i < plain.size();) {
+        DecodedOp op = plain[i];
+        const size_t count = fuse(plain, i, entry, op);
+        m_index[op.eip] = int32_t(m_ops.size());
         m_ops.push_back(op);
-        eip = op.next;
+        i += count;
     }
     DecodedOp sentinel{};
     sentinel.kind = K_END;
@@ -223,11 +460,9 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     }
     for (DecodedOp &op : m_ops) {
         op.handler = labels[op.kind];
-        if (op.kind == K_JMP) {
-            op.target = at(op.x[0]);
-            op.other = at(op.x[1]);
-        } else if (op.kind == K_GOTO || op.kind == K_CALL) {
-            op.target = at(op.x[0]);
+        if (op.kind == K_GOTO || op.kind == K_CALL || isJump(op.kind)) {
+            op.target = at(op.targetEip);
+            op.other = at(op.otherEip);
         }
     }
 }
@@ -255,6 +490,12 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
     static const void *const labels[KindCount] = {
 #define DECODED_KIND_LABEL(name) &&op_##name,
         DECODED_KINDS(DECODED_KIND_LABEL)
+#define DECODED_EAX_LABELS(name, expr, divides) DECODED_EAX_FORMS(DECODED_KIND_LABEL, name)
+#define DECODED_A_LABELS(name, expr, divides) DECODED_A_FORMS(DECODED_KIND_LABEL, name)
+        DECODED_EAX_OPS(DECODED_EAX_LABELS)
+        DECODED_A_OPS(DECODED_A_LABELS)
+#undef DECODED_EAX_LABELS
+#undef DECODED_A_LABELS
 #undef DECODED_KIND_LABEL
     };
     VmState &vm = zorv_vm;
@@ -422,12 +663,12 @@ op_NOP:
     NEXT();
 
 op_GOTO:
-    ENTER(op->target, op->x[0]);
+    ENTER(op->target, op->targetEip);
 
 op_JMP:
     if (r[VM_EAX] != 0)
-        ENTER(op->target, op->x[0]);
-    ENTER(op->other, op->x[1]);
+        ENTER(op->target, op->targetEip);
+    ENTER(op->other, op->otherEip);
 
 op_CALL: {
     const uint32_t esp = r[VM_ESP], n = op->x[1];
@@ -436,7 +677,7 @@ op_CALL: {
     const uint32_t ebp = esp - n;
     writeU32(slotAddress(vm, ebp + 1), op->next);
     r[VM_EBP] = ebp;
-    ENTER(op->target, op->x[0]);
+    ENTER(op->target, op->targetEip);
 }
 
 op_RET: {
@@ -531,6 +772,148 @@ op_RWUP: {
     r[VM_EAX] = value;
     NEXT();
 }
+
+// ---- fused sequences ----
+
+#define SLOT_AT(s) slotAddress(vm, uint32_t(s))
+#define EAX_FORMS(name, EXPR, DIVIDES)                                            \
+    op_K_##name : r[op->x[2]] = op->x[3];                                         \
+    goto eax_##name;                                                              \
+    op_SK_##name : {                                                              \
+        SLOT(op->x[1], s)                                                         \
+        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
+        r[op->x[2]] = op->x[3];                                                   \
+    }                                                                             \
+    eax_##name : {                                                                \
+        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
+        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
+            FALLBACK();                                                           \
+        r[VM_EAX] = (EXPR);                                                       \
+        NEXT();                                                                   \
+    }                                                                             \
+    op_KJ_##name : r[op->x[2]] = op->x[3];                                        \
+    goto eax_j_##name;                                                            \
+    op_SKJ_##name : {                                                             \
+        SLOT(op->x[1], s)                                                         \
+        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
+        r[op->x[2]] = op->x[3];                                                   \
+    }                                                                             \
+    eax_j_##name : {                                                              \
+        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
+        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
+            FALLBACK();                                                           \
+        const uint32_t result = (EXPR);                                           \
+        r[VM_EAX] = result;                                                       \
+        if (result != 0)                                                          \
+            ENTER(op->target, op->targetEip);                                     \
+        ENTER(op->other, op->otherEip);                                           \
+    }                                                                             \
+    op_KNJ_##name : r[op->x[2]] = op->x[3];                                       \
+    goto eax_nj_##name;                                                           \
+    op_SKNJ_##name : {                                                            \
+        SLOT(op->x[1], s)                                                         \
+        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
+        r[op->x[2]] = op->x[3];                                                   \
+    }                                                                             \
+    eax_nj_##name : {                                                             \
+        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
+        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
+            FALLBACK();                                                           \
+        const uint32_t result = (EXPR);                                           \
+        r[VM_EAX] = result == 0;                                                  \
+        if (result == 0)                                                          \
+            ENTER(op->target, op->targetEip);                                     \
+        ENTER(op->other, op->otherEip);                                           \
+    }                                                                             \
+    op_KS_##name : {                                                              \
+        SLOT(op->x[6], s2)                                                        \
+        r[op->x[2]] = op->x[3];                                                   \
+        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
+        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
+            FALLBACK();                                                           \
+        const uint32_t result = (EXPR);                                           \
+        writeU32(SLOT_AT(s2), result);                                            \
+        r[VM_EAX] = result;                                                       \
+        NEXT();                                                                   \
+    }                                                                             \
+    op_SKS_##name : {                                                             \
+        SLOT(op->x[1], s)                                                         \
+        SLOT(op->x[6], s2)                                                        \
+        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
+        r[op->x[2]] = op->x[3];                                                   \
+        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
+        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
+            FALLBACK();                                                           \
+        const uint32_t result = (EXPR);                                           \
+        writeU32(SLOT_AT(s2), result);                                            \
+        r[VM_EAX] = result;                                                       \
+        NEXT();                                                                   \
+    }
+#define A_FORMS(name, EXPR, DIVIDES)                                              \
+    op_KA_##name : r[op->x[2]] = op->x[3];                                        \
+    goto a_##name;                                                                \
+    op_SKA_##name : {                                                             \
+        SLOT(op->x[1], s)                                                         \
+        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
+        r[op->x[2]] = op->x[3];                                                   \
+    }                                                                             \
+    a_##name : {                                                                  \
+        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
+        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
+            FALLBACK();                                                           \
+        r[op->x[4]] = (EXPR);                                                     \
+        NEXT();                                                                   \
+    }                                                                             \
+    op_SAS_##name : {                                                             \
+        SLOT(op->x[1], s)                                                         \
+        SLOT(op->x[6], s2)                                                        \
+        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
+        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
+        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
+            FALLBACK();                                                           \
+        r[op->x[4]] = (EXPR);                                                     \
+        const uint32_t value = r[op->x[7]];                                       \
+        writeU32(SLOT_AT(s2), value);                                             \
+        r[VM_EAX] = value;                                                        \
+        NEXT();                                                                   \
+    }
+
+    DECODED_EAX_OPS(EAX_FORMS)
+    DECODED_A_OPS(A_FORMS)
+#undef EAX_FORMS
+#undef A_FORMS
+
+op_INC: {
+    SLOT(op->x[1], s)
+    const uint32_t a = op->x[0], b = op->x[2], step = op->x[3];
+    r[a] = readU32(SLOT_AT(s));
+    r[b] = r[a] + step;
+    writeU32(SLOT_AT(s), r[b]);
+    r[VM_EAX] = r[b];
+    r[b] -= step;
+    r[a] = r[b];
+    NEXT();
+}
+op_PUSH_RI: {
+    const uint32_t esp = r[VM_ESP];
+    if (__builtin_expect(esp >= VM_STACK_WORDS - 2, 0))
+        FALLBACK();
+    writeU32(SLOT_AT(esp), r[op->x[0]]);
+    writeU32(SLOT_AT(esp + 1), op->x[1]);
+    r[VM_ESP] = esp + 2;
+    NEXT();
+}
+op_LOAD_PUSH: {
+    SLOT(op->x[1], s)
+    const uint32_t esp = r[VM_ESP];
+    if (__builtin_expect(esp >= VM_STACK_WORDS - 1, 0))
+        FALLBACK();
+    r[op->x[0]] = readU32(SLOT_AT(s));
+    writeU32(SLOT_AT(esp), r[op->x[2]]);
+    r[VM_ESP] = esp + 1;
+    NEXT();
+}
+#undef SLOT_AT
 
 #undef NEXT
 #undef ENTER
