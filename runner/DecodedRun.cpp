@@ -40,15 +40,18 @@ namespace {
     X(CPY) X(STO) X(CALL) X(JMP) X(RET) X(SPVI) X(SPVR) X(SRW) X(SSVI) X(SSVR) X(SAD) X(STOS)  \
     X(RRUI) X(RRUR) X(RWUI) X(RWUR) X(RWUP) X(NOP)                                             \
     X(GOTO) X(PLAIN) X(END)                                                                    \
-    X(INC) X(PUSH_RI) X(LOAD_PUSH)
+    X(INC) X(INC_GOTO) X(PUSH_RI) X(LOAD_PUSH) X(MOVE)
 
-// Fused forms of the EAX operations: [stos] sto OP, then nothing, a jump on
-// EAX, `bnt %EAX` and a jump, or a store of EAX into a frame slot.
-#define DECODED_EAX_FORMS(X, name) \
-    X(K_##name) X(SK_##name) X(KJ_##name) X(SKJ_##name) X(KNJ_##name) X(SKNJ_##name) X(KS_##name) X(SKS_##name)
-// Fused forms of the operations into their first register: [stos] sto OP,
-// and stos OP ssvr.
-#define DECODED_A_FORMS(X, name) X(KA_##name) X(SKA_##name) X(SAS_##name)
+// Fused forms of the operations: a head that sets both operand registers,
+// the operation, then for EAX operations a tail. Heads: K (sto), SK (stos and
+// sto, either order), CK (cpy, sto), LL (stos, stos). Tails: none, J (jump on
+// EAX), NJ (`bnt %EAX` and a jump), S (store EAX into a frame slot).
+#define DECODED_HEAD_FORMS(X, head, name) X(head##_##name) X(head##J_##name) X(head##NJ_##name) X(head##S_##name)
+#define DECODED_EAX_FORMS(X, name)                                                    \
+    DECODED_HEAD_FORMS(X, K, name) DECODED_HEAD_FORMS(X, SK, name) DECODED_HEAD_FORMS(X, CK, name) \
+    DECODED_HEAD_FORMS(X, LL, name)
+// Operations into their first register: the four heads, then stos OP ssvr.
+#define DECODED_A_FORMS(X, name) X(KA_##name) X(SKA_##name) X(CKA_##name) X(LLA_##name) X(SAS_##name)
 
 enum Kind : uint16_t {
 #define DECODED_KIND_ENUM(name) K_##name,
@@ -63,9 +66,11 @@ enum Kind : uint16_t {
     KindCount
 };
 
-// The offsets of the fused forms of one operation from its first form.
-enum EaxForm : uint16_t { F_K, F_SK, F_KJ, F_SKJ, F_KNJ, F_SKNJ, F_KS, F_SKS };
-enum AForm : uint16_t { F_KA, F_SKA, F_SAS };
+// The offsets of the fused forms of one operation from its first form:
+// head * TailCount + tail for EAX operations, the head for the others.
+enum Head : uint16_t { H_K, H_SK, H_CK, H_LL, HeadCount };
+enum Tail : uint16_t { T_NONE, T_J, T_NJ, T_S, TailCount };
+constexpr uint16_t F_SAS = HeadCount;
 
 struct DecodedOp {
     const void *handler;
@@ -87,7 +92,8 @@ bool isJump(uint16_t kind);
 
 bool endsRun(uint16_t kind)
 {
-    return kind == K_CALL || kind == K_RET || kind == K_GOTO || kind == K_PLAIN || kind == K_END || isJump(kind);
+    return kind == K_CALL || kind == K_RET || kind == K_GOTO || kind == K_INC_GOTO || kind == K_PLAIN ||
+           kind == K_END || isJump(kind);
 }
 
 constexpr uint16_t EaxOpKinds[] = {
@@ -126,9 +132,9 @@ bool isJump(uint16_t kind)
     if (kind == K_JMP)
         return true;
     for (uint16_t first : EaxOpKinds) {
-        if (kind >= first && kind <= first + F_SKS) {
-            const uint16_t form = kind - first;
-            return form == F_KJ || form == F_SKJ || form == F_KNJ || form == F_SKNJ;
+        if (kind >= first && kind < first + HeadCount * TailCount) {
+            const uint16_t tail = (kind - first) % TailCount;
+            return tail == T_J || tail == T_NJ;
         }
     }
     return false;
@@ -193,12 +199,19 @@ bool isConstant(const DecodedOp &op)
 // Fuses the frequent sequences the compiler emits that start at plain[i]
 // into `fused` and returns the instructions it stands for (1: none fused).
 // Operands of the fused forms:
-//   [S]K.. (stos c,k1; sto b,imm; op p,q ...)  x0 c, x1 k1, x2 b, x3 imm, x4 p, x5 q
-//     ..S  (... ssvr k2,%EAX)                  x6 k2
-//     ..J/..NJ ([bnt %EAX;] jmp t,f)           targetEip t, otherEip f
+//   heads (then op p,q: x4 p, x5 q)
+//     K    (sto b,imm)                         x2 b, x3 imm
+//     SK   (stos c,k1; sto b,imm)              x0 c, x1 k1, x2 b, x3 imm
+//     CK   (cpy c,d; sto b,imm)                x0 c, x1 d, x2 b, x3 imm
+//     LL   (stos c,k1; stos b,k2)              x0 c, x1 k1, x2 b, x3 k2
+//   tails of EAX operations
+//     S    (ssvr k2,%EAX)                      x6 k2
+//     J/NJ ([bnt %EAX;] jmp t,f)               targetEip t, otherEip f
 //   SAS    (stos c,k1; op p,q; ssvr k2,s)      x0 c, x1 k1, x4 p, x5 q, x6 k2, x7 s
 //   INC    (stos a,k; cpy b,a; addv b,v; ssvr k,b; subv b,v; cpy a,b), or
-//          the same with subv first: x0 a, x1 k, x2 b, x3 the first step (v or -v)
+//          the same with subv first: x0 a, x1 k, x2 b, x3 the first step (v or -v);
+//          INC_GOTO adds a `sto %EIP, t`: targetEip t
+//   MOVE   (stos a,k; ssvr k2,b)               x0 a, x1 k, x2 k2, x3 b
 //   PUSH_RI (spvr r; spvi imm)                 x0 r, x1 imm
 //   LOAD_PUSH (stos a,k; spvr b)               x0 a, x1 k, x2 b
 size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const std::vector<bool> &entry,
@@ -235,48 +248,81 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
             fused.x[1] = k;
             fused.x[2] = b;
             fused.x[3] = up ? step.x[1] : 0u - step.x[1];
+            if (spans(7) && plain[i + 6].kind == K_GOTO) {
+                fused.targetEip = plain[i + 6].targetEip;
+                return take(7, K_INC_GOTO);
+            }
             return take(6, K_INC);
         }
     }
 
-    // [stos] sto OP [tail]
-    const bool loads = isLoad(first) && available > 1 && isConstant(plain[i + 1]);
-    const size_t head = loads ? 1 : 0;
-    if ((loads || isConstant(first)) && spans(head + 2)) {
-        const DecodedOp &constant = plain[i + head], &operation = plain[i + head + 1];
+    // head OP [tail]
+    Head head = H_K;
+    size_t headLength = 0;
+    if (available > 1) {
+        const DecodedOp &second = plain[i + 1];
+        headLength = 2;
         fused.x[0] = first.x[0];
         fused.x[1] = first.x[1];
-        fused.x[2] = constant.x[0];
-        fused.x[3] = constant.x[1];
+        fused.x[2] = second.x[0];
+        fused.x[3] = second.x[1];
+        if (isLoad(first) && isConstant(second)) {
+            head = H_SK;
+        } else if (isConstant(first) && isLoad(second) && first.x[0] != second.x[0]) {
+            head = H_SK; // the same writes in the other order
+            fused.x[0] = second.x[0];
+            fused.x[1] = second.x[1];
+            fused.x[2] = first.x[0];
+            fused.x[3] = first.x[1];
+        } else if (first.kind == K_CPY && scratch(first.x[0]) && isConstant(second) &&
+                   first.x[1] != second.x[0]) {
+            // (A copy from the constant's register would not read the same
+            // when a zero divisor sends the record back to its first step.)
+            head = H_CK;
+        } else if (isLoad(first) && isLoad(second)) {
+            head = H_LL;
+        } else {
+            headLength = 0;
+        }
+    }
+    if (headLength == 0 && isConstant(first)) {
+        head = H_K;
+        headLength = 1;
+        fused.x[2] = first.x[0];
+        fused.x[3] = first.x[1];
+    }
+    if (headLength != 0 && spans(headLength + 1)) {
+        const DecodedOp &operation = plain[i + headLength];
         fused.x[4] = operation.x[0];
         fused.x[5] = operation.x[1];
+        const size_t n = headLength + 1;
         const int eax = indexIn(EaxOps, operation.kind);
         if (eax >= 0) {
-            const uint16_t base = EaxOpKinds[eax];
-            const size_t n = head + 2;
+            const uint16_t base = EaxOpKinds[eax] + head * TailCount;
             const DecodedOp *tail = n < available ? &plain[i + n] : nullptr;
             const DecodedOp *tail2 = n + 1 < available ? &plain[i + n + 1] : nullptr;
             if (tail && tail->kind == K_JMP && spans(n + 1)) {
                 fused.targetEip = tail->targetEip;
                 fused.otherEip = tail->otherEip;
-                return take(n + 1, base + (loads ? F_SKJ : F_KJ));
+                return take(n + 1, base + T_J);
             }
             if (tail && tail2 && tail->kind == K_BNT && tail->x[0] == VM_EAX && tail2->kind == K_JMP &&
                 spans(n + 2)) {
                 fused.targetEip = tail2->targetEip;
                 fused.otherEip = tail2->otherEip;
-                return take(n + 2, base + (loads ? F_SKNJ : F_KNJ));
+                return take(n + 2, base + T_NJ);
             }
             if (tail && tail->kind == K_SSVR && tail->x[1] == VM_EAX && spans(n + 1)) {
                 fused.x[6] = tail->x[0];
-                return take(n + 1, base + (loads ? F_SKS : F_KS));
+                return take(n + 1, base + T_S);
             }
-            return take(n, base + (loads ? F_SK : F_K));
+            return take(n, base + T_NONE);
         }
         const int into = indexIn(AOps, operation.kind);
         if (into >= 0 && scratch(operation.x[0]))
-            return take(head + 2, AOpKinds[into] + (loads ? F_SKA : F_KA));
+            return take(n, AOpKinds[into] + head);
     }
+    fused = first;
 
     if (isLoad(first) && spans(3)) {
         const DecodedOp &operation = plain[i + 1], &store = plain[i + 2];
@@ -288,6 +334,11 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
             fused.x[7] = store.x[1];
             return take(3, AOpKinds[into] + F_SAS);
         }
+    }
+    if (isLoad(first) && spans(2) && plain[i + 1].kind == K_SSVR) {
+        fused.x[2] = plain[i + 1].x[0];
+        fused.x[3] = plain[i + 1].x[1];
+        return take(2, K_MOVE);
     }
     if (isLoad(first) && spans(2) && plain[i + 1].kind == K_SPVR) {
         fused.x[2] = plain[i + 1].x[0];
@@ -460,7 +511,7 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     }
     for (DecodedOp &op : m_ops) {
         op.handler = labels[op.kind];
-        if (op.kind == K_GOTO || op.kind == K_CALL || isJump(op.kind)) {
+        if (op.kind == K_GOTO || op.kind == K_CALL || op.kind == K_INC_GOTO || isJump(op.kind)) {
             op.target = at(op.targetEip);
             op.other = at(op.otherEip);
         }
@@ -776,122 +827,124 @@ op_RWUP: {
 // ---- fused sequences ----
 
 #define SLOT_AT(s) slotAddress(vm, uint32_t(s))
-#define EAX_FORMS(name, EXPR, DIVIDES)                                            \
-    op_K_##name : r[op->x[2]] = op->x[3];                                         \
-    goto eax_##name;                                                              \
-    op_SK_##name : {                                                              \
-        SLOT(op->x[1], s)                                                         \
-        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
-        r[op->x[2]] = op->x[3];                                                   \
-    }                                                                             \
-    eax_##name : {                                                                \
-        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
-        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
-            FALLBACK();                                                           \
-        r[VM_EAX] = (EXPR);                                                       \
-        NEXT();                                                                   \
-    }                                                                             \
-    op_KJ_##name : r[op->x[2]] = op->x[3];                                        \
-    goto eax_j_##name;                                                            \
-    op_SKJ_##name : {                                                             \
-        SLOT(op->x[1], s)                                                         \
-        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
-        r[op->x[2]] = op->x[3];                                                   \
-    }                                                                             \
-    eax_j_##name : {                                                              \
-        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
-        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
-            FALLBACK();                                                           \
-        const uint32_t result = (EXPR);                                           \
-        r[VM_EAX] = result;                                                       \
-        if (result != 0)                                                          \
-            ENTER(op->target, op->targetEip);                                     \
-        ENTER(op->other, op->otherEip);                                           \
-    }                                                                             \
-    op_KNJ_##name : r[op->x[2]] = op->x[3];                                       \
-    goto eax_nj_##name;                                                           \
-    op_SKNJ_##name : {                                                            \
-        SLOT(op->x[1], s)                                                         \
-        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
-        r[op->x[2]] = op->x[3];                                                   \
-    }                                                                             \
-    eax_nj_##name : {                                                             \
-        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
-        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
-            FALLBACK();                                                           \
-        const uint32_t result = (EXPR);                                           \
-        r[VM_EAX] = result == 0;                                                  \
-        if (result == 0)                                                          \
-            ENTER(op->target, op->targetEip);                                     \
-        ENTER(op->other, op->otherEip);                                           \
-    }                                                                             \
-    op_KS_##name : {                                                              \
-        SLOT(op->x[6], s2)                                                        \
-        r[op->x[2]] = op->x[3];                                                   \
-        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
-        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
-            FALLBACK();                                                           \
-        const uint32_t result = (EXPR);                                           \
-        writeU32(SLOT_AT(s2), result);                                            \
-        r[VM_EAX] = result;                                                       \
-        NEXT();                                                                   \
-    }                                                                             \
-    op_SKS_##name : {                                                             \
-        SLOT(op->x[1], s)                                                         \
-        SLOT(op->x[6], s2)                                                        \
-        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
-        r[op->x[2]] = op->x[3];                                                   \
-        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
-        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
-            FALLBACK();                                                           \
-        const uint32_t result = (EXPR);                                           \
-        writeU32(SLOT_AT(s2), result);                                            \
-        r[VM_EAX] = result;                                                       \
-        NEXT();                                                                   \
+#define HEAD_K r[op->x[2]] = op->x[3];
+#define HEAD_SK                             \
+    SLOT(op->x[1], s1)                      \
+    r[op->x[0]] = readU32(SLOT_AT(s1));     \
+    r[op->x[2]] = op->x[3];
+#define HEAD_CK                 \
+    r[op->x[0]] = r[op->x[1]];  \
+    r[op->x[2]] = op->x[3];
+#define HEAD_LL                             \
+    SLOT(op->x[1], s1)                      \
+    SLOT(op->x[3], s2)                      \
+    r[op->x[0]] = readU32(SLOT_AT(s1));     \
+    r[op->x[2]] = readU32(SLOT_AT(s2));
+// x and y of the operation; a zero divisor takes the plain steps.
+#define OPERANDS(DIVIDES)                                   \
+    const uint32_t x = r[op->x[4]], y = r[op->x[5]];        \
+    if (DIVIDES && __builtin_expect(y == 0, 0))             \
+        FALLBACK();
+#define EAX_HEAD_FORMS(head, name, EXPR, DIVIDES)           \
+    op_##head##_##name : {                                  \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        r[VM_EAX] = (EXPR);                                 \
+        NEXT();                                             \
+    }                                                       \
+    op_##head##J_##name : {                                 \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        const uint32_t result = (EXPR);                     \
+        r[VM_EAX] = result;                                 \
+        if (result != 0)                                    \
+            ENTER(op->target, op->targetEip);               \
+        ENTER(op->other, op->otherEip);                     \
+    }                                                       \
+    op_##head##NJ_##name : {                                \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        const uint32_t result = (EXPR);                     \
+        r[VM_EAX] = result == 0;                            \
+        if (result == 0)                                    \
+            ENTER(op->target, op->targetEip);               \
+        ENTER(op->other, op->otherEip);                     \
+    }                                                       \
+    op_##head##S_##name : {                                 \
+        SLOT(op->x[6], s3)                                  \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        const uint32_t result = (EXPR);                     \
+        writeU32(SLOT_AT(s3), result);                      \
+        r[VM_EAX] = result;                                 \
+        NEXT();                                             \
     }
-#define A_FORMS(name, EXPR, DIVIDES)                                              \
-    op_KA_##name : r[op->x[2]] = op->x[3];                                        \
-    goto a_##name;                                                                \
-    op_SKA_##name : {                                                             \
-        SLOT(op->x[1], s)                                                         \
-        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
-        r[op->x[2]] = op->x[3];                                                   \
-    }                                                                             \
-    a_##name : {                                                                  \
-        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
-        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
-            FALLBACK();                                                           \
-        r[op->x[4]] = (EXPR);                                                     \
-        NEXT();                                                                   \
-    }                                                                             \
-    op_SAS_##name : {                                                             \
-        SLOT(op->x[1], s)                                                         \
-        SLOT(op->x[6], s2)                                                        \
-        r[op->x[0]] = readU32(SLOT_AT(s));                                        \
-        const uint32_t x = r[op->x[4]], y = r[op->x[5]];                          \
-        if (DIVIDES && __builtin_expect(y == 0, 0))                               \
-            FALLBACK();                                                           \
-        r[op->x[4]] = (EXPR);                                                     \
-        const uint32_t value = r[op->x[7]];                                       \
-        writeU32(SLOT_AT(s2), value);                                             \
-        r[VM_EAX] = value;                                                        \
-        NEXT();                                                                   \
+#define EAX_FORMS(name, EXPR, DIVIDES)                  \
+    EAX_HEAD_FORMS(K, name, EXPR, DIVIDES)              \
+    EAX_HEAD_FORMS(SK, name, EXPR, DIVIDES)             \
+    EAX_HEAD_FORMS(CK, name, EXPR, DIVIDES)             \
+    EAX_HEAD_FORMS(LL, name, EXPR, DIVIDES)
+#define A_HEAD_FORM(head, name, EXPR, DIVIDES)          \
+    op_##head##A_##name : {                             \
+        HEAD_##head                                     \
+        OPERANDS(DIVIDES)                               \
+        r[op->x[4]] = (EXPR);                           \
+        NEXT();                                         \
+    }
+#define A_FORMS(name, EXPR, DIVIDES)                    \
+    A_HEAD_FORM(K, name, EXPR, DIVIDES)                 \
+    A_HEAD_FORM(SK, name, EXPR, DIVIDES)                \
+    A_HEAD_FORM(CK, name, EXPR, DIVIDES)                \
+    A_HEAD_FORM(LL, name, EXPR, DIVIDES)                \
+    op_SAS_##name : {                                   \
+        SLOT(op->x[1], s1)                              \
+        SLOT(op->x[6], s3)                              \
+        r[op->x[0]] = readU32(SLOT_AT(s1));             \
+        OPERANDS(DIVIDES)                               \
+        r[op->x[4]] = (EXPR);                           \
+        const uint32_t value = r[op->x[7]];             \
+        writeU32(SLOT_AT(s3), value);                   \
+        r[VM_EAX] = value;                              \
+        NEXT();                                         \
     }
 
     DECODED_EAX_OPS(EAX_FORMS)
     DECODED_A_OPS(A_FORMS)
+#undef EAX_HEAD_FORMS
 #undef EAX_FORMS
+#undef A_HEAD_FORM
 #undef A_FORMS
+#undef OPERANDS
+#undef HEAD_K
+#undef HEAD_SK
+#undef HEAD_CK
+#undef HEAD_LL
 
-op_INC: {
-    SLOT(op->x[1], s)
-    const uint32_t a = op->x[0], b = op->x[2], step = op->x[3];
-    r[a] = readU32(SLOT_AT(s));
-    r[b] = r[a] + step;
-    writeU32(SLOT_AT(s), r[b]);
-    r[VM_EAX] = r[b];
-    r[b] -= step;
+#define INCREMENT                                       \
+    SLOT(op->x[1], s)                                   \
+    const uint32_t a = op->x[0], b = op->x[2], step = op->x[3]; \
+    r[a] = readU32(SLOT_AT(s));                         \
+    r[b] = r[a] + step;                                 \
+    writeU32(SLOT_AT(s), r[b]);                         \
+    r[VM_EAX] = r[b];                                   \
+    r[b] -= step;                                       \
     r[a] = r[b];
+op_INC: {
+    INCREMENT
+    NEXT();
+}
+op_INC_GOTO: {
+    INCREMENT
+    ENTER(op->target, op->targetEip);
+}
+#undef INCREMENT
+op_MOVE: {
+    SLOT(op->x[1], s1)
+    SLOT(op->x[2], s2)
+    r[op->x[0]] = readU32(SLOT_AT(s1));
+    const uint32_t value = r[op->x[3]];
+    writeU32(SLOT_AT(s2), value);
+    r[VM_EAX] = value;
     NEXT();
 }
 op_PUSH_RI: {

@@ -180,6 +180,22 @@ const ImageCase imageCases[] = {
              t.op(isa::DIV, {isa::ECX, isa::EDX}); // divides by 0 in round 30
          });
      }},
+    {"division_by_zero_in_fused_sequences",
+     [] {
+         return loopAround(10, [](TestImage &t) {
+             t.op(isa::STO, {isa::EDX, 5}).op(isa::SUB, {isa::EDX, isa::EBX});   // 5 - round
+             t.op(isa::CPY, {isa::ECX, isa::EBX}).op(isa::STO, {isa::EAX, 3}).op(isa::FRAC, {isa::ECX, isa::EAX});
+             t.op(isa::CPY, {isa::ECX, isa::EBX}).op(isa::STO, {isa::EAX, 3}).op(isa::REM, {isa::EAX, isa::EDX});
+         });
+     }},
+    {"division_by_zero_loaded_from_slots",
+     [] {
+         return loopAround(10, [](TestImage &t) {
+             t.op(isa::STO, {isa::EDX, 7}).op(isa::SUB, {isa::EDX, isa::EBX}).op(isa::SPVR, {isa::EDX});
+             t.op(isa::STOS, {isa::ECX, 0}).op(isa::STOS, {isa::EAX, 1}).op(isa::MOD, {isa::ECX, isa::EAX});
+             t.op(isa::SSVR, {1, isa::EAX}).op(isa::SRW, {1});
+         });
+     }},
     {"division_by_constant_zero",
      [] { return loopAround(10, [](TestImage &t) { t.op(isa::STO, {isa::EAX, 9}).op(isa::DIVV, {isa::EAX, 0}); }); }},
     {"jump_into_the_middle_of_an_instruction",
