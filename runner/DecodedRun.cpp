@@ -462,10 +462,17 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
         return;
     }
     m_index.assign(end, -1);
-    std::vector<DecodedOp> plain;
+    // First one record per instruction; a run of bytes that start no
+    // instruction is one plain record (the plain step faults on its first).
+    std::vector<DecodedOp> &ops = m_ops;
     for (uint32_t eip = first; eip < end;) {
-        plain.push_back(decodeOne(image, size, eip));
-        eip = plain.back().next;
+        DecodedOp op = decodeOne(image, size, eip);
+        if (op.kind == K_PLAIN && op.next == eip + 1) {
+            while (op.next < end && zorv::isa::instructionLength(image + op.next, size - op.next) == 0)
+                ++op.next;
+        }
+        ops.push_back(op);
+        eip = op.next;
     }
     // Offsets that static jumps, calls, returns and the vectors lead to: a
     // fused record may start at one but never span one.
@@ -476,7 +483,7 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     };
     for (uint32_t vector : vm.vectors)
         mark(vector);
-    for (const DecodedOp &op : plain) {
+    for (const DecodedOp &op : ops) {
         if (op.kind == K_JMP || op.kind == K_GOTO || op.kind == K_CALL) {
             mark(op.targetEip);
             mark(op.otherEip);
@@ -484,13 +491,24 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
         if (op.kind == K_CALL || op.kind == K_PLAIN)
             mark(op.next);
     }
-    for (size_t i = 0; i < plain.size();) {
-        DecodedOp op = plain[i];
-        const size_t count = fuse(plain, i, entry, op);
-        m_index[op.eip] = int32_t(m_ops.size());
-        m_ops.push_back(op);
+    // Then fused in place (a record only reads the ones at and after it).
+    // A record that continues straight takes the `nop`s after it along.
+    constexpr uint16_t MaxCount = 60000;
+    size_t kept = 0;
+    for (size_t i = 0; i < ops.size();) {
+        DecodedOp op = ops[i];
+        size_t count = fuse(ops, i, entry, op);
+        while (!endsRun(op.kind) && i + count < ops.size() && ops[i + count].kind == K_NOP &&
+               !entry[ops[i + count].eip] && op.count < MaxCount) {
+            op.next = ops[i + count].next;
+            ++op.count;
+            ++count;
+        }
+        m_index[op.eip] = int32_t(kept);
+        ops[kept++] = op;
         i += count;
     }
+    ops.resize(kept);
     DecodedOp sentinel{};
     sentinel.kind = K_END;
     sentinel.eip = m_ops.back().next;
@@ -782,7 +800,7 @@ op_SSVR: {
 }
 op_SAD: {
     SLOT(op->x[1], s)
-    r[op->x[0]] = 0x20000300u - 4u * (uint32_t(s) + 1u);
+    r[op->x[0]] = zorv::isa::stackSlotAddress(uint32_t(s));
     NEXT();
 }
 op_STOS: {

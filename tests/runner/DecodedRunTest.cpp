@@ -211,6 +211,31 @@ const ImageCase imageCases[] = {
          t.op(isa::HALT);
          return t;
      }},
+    {"computed_jump_into_a_run_of_nops",
+     [] {
+         TestImage t;
+         t.op(isa::STO, {isa::EAX, 4}).op(isa::STO, {isa::EBX, 0});
+         const uint32_t loop = t.here();
+         t.op(isa::ADDV, {isa::EDX, 1});
+         const uint32_t nops = t.here();
+         for (int i = 0; i < 6; ++i)
+             t.op(isa::NOP);
+         t.op(isa::SUBV, {isa::EAX, 1}).op(isa::STO, {isa::EBX, nops + 3});
+         const uint32_t test = t.here();
+         t.op(isa::JMP, {test + 9, test + 12});
+         t.op(isa::CPY, {isa::EIP, isa::EBX}); // into the middle of the nops
+         t.op(isa::STO, {isa::ECX, loop}).op(isa::HALT);
+         return t;
+     }},
+    {"jump_into_a_run_of_bytes_that_are_no_instructions",
+     [] {
+         TestImage t;
+         t.op(isa::STO, {isa::EAX, 1});
+         const uint32_t jump = t.here();
+         t.op(isa::JMP, {0, 0}).bytes({0, 0, 0x77, 0, 0}).op(isa::HALT);
+         t.patch32(jump + 1, jump + 9 + 2);
+         return t;
+     }},
     {"running_into_a_jump_table_and_unknown_opcode",
      [] {
          TestImage t;
