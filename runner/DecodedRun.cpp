@@ -536,10 +536,11 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     }
 }
 
+DecodedCode g_decoded;
+
 DecodedCode &decoded()
 {
-    static DecodedCode code;
-    return code;
+    return g_decoded;
 }
 
 inline uint8_t *slotAddress(VmState &vm, uint32_t slot)

@@ -2,7 +2,7 @@
 
 #include "ConsoleEvents.h"
 #include "Log.h"
-#include "Machine.h"
+#include "MachineState.h"
 
 #include <cerrno>
 #include <cstdio>

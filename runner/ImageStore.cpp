@@ -8,10 +8,12 @@
 
 namespace {
 
+std::vector<uint8_t> g_image;
+uint32_t g_generation = 0;
+
 std::vector<uint8_t> &bytes()
 {
-    static std::vector<uint8_t> image;
-    return image;
+    return g_image;
 }
 
 // offset + n <= size, computed without wrap-around.
@@ -19,8 +21,6 @@ bool fits(uint32_t offset, uint32_t n)
 {
     return uint64_t(offset) + n <= bytes().size();
 }
-
-uint32_t g_generation = 0;
 
 } // namespace
 

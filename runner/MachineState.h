@@ -8,6 +8,28 @@
 // interrupt level, memory window, section bounds, vectors and flags, with the
 // constants that describe them. The machine (Machine.h) runs it; the hardware
 // layer, the dumps, the console and the servers read and change it.
+//
+// This header depends on the instruction set only, so that the hardware
+// layer, the dumps and the servers can take the state without the machine's
+// run functions.
+//
+// Process-wide state is kept in one style: variables of static storage at
+// file scope. A file's own state has a `g_` name in its anonymous namespace
+// and is reached through that file's functions; only words that the run
+// loops or several files read without a call are `extern`. All of it:
+//   Machine.cpp         zorv_vm (extern, declared here), g_decodedRun
+//   DecodedRun.cpp      g_decoded (the decoded form of the code section)
+//   ImageStore.cpp      g_image, g_generation
+//   FaultReport.cpp     g_runMode, g_deviceConfig, g_sink
+//   HalPeripherals.cpp  g_hal (pins, ROM, message, time text, scratch)
+//   HalRing.cpp         g_ring
+//   HalTimers.cpp       g_wakeUp, g_timers, hal_timers_queued (extern)
+//   Log.cpp             g_mask, g_stream, g_nullStream
+//   ConsoleEvents.cpp   g_events (written by the signal handler)
+//   Console.cpp         g_console
+//   net/DebugServer.cpp g_line;  net/EmulatorProtocol.cpp g_reply
+//   net/TcpServer.cpp   g_server;  net/ServingModes.cpp g_listenFailed
+//   net/Slip.cpp        slip_decoder (extern)
 
 enum : unsigned { VM_EAX = 0, VM_EBX, VM_ECX, VM_EDX, VM_EIP, VM_EBP, VM_ESP };
 
@@ -57,8 +79,6 @@ struct VmState {
     uint32_t vectors[VEC_COUNT];
     uint32_t flags;
 };
-
-extern VmState zorv_vm;
 
 static_assert(VM_WINDOW_BYTES == 768 && VM_RAM_LAST_WORD == 0x200000FC, "the memory window's layout");
 

@@ -1,4 +1,4 @@
--- Sum of gcd(a, b) over 1 <= a, b < 500 by Euclid's algorithm.
+-- Sum of gcd(a, b) over 1 <= a, b < 1000 by Euclid's algorithm.
 local function gcd(a, b)
   while b ~= 0 do
     local t = b
@@ -9,8 +9,8 @@ local function gcd(a, b)
 end
 
 local total = 0
-for a = 1, 499 do
-  for b = 1, 499 do
+for a = 1, 999 do
+  for b = 1, 999 do
     total = total + gcd(a, b)
   end
 end
