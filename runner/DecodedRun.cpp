@@ -39,14 +39,16 @@ namespace {
     X(ADDV) X(SUBV) X(MULV) X(DIVV) X(SHLV) X(SHRV) X(BORV) X(ANDV) X(XORV) X(MODV)            \
     X(CPY) X(STO) X(CALL) X(JMP) X(RET) X(SPVI) X(SPVR) X(SRW) X(SSVI) X(SSVR) X(SAD) X(STOS)  \
     X(RRUI) X(RRUR) X(RWUI) X(RWUR) X(RWUP) X(NOP)                                             \
-    X(GOTO) X(PLAIN) X(END)                                                                    \
+    X(GOTO) X(GOTO_RET) X(PLAIN) X(END)                                                                    \
     X(INC) X(INC_GOTO) X(PUSH_RI) X(LOAD_PUSH) X(MOVE)
 
 // Fused forms of the operations: a head that sets both operand registers,
 // the operation, then for EAX operations a tail. Heads: K (sto), SK (stos and
 // sto, either order), CK (cpy, sto), LL (stos, stos). Tails: none, J (jump on
-// EAX), NJ (`bnt %EAX` and a jump), S (store EAX into a frame slot).
-#define DECODED_HEAD_FORMS(X, head, name) X(head##_##name) X(head##J_##name) X(head##NJ_##name) X(head##S_##name)
+// EAX), NJ (`bnt %EAX` and a jump), S (store EAX into a frame slot), P (push
+// EAX).
+#define DECODED_HEAD_FORMS(X, head, name) \
+    X(head##_##name) X(head##J_##name) X(head##NJ_##name) X(head##S_##name) X(head##P_##name)
 #define DECODED_EAX_FORMS(X, name)                                                    \
     DECODED_HEAD_FORMS(X, K, name) DECODED_HEAD_FORMS(X, SK, name) DECODED_HEAD_FORMS(X, CK, name) \
     DECODED_HEAD_FORMS(X, LL, name)
@@ -69,7 +71,7 @@ enum Kind : uint16_t {
 // The offsets of the fused forms of one operation from its first form:
 // head * TailCount + tail for EAX operations, the head for the others.
 enum Head : uint16_t { H_K, H_SK, H_CK, H_LL, HeadCount };
-enum Tail : uint16_t { T_NONE, T_J, T_NJ, T_S, TailCount };
+enum Tail : uint16_t { T_NONE, T_J, T_NJ, T_S, T_P, TailCount };
 constexpr uint16_t F_SAS = HeadCount;
 
 struct DecodedOp {
@@ -92,8 +94,8 @@ bool isJump(uint16_t kind);
 
 bool endsRun(uint16_t kind)
 {
-    return kind == K_CALL || kind == K_RET || kind == K_GOTO || kind == K_INC_GOTO || kind == K_PLAIN ||
-           kind == K_END || isJump(kind);
+    return kind == K_CALL || kind == K_RET || kind == K_GOTO || kind == K_GOTO_RET || kind == K_INC_GOTO ||
+           kind == K_PLAIN || kind == K_END || isJump(kind);
 }
 
 constexpr uint16_t EaxOpKinds[] = {
@@ -206,6 +208,7 @@ bool isConstant(const DecodedOp &op)
 //     LL   (stos c,k1; stos b,k2)              x0 c, x1 k1, x2 b, x3 k2
 //   tails of EAX operations
 //     S    (ssvr k2,%EAX)                      x6 k2
+//     P    (spvr %EAX)
 //     J/NJ ([bnt %EAX;] jmp t,f)               targetEip t, otherEip f
 //   SAS    (stos c,k1; op p,q; ssvr k2,s)      x0 c, x1 k1, x4 p, x5 q, x6 k2, x7 s
 //   INC    (stos a,k; cpy b,a; addv b,v; ssvr k,b; subv b,v; cpy a,b), or
@@ -316,6 +319,8 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
                 fused.x[6] = tail->x[0];
                 return take(n + 1, base + T_S);
             }
+            if (tail && tail->kind == K_SPVR && tail->x[0] == VM_EAX && spans(n + 1))
+                return take(n + 1, base + T_P);
             return take(n, base + T_NONE);
         }
         const int into = indexIn(AOps, operation.kind);
@@ -515,6 +520,15 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     sentinel.next = sentinel.eip;
     m_ops.push_back(sentinel);
 
+    // A jump to a `ret` (every `return` jumps to the function's end) runs
+    // the return at once; it stands for both instructions.
+    for (DecodedOp &op : m_ops) {
+        const DecodedOp *target = op.kind == K_GOTO ? at(op.targetEip) : nullptr;
+        if (target && target->kind == K_RET) {
+            op.kind = K_GOTO_RET;
+            op.count = 2;
+        }
+    }
     // Straight-run lengths, from the end back.
     uint32_t left = 0;
     for (size_t i = m_ops.size(); i-- > 0;) {
@@ -529,7 +543,8 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     }
     for (DecodedOp &op : m_ops) {
         op.handler = labels[op.kind];
-        if (op.kind == K_GOTO || op.kind == K_CALL || op.kind == K_INC_GOTO || isJump(op.kind)) {
+        if (op.kind == K_GOTO || op.kind == K_GOTO_RET || op.kind == K_CALL || op.kind == K_INC_GOTO ||
+            isJump(op.kind)) {
             op.target = at(op.targetEip);
             op.other = at(op.otherEip);
         }
@@ -750,6 +765,13 @@ op_CALL: {
     ENTER(op->target, op->targetEip);
 }
 
+op_GOTO_RET:
+    // Continue as the `ret` itself (build made sure the target is one): the
+    // jump is done and counted, a return that cannot run fast gives back
+    // only its own count.
+    op = op->target;
+    goto op_RET;
+
 op_RET: {
     const uint32_t ebp = r[VM_EBP];
     if (__builtin_expect(ebp >= VM_STACK_WORDS - 1, 0))
@@ -896,6 +918,18 @@ op_RWUP: {
         const uint32_t result = (EXPR);                     \
         writeU32(SLOT_AT(s3), result);                      \
         r[VM_EAX] = result;                                 \
+        NEXT();                                             \
+    }                                                       \
+    op_##head##P_##name : {                                 \
+        const uint32_t esp = r[VM_ESP];                     \
+        if (__builtin_expect(esp >= VM_STACK_WORDS - 1, 0)) \
+            FALLBACK();                                     \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        const uint32_t result = (EXPR);                     \
+        r[VM_EAX] = result;                                 \
+        writeU32(SLOT_AT(esp), result);                     \
+        r[VM_ESP] = esp + 1;                                \
         NEXT();                                             \
     }
 #define EAX_FORMS(name, EXPR, DIVIDES)                  \

@@ -258,6 +258,10 @@ const ImageCase imageCases[] = {
          t.op(isa::SUM, {isa::EAX, isa::EIP}).op(isa::HALT);
          return t;
      }},
+    {"stack_overflow_by_pushed_results",
+     [] {
+         return loopAround(200, [](TestImage &t) { t.op(isa::STO, {isa::EAX, 1}).op(isa::SUM, {isa::EBX, isa::EAX}).op(isa::SPVR, {isa::EAX}); });
+     }},
     {"stack_overflow_by_pushes",
      [] { return loopAround(200, [](TestImage &t) { t.op(isa::SPVI, {7}).op(isa::SPVR, {isa::EBX}); }); }},
     {"frame_slot_outside_the_stack",
@@ -355,7 +359,10 @@ TEST_F(DecodedRunTest, ImageWritesAndInterruptsBetweenInstructions)
 {
     TestImage t = loopAround(500, [](TestImage &t) { t.op(isa::STO, {isa::ECX, 5}).op(isa::ADD, {isa::EDX, isa::ECX}); });
     const uint32_t handler = t.here();
-    t.op(isa::STO, {isa::EDX, 1000}).op(isa::RET);
+    t.op(isa::STO, {isa::EDX, 1000});
+    const uint32_t jump = t.here();
+    t.op(isa::STO, {isa::EIP, jump + 6}); // to the `ret`, as `return` does
+    t.op(isa::RET);
     t.vectors[VEC_EXTI] = handler;
     const uint32_t addend = 36 + 5 + 3 + 6 + 3 + 2; // the immediate of `sto %ECX, 5`
     Events events;
