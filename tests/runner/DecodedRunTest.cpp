@@ -364,19 +364,19 @@ TEST_F(DecodedRunTest, ImageWritesAndInterruptsBetweenInstructions)
     t.op(isa::STO, {isa::EIP, jump + 6}); // to the `ret`, as `return` does
     t.op(isa::RET);
     t.vectors[VEC_EXTI] = handler;
-    const uint32_t addend = 36 + 5 + 3 + 6 + 3 + 2; // the immediate of `sto %ECX, 5`
+    constexpr uint32_t addend = 36 + 5 + 3 + 6 + 3 + 2; // the immediate of `sto %ECX, 5`
     Events events;
     events[100] = [] { vm_irq_exti(3, 1); };
     events[101] = [] {
         if (vm_can_interrupt(ISR_EXTI)) // taken: the routine is still running
             vm_irq_exti(4, 0);
     };
-    events[333] = [addend] {
+    events[333] = [] {
         const uint8_t seven[4] = {7, 0, 0, 0};
         image_write(addend, seven, 4);
     };
     events[900] = [] { vm_irq_exti(5, 1); };
-    events[1500] = [addend] {
+    events[1500] = [] {
         // Turns `sto %ECX, 7` into `add %ECX, %ECX; nop; nop; nop`.
         const uint8_t code[6] = {isa::ADD, isa::ECX, isa::ECX, isa::NOP, isa::NOP, isa::NOP};
         image_write(addend - 2, code, 6);
