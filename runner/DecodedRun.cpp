@@ -44,16 +44,17 @@ namespace {
 
 // Fused forms of the operations: a head that sets both operand registers,
 // the operation, then for EAX operations a tail. Heads: K (sto), SK (stos and
-// sto, either order), CK (cpy, sto), LL (stos, stos). Tails: none, J (jump on
+// sto, either order), CK (cpy, sto), LL (stos, stos), CL (cpy, stos). Tails:
+// none, J (jump on
 // EAX), NJ (`bnt %EAX` and a jump), S (store EAX into a frame slot), P (push
 // EAX).
 #define DECODED_HEAD_FORMS(X, head, name) \
     X(head##_##name) X(head##J_##name) X(head##NJ_##name) X(head##S_##name) X(head##P_##name)
 #define DECODED_EAX_FORMS(X, name)                                                    \
     DECODED_HEAD_FORMS(X, K, name) DECODED_HEAD_FORMS(X, SK, name) DECODED_HEAD_FORMS(X, CK, name) \
-    DECODED_HEAD_FORMS(X, LL, name)
-// Operations into their first register: the four heads, then stos OP ssvr.
-#define DECODED_A_FORMS(X, name) X(KA_##name) X(SKA_##name) X(CKA_##name) X(LLA_##name) X(SAS_##name)
+    DECODED_HEAD_FORMS(X, LL, name) DECODED_HEAD_FORMS(X, CL, name)
+// Operations into their first register: the five heads, then stos OP ssvr.
+#define DECODED_A_FORMS(X, name) X(KA_##name) X(SKA_##name) X(CKA_##name) X(LLA_##name) X(CLA_##name) X(SAS_##name)
 
 enum Kind : uint16_t {
 #define DECODED_KIND_ENUM(name) K_##name,
@@ -70,7 +71,7 @@ enum Kind : uint16_t {
 
 // The offsets of the fused forms of one operation from its first form:
 // head * TailCount + tail for EAX operations, the head for the others.
-enum Head : uint16_t { H_K, H_SK, H_CK, H_LL, HeadCount };
+enum Head : uint16_t { H_K, H_SK, H_CK, H_LL, H_CL, HeadCount };
 enum Tail : uint16_t { T_NONE, T_J, T_NJ, T_S, T_P, TailCount };
 constexpr uint16_t F_SAS = HeadCount;
 
@@ -206,6 +207,7 @@ bool isConstant(const DecodedOp &op)
 //     SK   (stos c,k1; sto b,imm)              x0 c, x1 k1, x2 b, x3 imm
 //     CK   (cpy c,d; sto b,imm)                x0 c, x1 d, x2 b, x3 imm
 //     LL   (stos c,k1; stos b,k2)              x0 c, x1 k1, x2 b, x3 k2
+//     CL   (cpy c,d; stos b,k2)                x0 c, x1 d, x2 b, x3 k2
 //   tails of EAX operations
 //     S    (ssvr k2,%EAX)                      x6 k2
 //     P    (spvr %EAX)
@@ -284,6 +286,8 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
             head = H_CK;
         } else if (isLoad(first) && isLoad(second)) {
             head = H_LL;
+        } else if (first.kind == K_CPY && scratch(first.x[0]) && isLoad(second) && first.x[1] != second.x[0]) {
+            head = H_CL; // (the copy's source is not the load's register: see CK)
         } else {
             headLength = 0;
         }
@@ -881,6 +885,10 @@ op_RWUP: {
     SLOT(op->x[3], s2)                      \
     r[op->x[0]] = readU32(SLOT_AT(s1));     \
     r[op->x[2]] = readU32(SLOT_AT(s2));
+#define HEAD_CL                             \
+    SLOT(op->x[3], s2)                      \
+    r[op->x[0]] = r[op->x[1]];              \
+    r[op->x[2]] = readU32(SLOT_AT(s2));
 // x and y of the operation; a zero divisor takes the plain steps.
 #define OPERANDS(DIVIDES)                                   \
     const uint32_t x = r[op->x[4]], y = r[op->x[5]];        \
@@ -936,7 +944,8 @@ op_RWUP: {
     EAX_HEAD_FORMS(K, name, EXPR, DIVIDES)              \
     EAX_HEAD_FORMS(SK, name, EXPR, DIVIDES)             \
     EAX_HEAD_FORMS(CK, name, EXPR, DIVIDES)             \
-    EAX_HEAD_FORMS(LL, name, EXPR, DIVIDES)
+    EAX_HEAD_FORMS(LL, name, EXPR, DIVIDES)             \
+    EAX_HEAD_FORMS(CL, name, EXPR, DIVIDES)
 #define A_HEAD_FORM(head, name, EXPR, DIVIDES)          \
     op_##head##A_##name : {                             \
         HEAD_##head                                     \
@@ -949,6 +958,7 @@ op_RWUP: {
     A_HEAD_FORM(SK, name, EXPR, DIVIDES)                \
     A_HEAD_FORM(CK, name, EXPR, DIVIDES)                \
     A_HEAD_FORM(LL, name, EXPR, DIVIDES)                \
+    A_HEAD_FORM(CL, name, EXPR, DIVIDES)                \
     op_SAS_##name : {                                   \
         SLOT(op->x[1], s1)                              \
         SLOT(op->x[6], s3)                              \
@@ -972,6 +982,7 @@ op_RWUP: {
 #undef HEAD_SK
 #undef HEAD_CK
 #undef HEAD_LL
+#undef HEAD_CL
 
 #define INCREMENT                                       \
     SLOT(op->x[1], s)                                   \

@@ -188,6 +188,14 @@ const ImageCase imageCases[] = {
              t.op(isa::CPY, {isa::ECX, isa::EBX}).op(isa::STO, {isa::EAX, 3}).op(isa::REM, {isa::EAX, isa::EDX});
          });
      }},
+    {"division_by_zero_after_a_copy_and_a_load",
+     [] {
+         return loopAround(10, [](TestImage &t) {
+             t.op(isa::STO, {isa::EDX, 6}).op(isa::SUB, {isa::EDX, isa::EBX});   // 6 - round
+             t.op(isa::CPY, {isa::ECX, isa::EDX}).op(isa::STOS, {isa::EAX, 0}).op(isa::MOD, {isa::EAX, isa::ECX});
+             t.op(isa::SPVR, {isa::EAX}).op(isa::SRW, {1});
+         });
+     }},
     {"division_by_zero_loaded_from_slots",
      [] {
          return loopAround(10, [](TestImage &t) {
