@@ -1,5 +1,7 @@
 #include "ZorvProject.h"
 
+#include "ZorvProjectResources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +54,8 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error
 ZorvProject::ZorvProject(QObject *parent)
     : QObject(parent)
 {
+    // The built-in packages must be readable before the first "sys://" choice.
+    zorvProjectInitResources();
 }
 
 ZorvProject::~ZorvProject() = default;
@@ -73,6 +77,7 @@ QString ZorvProject::projectFilter()
 
 QStringList ZorvProject::systemBsps()
 {
+    zorvProjectInitResources();
     QStringList result;
     const QStringList names = QDir(kSystemBspDirectory)
                                   .entryList({QStringLiteral("*.zbsp")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
@@ -325,10 +330,6 @@ bool ZorvProject::addFiles(const QString &file, bool main)
             emit error(tr("Cannot add file %1 - already exists").arg(file));
             return false;
         }
-    }
-    if (!isInside(relativePath(file), directory())) {
-        emit error(tr("Cannot add file %1 - it lies outside the project directory").arg(file));
-        return false;
     }
     QJsonObject entry{{kName, parts.second}, {kPath, parts.first}, {kFlags, QJsonArray()}};
     if (main && m_mainPath.isEmpty()) {
@@ -590,7 +591,12 @@ QString ZorvProject::checkEntry(const QJsonObject &entry, const QString &project
     const QString path = entry.value(kPath).toString();
     const bool plainName = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
                            && name != QLatin1String(".") && name != QLatin1String("..");
-    if (!plainName || isForeignAbsolute(path) || !isInside(entryPath(entry), projectDirectory))
+    // A file may live beside the project ("path" with ".." steps) or on
+    // another root (an absolute "path"): the format allows both. Its name,
+    // however, is a bare file name and never leads anywhere else.
+    Q_UNUSED(path)
+    Q_UNUSED(projectDirectory)
+    if (!plainName)
         return tr("Project file refers to %1 outside the project directory").arg(entryPath(entry));
     return QString();
 }

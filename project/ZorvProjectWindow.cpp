@@ -2,10 +2,17 @@
 
 #include "Bsp.h"
 #include "DarkMode.h"
+#include "QCodeEditor.h"
 #include "QMaterialIcon.h"
+#include "QSyntaxStyle.h"
+#include "QXMLHighlighter.h"
+#include "QZOSHighlighter.h"
+#include "QZorvExtendedCompleter.h"
 #include "QToolLineEdit.h"
+#include "SvgViewer.h"
 #include "ZorvProject.h"
 #include "ZorvProjectBuild.h"
+#include "ZorvProjectResources.h"
 #include "ZorvProjectWindowForm.h"
 
 #include <QApplication>
@@ -37,11 +44,14 @@ ZorvProjectWindow::ZorvProjectWindow(QWidget *parent)
     , scriptHighlighter(nullptr)
     , xmlHighlighter(nullptr)
 {
+    // The script highlighter reads the language definition from these.
+    zorvProjectInitResources();
     ui->setupUi(this);
-    schematicViewer = new ZorvEditorKit::SchematicViewer(this, Qt::Window);
-    completer = new ZorvEditorKit::Completer(this);
-    scriptHighlighter = new ZorvEditorKit::ScriptHighlighter;
-    xmlHighlighter = new ZorvEditorKit::XmlHighlighter;
+    schematicViewer = new SvgViewer(this, Qt::Window);
+    completer = new QZorvExtendedCompleter(this);
+    scriptHighlighter = new QZOSHighlighter;
+    xmlHighlighter = new QXMLHighlighter;
+    finder.setEditor(ui->codeEditor);
 
     ui->controlWidget->setEnabled(false);
     QMaterialIcon *icons = QMaterialIcon::instance();
@@ -548,7 +558,7 @@ void ZorvProjectWindow::applySettings()
     QSettings settings;
     const int theme = settings.value(QStringLiteral("Editor/Theme"), 0).toInt();
     const bool dark = theme == 2 || (theme != 1 && isDarkMode());
-    ui->codeEditor->setSyntaxStyle(dark ? ZorvEditorKit::Style::darkStyle() : ZorvEditorKit::Style::defaultStyle());
+    ui->codeEditor->setSyntaxStyle(dark ? QSyntaxStyle::darkStyle() : QSyntaxStyle::defaultStyle());
     ui->codeEditor->setAutoParentheses(settings.value(QStringLiteral("Editor/AutoPar"), true).toBool());
     ui->codeEditor->setTabReplace(settings.value(QStringLiteral("Editor/UseSpaces"), true).toBool());
     ui->codeEditor->setTabReplaceSize(settings.value(QStringLiteral("Editor/TabWidth"), 4).toInt());
@@ -671,110 +681,29 @@ void ZorvProjectWindow::showFindReplace()
     on_codeFindEdit_textChanged(ui->codeFindEdit->text());
 }
 
-void ZorvProjectWindow::selectMatch(const QTextCursor &match)
-{
-    QTextDocument *document = ui->codeEditor->document();
-    const bool wasModified = document->isModified();
-    ui->codeEditor->setTextCursor(match);
-    findPosition = match.selectionEnd();
-    if (!wasModified)
-        document->setModified(false);
-}
-
-void ZorvProjectWindow::findNext(const QString &text, bool wrap)
-{
-    const QTextCursor match = ui->codeEditor->document()->find(text, findPosition);
-    if (!match.isNull()) {
-        selectMatch(match);
-    } else if (wrap) {
-        findPosition = 0;
-        findNext(text, false);
-    }
-}
-
-void ZorvProjectWindow::findPrevious(const QString &text, bool wrap)
-{
-    QTextDocument *document = ui->codeEditor->document();
-    QTextCursor match = document->find(text, findPosition - 1, QTextDocument::FindBackward);
-    if (!match.isNull() && match.selectionEnd() >= findPosition) {
-        findPosition = match.selectionEnd() - text.size();
-        match = document->find(text, findPosition, QTextDocument::FindBackward);
-    }
-    if (!match.isNull()) {
-        selectMatch(match);
-    } else if (wrap) {
-        findPosition = document->characterCount();
-        findPrevious(text, false);
-    }
-}
-
 void ZorvProjectWindow::on_codeFindEdit_textChanged(QString text)
 {
-    if (text.isEmpty())
-        return;
-    const QTextCursor cursor = ui->codeEditor->textCursor();
-    findPosition = cursor.position() - cursor.selectedText().size();
-    findNext(text, true);
+    finder.searchAsTyped(text);
 }
 
 void ZorvProjectWindow::on_codeFindNextButton_clicked()
 {
-    const QString text = ui->codeFindEdit->text();
-    if (text.isEmpty())
-        return;
-    if (findPosition < 1)
-        findPosition = 0;
-    findNext(text, true);
+    finder.next(ui->codeFindEdit->text());
 }
 
 void ZorvProjectWindow::on_codeFindPrevButton_clicked()
 {
-    const QString text = ui->codeFindEdit->text();
-    if (text.isEmpty())
-        return;
-    if (findPosition < 0)
-        findPosition = ui->codeEditor->textCursor().position();
-    if (findPosition == 0)
-        findPosition = ui->codeEditor->document()->characterCount();
-    findPrevious(text, true);
+    finder.previous(ui->codeFindEdit->text());
 }
 
 void ZorvProjectWindow::on_codeReplaceButton_clicked()
 {
-    const QString text = ui->codeFindEdit->text();
-    if (text.isEmpty())
-        return;
-    QTextCursor cursor = ui->codeEditor->textCursor();
-    if (cursor.selectedText() != text)
-        return;
-    cursor.insertText(ui->codeReplaceEdit->text());
-    ui->codeEditor->setTextCursor(cursor);
-    findPosition = cursor.position();
-    findNext(text, true);
+    finder.replace(ui->codeFindEdit->text(), ui->codeReplaceEdit->text());
 }
 
 void ZorvProjectWindow::on_codeReplaceAllButton_clicked()
 {
-    // Every match the search finds (case ignored, as Next does), in one undo
-    // step; each search goes on after the inserted text, so a replacement
-    // that contains the searched text is neither searched again nor skipped.
-    const QString text = ui->codeFindEdit->text();
-    if (text.isEmpty())
-        return;
-    QTextDocument *document = ui->codeEditor->document();
-    const QString replacement = ui->codeReplaceEdit->text();
-    QTextCursor edit(document);
-    edit.beginEditBlock();
-    int position = 0;
-    for (;;) {
-        QTextCursor match = document->find(text, position);
-        if (match.isNull())
-            break;
-        match.insertText(replacement);
-        position = match.position();
-    }
-    edit.endEditBlock();
-    findPosition = -1;
+    finder.replaceAll(ui->codeFindEdit->text(), ui->codeReplaceEdit->text());
 }
 
 // ---- Temporary files ----

@@ -1,7 +1,7 @@
 #ifndef ZORVPROJECTWINDOW_H
 #define ZORVPROJECTWINDOW_H
 
-#include "ZorvEditorKit.h"
+#include "ZorvFindReplace.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -11,8 +11,11 @@
 #include <functional>
 
 class ZorvProject;
-class QTextCursor;
 class ZorvProjectWindowForm;
+class SvgViewer;
+class QZorvExtendedCompleter;
+class QZOSHighlighter;
+class QXMLHighlighter;
 
 namespace zorv {
 class Bsp;
@@ -134,18 +137,16 @@ private:
     void warn(const QString &title, const QString &text);
     void setCompiled(bool on);
     void validateBsp();
-    void findNext(const QString &text, bool wrap);
-    void findPrevious(const QString &text, bool wrap);
-    void selectMatch(const QTextCursor &match);
 
     ZorvProjectWindowForm *ui;
-    ZorvEditorKit::SchematicViewer *schematicViewer;
+    SvgViewer *schematicViewer;
     bool findToggle = false;
     QString currentFile;
-    int findPosition = -1;
-    ZorvEditorKit::Completer *completer;
-    ZorvEditorKit::ScriptHighlighter *scriptHighlighter;
-    ZorvEditorKit::XmlHighlighter *xmlHighlighter;
+    // The search of the find bar; it keeps the position the next search starts from.
+    ZorvFindReplace finder;
+    QZorvExtendedCompleter *completer;
+    QZOSHighlighter *scriptHighlighter;
+    QXMLHighlighter *xmlHighlighter;
     DialogHook m_dialogHook;
 };
 

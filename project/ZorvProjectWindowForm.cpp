@@ -1,5 +1,6 @@
 #include "ZorvProjectWindowForm.h"
 
+#include "QCodeEditor.h"
 #include "QToolLineEdit.h"
 
 #include <QComboBox>
@@ -90,7 +91,7 @@ void ZorvProjectWindowForm::setupUi(QWidget *window)
     controlLayout->addItem(new QSpacerItem(352, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayout->addWidget(controlWidget);
 
-    codeEditor = new ZorvEditorKit::Editor(window);
+    codeEditor = new QCodeEditor(window);
     codeEditor->setObjectName(QStringLiteral("codeEditor"));
     verticalLayout->addWidget(codeEditor);
 

@@ -1,7 +1,7 @@
 #ifndef ZORVPROJECTWINDOWFORM_H
 #define ZORVPROJECTWINDOWFORM_H
 
-#include "ZorvEditorKit.h"
+class QCodeEditor;
 
 class QComboBox;
 class QGridLayout;
@@ -32,7 +32,7 @@ public:
     QToolButton *codeRemoveTool = nullptr;
     QToolButton *projectBspButton = nullptr;
     QToolButton *projectButton = nullptr;
-    ZorvEditorKit::Editor *codeEditor = nullptr;
+    QCodeEditor *codeEditor = nullptr;
     QWidget *codeFindReplaceWidget = nullptr;
     QGridLayout *gridLayout_2 = nullptr;
     QLabel *label_6 = nullptr;

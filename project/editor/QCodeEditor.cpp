@@ -117,6 +117,7 @@ void QCodeEditor::setCompleter(QCompleter *completer)
         return;
     completer->setWidget(this);
     completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->popup()->setFont(font());
     connect(completer, QOverload<const QString &>::of(&QCompleter::activated), this,
             &QCodeEditor::insertCompletion, Qt::UniqueConnection);
 }
@@ -243,6 +244,8 @@ void QCodeEditor::changeEvent(QEvent *event)
 {
     QTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        if (m_completer)
+            m_completer->popup()->setFont(font());
         updateTabStop();
         updateLineNumberAreaGeometry();
     }

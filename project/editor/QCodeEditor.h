@@ -1,6 +1,8 @@
 #ifndef QCODEEDITOR_H
 #define QCODEEDITOR_H
 
+#include "QSyntaxStyle.h"
+
 #include <QPointer>
 #include <QTextEdit>
 #include <QVector>
@@ -8,7 +10,6 @@
 class QCompleter;
 class QLineNumberArea;
 class QStyleSyntaxHighlighter;
-class QSyntaxStyle;
 class QTextBlock;
 
 // A plain-text code editor: line numbers, the current line and matching
@@ -96,7 +97,7 @@ private:
     int findMatchingBracket(int position, QChar bracket, QChar partner, bool forward) const;
 
     QLineNumberArea *m_lineNumberArea;
-    QSyntaxStyle *m_syntaxStyle = nullptr;
+    QPointer<QSyntaxStyle> m_syntaxStyle;
     QPointer<QStyleSyntaxHighlighter> m_highlighter;
     QPointer<QCompleter> m_completer;
 

@@ -1,10 +1,12 @@
 #ifndef QLINENUMBERAREA_H
 #define QLINENUMBERAREA_H
 
+#include "QSyntaxStyle.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class QCodeEditor;
-class QSyntaxStyle;
 
 // The strip left of a code editor's text that shows the line numbers of the
 // visible lines, the current one emphasised, in the colours of the editor's style.
@@ -24,7 +26,7 @@ protected:
 
 private:
     QCodeEditor *m_editor;
-    QSyntaxStyle *m_syntaxStyle = nullptr;
+    QPointer<QSyntaxStyle> m_syntaxStyle;
 };
 
 #endif // QLINENUMBERAREA_H

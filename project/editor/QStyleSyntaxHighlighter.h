@@ -1,9 +1,11 @@
 #ifndef QSTYLESYNTAXHIGHLIGHTER_H
 #define QSTYLESYNTAXHIGHLIGHTER_H
 
-#include <QSyntaxHighlighter>
+#include "QSyntaxStyle.h"
 
-class QSyntaxStyle;
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSyntaxHighlighter>
 
 // A highlighter that paints with the formats of a syntax style. The editor that
 // owns the highlighter's document hands it the editor's current style.
@@ -27,8 +29,19 @@ protected:
     // The style's format under name; a plain format without a style.
     QTextCharFormat styleFormat(const QString &name) const;
 
+    // Block state of a line that ends inside an unterminated block comment.
+    enum BlockState { OutsideComment = 0, InsideComment = 1 };
+
+    // Paints block comments: from the line's start when the previous line ended
+    // inside one, otherwise from the first opening; each runs to the first
+    // closing after its opening (or to the line's end, which sets
+    // InsideComment), and the next one starts at the first opening after it.
+    // Each pattern is matched once per line, so long lines stay fast.
+    void highlightBlockComments(const QString &text, const QRegularExpression &open,
+                                const QRegularExpression &close, const QString &formatName);
+
 private:
-    QSyntaxStyle *m_syntaxStyle = nullptr;
+    QPointer<QSyntaxStyle> m_syntaxStyle;
 };
 
 #endif // QSTYLESYNTAXHIGHLIGHTER_H

@@ -1,9 +1,5 @@
 #include "QXMLHighlighter.h"
 
-namespace {
-enum BlockState { OutsideComment = 0, InsideComment = 1 };
-}
-
 QXMLHighlighter::QXMLHighlighter(QTextDocument *document)
     : QStyleSyntaxHighlighter(document)
     , m_commentStart(QStringLiteral("<!--"))
@@ -29,25 +25,5 @@ void QXMLHighlighter::highlightBlock(const QString &text)
         }
     }
 
-    setCurrentBlockState(OutsideComment);
-    int start = 0;
-    if (previousBlockState() != InsideComment) {
-        const QRegularExpressionMatch open = m_commentStart.match(text);
-        if (!open.hasMatch())
-            return;
-        start = open.capturedStart();
-    }
-    while (start >= 0) {
-        const QRegularExpressionMatch close = m_commentEnd.match(text, start);
-        int length;
-        if (!close.hasMatch()) {
-            setCurrentBlockState(InsideComment);
-            length = text.length() - start;
-        } else {
-            length = close.capturedEnd() - start;
-        }
-        setFormat(start, length, styleFormat(QStringLiteral("Comment")));
-        const QRegularExpressionMatch next = m_commentStart.match(text, start + length);
-        start = next.hasMatch() ? next.capturedStart() : -1;
-    }
+    highlightBlockComments(text, m_commentStart, m_commentEnd, QStringLiteral("Comment"));
 }

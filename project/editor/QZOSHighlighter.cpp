@@ -4,10 +4,6 @@
 
 #include <QFile>
 
-namespace {
-enum BlockState { OutsideComment = 0, InsideComment = 1 };
-}
-
 QZOSHighlighter::QZOSHighlighter(QTextDocument *document)
     : QStyleSyntaxHighlighter(document)
     , includePattern(QStringLiteral(R"(^\s*#\s*include\s*([<"][^:?"<>\|]+[">]))"))
@@ -73,26 +69,5 @@ void QZOSHighlighter::highlightBlock(const QString &text)
     for (const HighlightRule &rule : qAsConst(rules))
         paintMatches(rule.pattern, text, 0, rule.formatName);
 
-    setCurrentBlockState(OutsideComment);
-    int start = 0;
-    if (previousBlockState() != InsideComment) {
-        const QRegularExpressionMatch open = commentStartPattern.match(text);
-        if (!open.hasMatch())
-            return;
-        start = open.capturedStart();
-    }
-    const QTextCharFormat comment = styleFormat(QStringLiteral("Comment"));
-    while (start >= 0) {
-        const QRegularExpressionMatch close = commentEndPattern.match(text, start);
-        int length;
-        if (!close.hasMatch()) {
-            setCurrentBlockState(InsideComment);
-            length = text.length() - start;
-        } else {
-            length = close.capturedEnd() - start;
-        }
-        setFormat(start, length, comment);
-        const QRegularExpressionMatch next = commentStartPattern.match(text, start + length);
-        start = next.hasMatch() ? next.capturedStart() : -1;
-    }
+    highlightBlockComments(text, commentStartPattern, commentEndPattern, QStringLiteral("Comment"));
 }

@@ -124,14 +124,8 @@ TEST_F(ProjectModelTest, LoadErrorsInOrder)
         {"no main", json({{"files", QJsonArray{entry("main.zos")}}}), "Invalid project - \"main\" file is missing"},
         {"no files", json({{"name", "x"}}), "Invalid project - \"main\" file is missing"},
         {"empty files", json({{"files", QJsonArray()}}), "Invalid project - \"main\" file is missing"},
-        {"absolute path", json({{"files", QJsonArray{entry("passwd", "/etc", true)}}}),
-         "Project file refers to /etc/passwd outside the project directory"},
-        {"parent steps", json({{"files", QJsonArray{entry("x.zos", "sub/../..", true)}}}),
-         "Project file refers to sub/../../x.zos outside the project directory"},
         {"name with a path", json({{"files", QJsonArray{entry("../x.zos", "", true)}}}),
          "Project file refers to ../x.zos outside the project directory"},
-        {"drive path", json({{"files", QJsonArray{entry("x.zos", "C:/Windows", true)}}}),
-         "Project file refers to C:/Windows/x.zos outside the project directory"},
         {"package outside", json({{"files", QJsonArray{mainEntry}}, {"bsp", "../../etc/passwd"}}),
          "Project file refers to ../../etc/passwd outside the project directory"},
         {"document outside", json({{"files", QJsonArray{mainEntry}},
@@ -227,35 +221,38 @@ TEST_F(ProjectModelTest, FilesAndPaths)
     EXPECT_EQ(project.mainFilePath(), folder.path("app/sub/main.zos"));
     EXPECT_TRUE(project.addFiles("more/util.zos", true)); // a second main is a plain file
     EXPECT_FALSE(project.addFiles(folder.path("app/lib.zos")));
-    EXPECT_FALSE(project.addFiles(folder.path("other/far.zos")));
+    // A file in a sibling folder is kept with ".." steps, and stays out of packages.
+    EXPECT_TRUE(project.addFiles(folder.path("other/far.zos")));
     EXPECT_EQ(errors.texts(),
               QStringList({"Cannot add files - project location is not specified",
-                           "Cannot add file " + folder.path("app/lib.zos") + " - already exists",
-                           "Cannot add file " + folder.path("other/far.zos")
-                               + " - it lies outside the project directory"}));
+                           "Cannot add file " + folder.path("app/lib.zos") + " - already exists"}));
     const QJsonArray files = project.value("files").toArray();
-    ASSERT_EQ(files.size(), 3);
+    ASSERT_EQ(files.size(), 4);
     EXPECT_EQ(files.at(0).toObject(), entry("lib.zos"));
     EXPECT_EQ(files.at(1).toObject(), entry("main.zos", "sub", true));
     EXPECT_EQ(files.at(2).toObject(), entry("util.zos", "more"));
-    EXPECT_EQ(project.items(), QStringList({"sub/main.zos", "lib.zos", "more/util.zos"}));
-    EXPECT_EQ(project.absoluteFiles(),
-              QStringList({folder.path("app"), folder.path("app/sub"), folder.path("app/more")}));
+    EXPECT_EQ(files.at(3).toObject(), entry("far.zos", "../other"));
+    EXPECT_EQ(project.items(), QStringList({"sub/main.zos", "lib.zos", "more/util.zos", "../other/far.zos"}));
+    EXPECT_EQ(project.absoluteFiles(), QStringList({folder.path("app"), folder.path("app/sub"), folder.path("app/more"),
+                                                    folder.path("other")}));
     EXPECT_EQ(project.packageFiles(), QStringList({"lib.zos", "main.zos", "util.zos"}));
+    EXPECT_EQ(project.fileCount(), 4);
     EXPECT_EQ(project.relativePath(folder.path("other/far.zos")), "../other/far.zos");
     EXPECT_EQ(project.relativePath("a/./b/../c.zos"), "a/c.zos");
     EXPECT_EQ(project.absolutePath("lib.zos"), folder.path("app/lib.zos"));
     EXPECT_EQ(project.absolutePath("/x/y"), "/x/y");
     EXPECT_EQ(project.absolutePath(""), "");
 
-    // The saved project loads again with the same main script.
+    // The saved project loads again with the same main script (and the sibling file).
     ASSERT_TRUE(project.save());
     ZorvProject again;
     ASSERT_TRUE(again.load(folder.path("app/p.zcpro")));
     EXPECT_EQ(again.mainFilePath(), folder.path("app/sub/main.zos"));
 
+    EXPECT_EQ(again.fileCount(), 4);
+
     EXPECT_TRUE(project.removeFiles("sub/main.zos"));
-    EXPECT_EQ(project.fileCount(), 2);
+    EXPECT_EQ(project.fileCount(), 3);
     EXPECT_EQ(project.mainPath(), "sub/main.zos");
 }
 

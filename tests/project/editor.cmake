@@ -2,6 +2,8 @@
 if(TARGET zorv_project)
   find_package(Qt5 REQUIRED COMPONENTS Test Widgets Svg)
   set(editor_test_data ${CMAKE_CURRENT_SOURCE_DIR}/data/editor)
+  # The suppression file is set where the test function is defined, out of this scope.
+  set(ZORV_QT_TEST_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/tests/widgets/qt-offscreen.supp)
 
   function(zorv_add_editor_test name)
     zorv_add_qt_test(${name} ${ARGN} LIBRARIES zorv_project)
@@ -19,4 +21,13 @@ if(TARGET zorv_project)
   zorv_add_editor_test(project_editor_keys_test SOURCES tst_editor_keys.cpp)
   zorv_add_editor_test(project_editor_find_test SOURCES tst_editor_find.cpp)
   zorv_add_editor_test(project_editor_svgviewer_test SOURCES tst_editor_svgviewer.cpp)
+endif()
+
+# The editor's benchmark (bench/editor): built with the tests, never run by ctest.
+if(TARGET zorv_project)
+  add_executable(editor_bench ${CMAKE_SOURCE_DIR}/bench/editor/editor_bench.cpp
+                 ${CMAKE_CURRENT_SOURCE_DIR}/data/editor/editor_test.qrc)
+  set_target_properties(editor_bench PROPERTIES AUTOMOC ON AUTORCC ON
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(editor_bench PRIVATE zorv_project)
 endif()

@@ -1,6 +1,7 @@
 // Script highlighting: the format every token of a sample script ends with.
 #include "QCodeEditor.h"
 #include "QSyntaxStyle.h"
+#include "QXMLHighlighter.h"
 #include "QZOSHighlighter.h"
 
 #include <QFile>
@@ -49,6 +50,8 @@ private slots:
     void unclosedCommentRunsToClosingBlock();
     void editingReopensComment();
     void withoutLanguageResourceOnlyFixedPatterns();
+    void packageXmlFormats_data();
+    void packageXmlFormats();
 
 private:
     QSyntaxStyle m_style;
@@ -184,6 +187,17 @@ void EditorHighlighterTest::unclosedCommentRunsToClosingBlock()
     QCOMPARE(formatAt(document.findBlockByNumber(2), 3), QStringLiteral("Comment"));
     QCOMPARE(formatAt(document.findBlockByNumber(2), 5), QString());
     QCOMPARE(formatAt(document.findBlockByNumber(3), 0), QString());
+
+    // A closing needs its own two characters after the opening.
+    document.setPlainText("a /*/ b */ c /**/ d");
+    highlighter.rehighlight();
+    const QTextBlock line = document.firstBlock();
+    QCOMPARE(formatAt(line, 0), QString());
+    QCOMPARE(formatAt(line, 6), QStringLiteral("Comment"));
+    QCOMPARE(formatAt(line, 11), QString());
+    QCOMPARE(formatAt(line, 16), QStringLiteral("Comment"));
+    QCOMPARE(formatAt(line, 18), QString());
+    QCOMPARE(line.userState(), 0);
 }
 
 void EditorHighlighterTest::editingReopensComment()
@@ -204,7 +218,9 @@ void EditorHighlighterTest::editingReopensComment()
 
 void EditorHighlighterTest::withoutLanguageResourceOnlyFixedPatterns()
 {
+    // The language definition comes from the test's resource and the project library's.
     Q_CLEANUP_RESOURCE(editor_test);
+    Q_CLEANUP_RESOURCE(project);
     QVERIFY(!QFile::exists(":/languages/zos.xml"));
     {
         QZOSHighlighter highlighter;
@@ -220,7 +236,46 @@ void EditorHighlighterTest::withoutLanguageResourceOnlyFixedPatterns()
         QCOMPARE(formatAt(block, 27), QString());                  // no number rule
         QCOMPARE(formatAt(block, 34), QStringLiteral("Comment"));
     }
+    Q_INIT_RESOURCE(project);
     Q_INIT_RESOURCE(editor_test);
+    QVERIFY(QFile::exists(":/languages/zos.xml"));
+}
+
+void EditorHighlighterTest::packageXmlFormats_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("declaration") << 0 << "<?xml version=\"1.0\"?>" << "Preprocessor";
+    QTest::newRow("comment") << 1 << "<!-- pins" << "Comment";
+    QTest::newRow("comment goes on") << 2 << "A to I -->" << "Comment";
+    QTest::newRow("element") << 3 << "<Peripheral" << "Keyword";
+    QTest::newRow("attribute") << 3 << "name" << "Type";
+    QTest::newRow("value") << 3 << "\"PXn\"" << "String";
+    QTest::newRow("tag end") << 3 << ">" << "Keyword";
+    QTest::newRow("text") << 4 << "GPIO" << "";
+    QTest::newRow("entity") << 4 << "&amp;" << "Number";
+    QTest::newRow("closing element") << 4 << "</Note>" << "Keyword";
+}
+
+void EditorHighlighterTest::packageXmlFormats()
+{
+    QFETCH(int, line);
+    QFETCH(QString, token);
+    QFETCH(QString, format);
+    QCodeEditor editor;
+    QXMLHighlighter highlighter;
+    editor.setSyntaxStyle(&m_style);
+    editor.setPlainText("<?xml version=\"1.0\"?>\n<!-- pins\n     A to I -->\n"
+                        "<Peripheral name=\"PXn\" template=\"true\">\n<Note>GPIO &amp; more</Note>");
+    editor.setHighlighter(&highlighter);
+    const QTextBlock block = editor.document()->findBlockByNumber(line);
+    const int column = block.text().indexOf(token);
+    QVERIFY2(column >= 0, qPrintable(block.text()));
+    for (int i = 0; i < token.size(); ++i) {
+        if (!token.at(i).isSpace())
+            QCOMPARE(formatAt(block, column + i), format);
+    }
 }
 
 QTEST_MAIN(EditorHighlighterTest)

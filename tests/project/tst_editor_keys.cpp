@@ -311,6 +311,7 @@ void EditorKeysTest::dottedWordListsRegisters()
     QVERIFY(m_completer->popup()->isVisible());
     QCOMPARE(m_completer->completionPrefix(), QStringLiteral("PA0."));
     QCOMPARE(m_completer->completionCount(), 5);
+    QCOMPARE(m_completer->popup()->font().family(), m_editor->font().family());
     typeInto("M");
     QCOMPARE(m_completer->completionCount(), 1);
     QCOMPARE(m_completer->currentCompletion(), QStringLiteral("PA0.MODE"));

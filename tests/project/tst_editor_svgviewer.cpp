@@ -91,7 +91,7 @@ void EditorSvgViewerTest::badFilesLeaveDrawingEmpty_data()
     QTest::newRow("missing") << "missing.svg" << QByteArray();
     QTest::newRow("not svg") << "notes.svg" << QByteArray("just some text, no drawing");
     QTest::newRow("truncated") << "cut.svg" << redSquare.left(60);
-    QTest::newRow("binary") << "noise.svg" << QByteArray("\x00\xff\x10<svg", 9);
+    QTest::newRow("binary") << "noise.svg" << QByteArray("\x00\xff\x10<svg", 7);
 }
 
 void EditorSvgViewerTest::badFilesLeaveDrawingEmpty()

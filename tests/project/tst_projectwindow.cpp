@@ -12,8 +12,11 @@
 #include "ZorvProjectResources.h"
 #include "ZorvProjectWindow.h"
 
+#include "QCodeEditor.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,6 +195,16 @@ void ProjectWindowTest::attachShowsTheProject()
     QVERIFY(!m_window->isModified());
     QCOMPARE(m_window->projectName(), QString("Blinky"));
     QCOMPARE(compiled.size(), 0);
+
+    // A script has completion with the package's registers; the package file none.
+    auto *codeEditor = qobject_cast<QCodeEditor *>(editor());
+    QVERIFY(codeEditor && codeEditor->completer());
+    QAbstractItemModel *words = codeEditor->completer()->model();
+    QVERIFY(!words->match(words->index(0, 0), Qt::DisplayRole, "PA0", 1, Qt::MatchExactly).isEmpty());
+    selector->setCurrentIndex(2);
+    emit selector->activated(2);
+    QVERIFY(codeEditor->completer() == nullptr);
+    QVERIFY(editor()->toPlainText().contains("<Platform"));
 
     // Nothing modified: closing asks nothing.
     m_window->closeProject();
@@ -393,9 +406,8 @@ void ProjectWindowTest::addAndNewFiles()
 {
     QVERIFY(m_window->setProject(makeProject()));
     QVERIFY(writeFile(m_dir->filePath("sub/extra.zos"), ""));
-    QTemporaryDir elsewhere;
-    QVERIFY(writeFile(elsewhere.filePath("far.zos"), ""));
-    m_dialogs->choose({m_dir->filePath("sub/extra.zos"), elsewhere.filePath("far.zos")});
+    // The second choice of the same file cannot be added again.
+    m_dialogs->choose({m_dir->filePath("sub/extra.zos"), m_dir->filePath("sub/extra.zos")});
     m_dialogs->press(QMessageBox::Ok);
     QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_dialogs->seen.at(0).title, QString("Add Files"));

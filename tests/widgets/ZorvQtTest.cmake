@@ -9,7 +9,8 @@
 # the offscreen platform; Gallery pictures go to <build folder>/gallery; in
 # sanitizer builds the platform plugin's own leaks at exit are suppressed.
 find_package(Qt5 REQUIRED COMPONENTS Test Widgets)
-set(ZORV_QT_TEST_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/qt-offscreen.supp)
+set(ZORV_QT_TEST_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/qt-offscreen.supp CACHE INTERNAL
+    "LeakSanitizer suppressions of the Qt offscreen platform, for every Qt test folder")
 
 function(zorv_add_qt_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;SCENARIOS" ${ARGN})

@@ -1,0 +1,741 @@
+#include "HIDDfu.h"
+
+#include "DarkMode.h"
+#include "DfuPackage.h"
+#include "DfuResources.h"
+#include "DfuStatus.h"
+#include "DropArea.h"
+#include "QAutoCloseMessageBox.h"
+#include "QMaterialIcon.h"
+#include "UARTCommunicator.h"
+#include "hiddfu_runner.h"
+#include "hiddfu_usb_geometry.h"
+#include "HIDProxy.h"
+#include "HIDProxyDesktop.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+namespace {
+
+const char *const Manufacturer = "Velmora";
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &toolTip, const char *glyph)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(QStringLiteral("..."));
+    if (!toolTip.isEmpty())
+        button->setToolTip(toolTip);
+    QMaterialIcon::instance()->setButtonIcon(QLatin1String(glyph), button);
+    return button;
+}
+
+QString latin1UpToZero(const QByteArray &bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromLatin1(zero >= 0 ? bytes.left(zero) : bytes);
+}
+
+} // namespace
+
+HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+    , m_dialogHook(defaultDfuDialogHook())
+{
+    if ((flags & Qt::WindowType_Mask) == Qt::Dialog) {
+        m_windowMode = DialogMode;
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowModality(Qt::WindowModal);
+    } else if (flags & Qt::Window) {
+        m_windowMode = ApplicationMode;
+    }
+    buildForm();
+    m_searchTimer.setInterval(500);
+    connect(&m_searchTimer, &QTimer::timeout, this, &HIDDfu::connectDfu);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void HIDDfu::buildForm()
+{
+    setObjectName(QStringLiteral("HIDDfu"));
+    setWindowTitle(tr("Firmware Updater"));
+    setWindowIcon(QIcon(QStringLiteral(":/dfu/images/dfu_icon.ico")));
+    resize(400, 300);
+    setStyleSheet(isDarkMode() ? QStringLiteral("HIDDfu{background:black;}")
+                               : QStringLiteral("HIDDfu{background:white;}"));
+
+    auto *layout = new QVBoxLayout(this);
+    controlWidget = new QWidget(this);
+    controlWidget->setObjectName(QStringLiteral("controlWidget"));
+    auto *tools = new QHBoxLayout(controlWidget);
+    tools->setContentsMargins(0, 0, 0, 0);
+    restartTool = toolButton(controlWidget, "restartTool",
+                             tr("<html><head/><body><p>Restart the bootloader</p></body></html>"), "autorenew");
+    sdfuTool = toolButton(controlWidget, "sdfuTool", tr("Switch to STM DFU"), "system_update_alt");
+    eStorTool = toolButton(controlWidget, "eStorTool",
+                           tr("<html><head/><body><p>SPI Flash Operations</p></body></html>"), "sd_storage");
+    eepromTool = toolButton(controlWidget, "eepromTool", QString(), "memory");
+    launchTool = toolButton(controlWidget, "launchTool",
+                            tr("<html><head/><body><p>Launch the firmware</p></body></html>"), "launch");
+    tools->addWidget(restartTool);
+    tools->addWidget(sdfuTool);
+    tools->addWidget(eStorTool);
+    tools->addWidget(eepromTool);
+    tools->addStretch();
+    tools->addWidget(launchTool);
+    sdfuTool->hide();
+    eStorTool->hide();
+    eepromTool->hide();
+    controlWidget->setEnabled(false);
+    layout->addWidget(controlWidget);
+
+    stackedWidget = new QStackedWidget(this);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    dropPage = new QWidget(stackedWidget);
+    dropPage->setObjectName(QStringLiteral("dropPage"));
+    auto *dropLayout = new QVBoxLayout(dropPage);
+    dropLayout->setContentsMargins(0, 0, 0, 0);
+    dfuDropArea = new DropArea(dropPage);
+    dfuDropArea->setObjectName(QStringLiteral("dfuDropArea"));
+    dfuDropArea->setDialogHook([this](QDialog *dialog) { return runDfuDialog(m_dialogHook, dialog); });
+    dropLayout->addWidget(dfuDropArea);
+    dfuPage = new QWidget(stackedWidget);
+    dfuPage->setObjectName(QStringLiteral("dfuPage"));
+    auto *dfuLayout = new QVBoxLayout(dfuPage);
+    dfuLayout->setContentsMargins(0, 0, 0, 0);
+    dfuLog = new QTextBrowser(dfuPage);
+    dfuLog->setObjectName(QStringLiteral("dfuLog"));
+    progressBar = new QProgressBar(dfuPage);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 100);
+    progressBar->hide();
+    dfuLayout->addWidget(dfuLog);
+    dfuLayout->addWidget(progressBar);
+    stackedWidget->addWidget(dropPage);
+    stackedWidget->addWidget(dfuPage);
+    stackedWidget->setCurrentIndex(0);
+    stackedWidget->setEnabled(false);
+    layout->addWidget(stackedWidget, 1);
+
+    auto *bottom = new QHBoxLayout;
+    statusBar = new QLabel(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setTextFormat(Qt::PlainText); // device texts are shown as they are
+    infoLabel = new QLabel(this);
+    infoLabel->setObjectName(QStringLiteral("infoLabel"));
+    infoLabel->setTextFormat(Qt::PlainText);
+    bottom->addWidget(statusBar);
+    bottom->addStretch();
+    bottom->addWidget(infoLabel);
+    layout->addLayout(bottom);
+}
+
+HIDDfu::~HIDDfu()
+{
+    m_searchTimer.stop();
+    if (m_runner) {
+        disconnect(m_runner, nullptr, this, nullptr);
+        m_runner->abort();
+        delete m_runner;
+        m_runner = nullptr;
+    }
+    delete m_package;
+    m_package = nullptr;
+    dropUsbProxy();
+    if (m_uart) {
+        m_uart->close();
+        delete m_uart;
+        m_uart = nullptr;
+    }
+    delete m_searchDialog.data();
+}
+
+void HIDDfu::setFile(const QString &file)
+{
+    m_file = file.isEmpty() ? file : expandHomePath(file);
+}
+
+void HIDDfu::setDialogHook(const DfuDialogHook &hook)
+{
+    m_dialogHook = hook;
+}
+
+void HIDDfu::dropUsbProxy()
+{
+    if (m_hid) {
+        m_hid->close();
+        delete m_hid;
+    }
+    m_hid = nullptr;
+}
+
+void HIDDfu::closeLine()
+{
+    if (m_uart)
+        m_uart->close();
+}
+
+bool HIDDfu::init()
+{
+    dropUsbProxy();
+    if (m_uart) {
+        m_uart->close();
+        delete m_uart;
+        m_uart = nullptr;
+    }
+    if (m_runner) {
+        disconnect(m_runner, nullptr, this, nullptr);
+        m_runner->abort();
+        delete m_runner;
+        m_runner = nullptr;
+    }
+    // An operation cut off above no longer holds its package.
+    delete m_package;
+    m_package = nullptr;
+
+    const QString transport = m_transport.toLower();
+    if (transport == QLatin1String("usb")) {
+        m_kind = UsbDevice;
+    } else if (transport == QLatin1String("rs485")) {
+        if (m_medium.isEmpty())
+            return false;
+        m_kind = Rs485Device;
+        m_uart = new UARTCommunicator;
+        if (m_baudrate == 0)
+            m_baudrate = 115200;
+    } else {
+        return false;
+    }
+
+    m_runner = new hiddfu_runner(m_kind, this);
+    connect(m_runner, &hiddfu_runner::error, this, &HIDDfu::thread_error);
+    connect(m_runner, &hiddfu_runner::progress, this, &HIDDfu::thread_progress);
+
+    m_searchTimer.stop();
+    if (m_searchDialog) {
+        m_searchDialog->close();
+        delete m_searchDialog.data();
+    }
+    m_tries = 0;
+    m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, 10, this);
+    m_searchDialog->setWindowModality(Qt::WindowModal);
+    m_searchDialog->setMinimumDuration(0);
+    m_searchDialog->setAutoClose(false);
+    m_searchDialog->setAutoReset(false);
+    m_searchDialog->setValue(0);
+    QTimer::singleShot(1000, &m_searchTimer, QOverload<>::of(&QTimer::start));
+    return true;
+}
+
+bool HIDDfu::deviceOpen() const
+{
+    if (m_kind == UsbDevice)
+        return m_hid && m_hid->isOpen();
+    return m_uart && m_uart->isOpen();
+}
+
+void *HIDDfu::deviceHandle()
+{
+    if (m_kind == UsbDevice)
+        return m_hid;
+    return m_uart;
+}
+
+bool HIDDfu::readStatus(DfuStatus *status)
+{
+    if (m_kind == UsbDevice)
+        return readDfuStatus(m_hid, status);
+    return readDfuStatus(m_uart, status);
+}
+
+void HIDDfu::connectDfu()
+{
+    // A tick waits in local event loops; a tick that falls due meanwhile
+    // must not run inside it.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    const bool found = m_kind == UsbDevice ? usbTick() : rs485Tick();
+    if (!found)
+        searchTail();
+    m_inTick = false;
+}
+
+bool HIDDfu::usbTick()
+{
+    dropUsbProxy();
+    m_hid = new HIDProxyDesktop(nullptr);
+    QStringList ids;
+    for (const QString &product : qAsConst(m_products))
+        ids += m_hid->enumerate(QLatin1String(Manufacturer), product);
+    for (const QString &id : qAsConst(ids)) {
+        if (m_hid->setDevice(id) && probeDevice(id))
+            return true;
+    }
+    dropUsbProxy();
+    return false;
+}
+
+bool HIDDfu::rs485Tick()
+{
+    m_uart->setBaud(int(m_baudrate));
+    if (!m_uart->open(m_medium)) {
+        if (m_searchDialog)
+            m_searchDialog->cancel();
+        return false;
+    }
+    QList<UARTMessage> collected;
+    const int window = uartDiscoveryWindowMs(int(m_baudrate));
+    // Replies left over from an earlier request are not answers to this one.
+    m_uart->drop();
+    if (uint(m_address) > 254) {
+        const int total = window * 256;
+        QElapsedTimer clock;
+        clock.start();
+        if (m_uart->sendto(255, QByteArray(1, '\x06')) && m_uart->waitMessageReady(total)) {
+            for (;;) {
+                while (m_uart->pending()) {
+                    const UARTMessage m = m_uart->get();
+                    // Nobody answers from the broadcast address.
+                    if (m.payload.size() == 24 && m.address != 255)
+                        collected.append(m);
+                }
+                const qint64 rest = total - clock.elapsed();
+                if (rest <= 0 || !m_uart->waitMessageReady(int(rest)))
+                    break;
+            }
+        }
+    } else {
+        const quint8 target = quint8(m_address);
+        if (m_uart->sendto(target, QByteArray(1, '\x06'))) {
+            if (m_uart->pending() || m_uart->waitMessageReady(window)) {
+                while (m_uart->pending()) {
+                    const UARTMessage m = m_uart->get();
+                    if (m.address == target) {
+                        collected.append(m);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (collected.isEmpty()) {
+        closeLine();
+        return false;
+    }
+    const UARTMessage first = collected.first();
+    m_uart->setTarget(first.address);
+    if (probeDevice(latin1UpToZero(first.payload)))
+        return true;
+    closeLine();
+    return false;
+}
+
+void HIDDfu::searchTail()
+{
+    ++m_tries;
+    if (m_searchDialog)
+        m_searchDialog->setValue(m_tries);
+    if (m_tries < 10 && m_searchDialog && !m_searchDialog->wasCanceled())
+        return;
+    m_searchTimer.stop();
+    if (m_searchDialog) {
+        m_searchDialog->hide();
+        m_searchDialog->deleteLater();
+        m_searchDialog = nullptr;
+    }
+    warn(tr("No DFU capable USB device available"));
+    m_exitCode = 0;
+    endLater(true);
+}
+
+void HIDDfu::endLater(bool emitFinished)
+{
+    if (emitFinished)
+        emit finished();
+    if (m_windowMode == ApplicationMode)
+        QMetaObject::invokeMethod(qApp, "quit", Qt::QueuedConnection);
+    else if (m_windowMode == DialogMode)
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+}
+
+bool HIDDfu::probeDevice(const QString &id)
+{
+    if (m_kind == UsbDevice)
+        infoLabel->setText(id);
+    else
+        infoLabel->setText(QStringLiteral("0x%1:%2").arg(m_uart->target(), 2, 16, QLatin1Char('0')).arg(id));
+    DfuStatus status;
+    if (!readStatus(&status))
+        return false;
+    statusBar->setText(bootloaderText());
+    m_searchTimer.stop();
+    if (m_searchDialog) {
+        m_searchDialog->setValue(10);
+        m_searchDialog->hide();
+        m_searchDialog->deleteLater();
+        m_searchDialog = nullptr;
+    }
+    controlWidget->setEnabled(true);
+    stackedWidget->setEnabled(true);
+    if (!m_file.isEmpty()) {
+        QMetaObject::invokeMethod(this, "on_dfuDropArea_changed", Qt::QueuedConnection, Q_ARG(QString, m_file));
+        m_file.clear();
+    }
+    return true;
+}
+
+QString HIDDfu::bootloaderText()
+{
+    if (!deviceOpen())
+        return QString();
+    QString text;
+    if (m_kind == UsbDevice) {
+        QByteArray report;
+        if (!m_hid->readReport(32, &report, 4))
+            return QString();
+        text = latin1UpToZero(report.left(32));
+    } else {
+        m_uart->drop();
+        const quint8 target = m_uart->target();
+        if (!m_uart->sendto(target, QByteArray(1, '\x04')))
+            return QString();
+        m_uart->waitMessageReady(uartReplyWaitMs(int(m_baudrate)));
+        if (!m_uart->pending())
+            return QString();
+        const UARTMessage reply = m_uart->get();
+        if (reply.address != target)
+            return QString();
+        text = latin1UpToZero(reply.payload.mid(1));
+    }
+    if (text.endsWith(QLatin1String(" E")))
+        text.chop(2);
+    else if (text.endsWith(QLatin1String(" S")))
+        eepromTool->show();
+    return text;
+}
+
+void HIDDfu::warn(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    runDfuDialog(m_dialogHook, &box);
+}
+
+void HIDDfu::warnAndLog(const QString &text)
+{
+    QAutoCloseMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setTimeout(5);
+    runDfuDialog(m_dialogHook, &box);
+    dfuLog->append(text.toHtmlEscaped());
+}
+
+int HIDDfu::ask(const QString &title, const QString &text, bool defaultNo)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultNo)
+        box.setDefaultButton(QMessageBox::No);
+    return runDfuDialog(m_dialogHook, &box);
+}
+
+bool HIDDfu::checkPackage(QFile *file, QString *name)
+{
+    const QString fileName = QFileInfo(file->fileName()).fileName();
+    DfuPackage package;
+    switch (DfuPackage::read(file, &package)) {
+    case DfuPackage::TooShort:
+        warn(tr("Firmware package is invalid"));
+        file->close();
+        return false;
+    case DfuPackage::BadMagic:
+        warn(tr("%1 is not a firmware package").arg(fileName));
+        file->close();
+        return false;
+    case DfuPackage::Ok:
+        break;
+    }
+    DfuStatus status;
+    if (!readStatus(&status) || status.board != package.boardId) {
+        warn(tr("Incompatible hardware detected.\n%1 firmware package is designed for a different board").arg(fileName));
+        file->close();
+        return false;
+    }
+    if (name)
+        *name = package.boardName;
+    return true;
+}
+
+void HIDDfu::on_dfuDropArea_changed(QString file)
+{
+    stackedWidget->setCurrentIndex(1);
+    controlWidget->setEnabled(false);
+    flashFile(file);
+}
+
+bool HIDDfu::flashFile(const QString &path)
+{
+    dfuLog->clear();
+    progressBar->setValue(0);
+    if (!deviceOpen()) {
+        warn(tr("The device is not connected"));
+        // Nothing runs: back to the drop page rather than a dead log page.
+        if (!m_package)
+            resetPage();
+        return false;
+    }
+    if (m_package) {
+        warn(tr("Busy flashing. Please wait"));
+        return false;
+    }
+    progressBar->show();
+    m_package = new QFile(path);
+    if (!m_package->open(QIODevice::ReadOnly)) {
+        warn(tr("Cannot read firmware file %1: %2").arg(path, m_package->errorString()));
+        resetPage();
+        return false;
+    }
+    QString boardName;
+    if (!checkPackage(m_package, &boardName)) {
+        resetPage();
+        return false;
+    }
+    dfuLog->append(tr("Opened firmware file %1").arg(boardName).toHtmlEscaped());
+    const quint64 length = quint64(m_package->size() - m_package->pos());
+    if (length == 0) {
+        // Nothing to write: erasing the device for it would only brick it.
+        warn(tr("Firmware package is invalid"));
+        resetPage();
+        return false;
+    }
+    DfuStatus status;
+    if (!readStatus(&status)) {
+        warn(tr("Communication error: during %1").arg(QStringLiteral("get status")));
+        resetPage();
+        return false;
+    }
+    // Over USB reports every block is written whole, so the last one takes
+    // the device up to the next block boundary.
+    const quint64 written = m_kind == UsbDevice ? usbReportSpan(length) : length;
+    if (written > status.limit) {
+        warn(tr("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
+                 .arg(written - status.limit));
+        resetPage();
+        return false;
+    }
+    const QString shownName = boardName.isEmpty() ? QStringLiteral("<no info>") : boardName;
+    if (ask(tr("Firmware Update"), tr("Update firmware to %1?").arg(shownName), true) != QMessageBox::Yes) {
+        resetPage();
+        return false;
+    }
+    stackedWidget->setCurrentIndex(1);
+    controlWidget->setEnabled(false);
+    progressBar->setValue(0);
+    progressBar->show();
+    m_runner->start(QStringLiteral("flash"), deviceHandle(), m_package, QVariantList());
+    return true;
+}
+
+void HIDDfu::on_eepromTool_clicked()
+{
+    QMessageBox box(QMessageBox::Question, tr("EEPROM Tool"), tr("Erase EEPROM?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    if (runDfuDialog(m_dialogHook, &box) == QMessageBox::Yes)
+        eraseStorage();
+}
+
+bool HIDDfu::eraseStorage()
+{
+    if (!deviceOpen()) {
+        warnAndLog(tr("The device is not connected"));
+        return false;
+    }
+    DfuStatus status;
+    if (!readStatus(&status)) {
+        warnAndLog(tr("Communication error: during %1").arg(QStringLiteral("get status")));
+        return false;
+    }
+    if (status.state & 0x13) {
+        warnAndLog(tr("The device is busy"));
+        return false;
+    }
+    stackedWidget->setCurrentIndex(1);
+    controlWidget->setEnabled(false);
+    m_runner->start(QStringLiteral("eerase"), deviceHandle(), nullptr, QVariantList());
+    return true;
+}
+
+void HIDDfu::thread_error(int code, QVariant param)
+{
+    switch (code) {
+    case 0: {
+        const QString text = param.toString();
+        dfuLog->append(QStringLiteral("%1.<br>Press 'Launch' to start using new firmware")
+                           .arg(text.isEmpty() ? QStringLiteral("Flashed") : text.toHtmlEscaped()));
+        operationDone(true);
+        progressBar->hide();
+        return;
+    }
+    case 1:
+        warn(tr("Error erasing old firmware"));
+        break;
+    case 2:
+        warn(tr("Communication error: %1").arg(param.toString()));
+        break;
+    case 3:
+        warn(tr("Error reading from file (%1)").arg(param.toString()));
+        break;
+    case 4:
+        warn(tr("Error flasing new firmware. Internal error:") + QLatin1Char('\n') + param.toString());
+        break;
+    case 5:
+        dfuLog->append(param.toString().toHtmlEscaped());
+        return;
+    default:
+        warn(tr("Unknown error"));
+        break;
+    }
+    operationDone(false);
+}
+
+void HIDDfu::thread_progress(int prog)
+{
+    if (prog == -1)
+        dfuLog->insertPlainText(QStringLiteral("."));
+    else
+        progressBar->setValue(prog);
+}
+
+void HIDDfu::operationDone(bool ok)
+{
+    delete m_package;
+    m_package = nullptr;
+    controlWidget->setEnabled(true);
+    dfuDropArea->clear();
+    if (ok)
+        return;
+    if (m_windowMode == ApplicationMode)
+        m_exitCode = 2;
+    endLater(true);
+}
+
+void HIDDfu::resetPage()
+{
+    delete m_package;
+    m_package = nullptr;
+    controlWidget->setEnabled(true);
+    dfuDropArea->clear();
+    stackedWidget->setCurrentIndex(0);
+}
+
+void HIDDfu::on_launchTool_clicked()
+{
+    sendControl(StartFirmware);
+}
+
+void HIDDfu::on_restartTool_clicked()
+{
+    sendControl(RestartBootloader);
+}
+
+void HIDDfu::on_sdfuTool_clicked()
+{
+}
+
+void HIDDfu::sendControl(int op)
+{
+    if (!deviceOpen())
+        return;
+    // The device belongs to the worker while an operation runs.
+    if (m_runner && m_runner->isBusy())
+        return;
+    bool sent = false;
+    if (m_kind == UsbDevice) {
+        QByteArray command(5, '\0');
+        command[0] = char(op);
+        sent = m_hid->writeReport(command, 1);
+    } else {
+        sent = m_uart->sendto(m_uart->target(), QByteArray(1, '\x01') + char(op));
+    }
+    if (!sent)
+        return;
+    m_exitCode = op == RestartBootloader ? 2 : 1;
+    controlWidget->setEnabled(false);
+    QTimer::singleShot(2000, this, [this] {
+        if (m_windowMode == ApplicationMode) {
+            qApp->quit();
+            return;
+        }
+        emit finished();
+        if (m_windowMode == DialogMode)
+            close();
+    });
+}
+
+int runDfuMode(int argc, char **argv, const QString &transport, const QString &product)
+{
+    int count = argc;
+    auto *app = new QApplication(count, argv);
+    if (QCoreApplication::applicationName().isEmpty() || QCoreApplication::applicationName() != "ZorvIDE")
+        QCoreApplication::setApplicationName(QStringLiteral("ZorvIDE"));
+    initDfuResources();
+
+    QMaterialIcon *icons = QMaterialIcon::instance();
+    const bool builtNow = icons->firstUse;
+    icons->firstUse = false;
+    if (!builtNow) {
+        // The icon set outlived an earlier application object.
+        icons->unload();
+        icons->load();
+    }
+    icons->setDarkMode(isDarkMode());
+    if (!builtNow)
+        reapplyDarkMode();
+
+    auto *window = new HIDDfu(nullptr, Qt::Window);
+    window->setTransport(transport);
+    if (transport.compare(QLatin1String("rs485"), Qt::CaseInsensitive) == 0) {
+        // A bootloader on an RS485 line: the hand-over names the port in
+        // place of a product; the address (discovery unless one is stored)
+        // and the line speed come from the "RS485" settings group, which the
+        // RS485 setup dialog and the line's command-line options write.
+        QSettings settings;
+        window->setMedium(product);
+        window->setAddress(settings.value(QStringLiteral("RS485/Address"), 255).toInt());
+        window->setBaudrate(settings.value(QStringLiteral("RS485/Baud"), 115200u).toUInt());
+    } else {
+        window->setProducts(QStringList{product});
+    }
+    int next = 1;
+    if (window->init()) {
+        window->show();
+        app->exec();
+        next = window->exitCode();
+    } else {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Firmware Updater"),
+                        QStringLiteral("A problem with the Updater application has been detected. "
+                                       "The applictaion will be closed."),
+                        QMessageBox::Ok);
+        runDfuDialog(defaultDfuDialogHook(), &box);
+        next = 1;
+    }
+    delete window;
+    delete app;
+    return next;
+}

@@ -1,0 +1,150 @@
+#ifndef HIDDFU_H
+#define HIDDFU_H
+
+#include "DfuDialogHook.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+class DropArea;
+class HIDProxy;
+class QFile;
+class QLabel;
+class QProgressBar;
+class QProgressDialog;
+class QStackedWidget;
+class QTextBrowser;
+class QToolButton;
+class UARTCommunicator;
+class hiddfu_runner;
+struct DfuStatus;
+
+// The firmware updater window: finds a device waiting in its bootloader (USB
+// HID, or an addressed RS485 line), checks a firmware package against it,
+// has the update runner erase and write the flash, and finally starts the
+// new firmware or restarts the bootloader.
+class HIDDfu : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString transport READ transport WRITE setTransport)
+    Q_PROPERTY(QString medium READ medium WRITE setMedium)
+    Q_PROPERTY(uint baudrate READ baudrate WRITE setBaudrate)
+    Q_PROPERTY(int address READ address WRITE setAddress)
+    Q_PROPERTY(QString file READ file WRITE setFile)
+
+public:
+    enum WindowMode { EmbeddedMode, DialogMode, ApplicationMode };
+    enum DeviceKind { UsbDevice = 0, Rs485Device = 1 };
+    enum ControlOp { RestartBootloader = 4, StartFirmware = 5 };
+
+    explicit HIDDfu(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~HIDDfu() override;
+
+    QString transport() const { return m_transport; }
+    void setTransport(const QString &transport) { m_transport = transport; }
+    QString medium() const { return m_medium; }
+    void setMedium(const QString &medium) { m_medium = medium; }
+    uint baudrate() const { return m_baudrate; }
+    void setBaudrate(uint baudrate) { m_baudrate = baudrate; }
+    int address() const { return m_address; }
+    void setAddress(int address) { m_address = address; }
+    QString file() const { return m_file; }
+    void setFile(const QString &file);
+
+    WindowMode windowMode() const { return m_windowMode; }
+    int exitCode() const { return m_exitCode; }
+    QStringList products() const { return m_products; }
+    void setProducts(const QStringList &products) { m_products = products; }
+    hiddfu_runner *runner() const { return m_runner; }
+    QTimer *searchTimer() { return &m_searchTimer; }
+
+    // Every modal box and file dialog of the window runs through this hook.
+    void setDialogHook(const DfuDialogHook &hook);
+    DfuDialogHook dialogHook() const { return m_dialogHook; }
+
+    bool init();
+    bool checkPackage(QFile *file, QString *name);
+    bool flashFile(const QString &path);
+    bool eraseStorage();
+    bool probeDevice(const QString &id);
+    QString bootloaderText();
+    void sendControl(int op);
+    void operationDone(bool ok);
+    void resetPage();
+
+signals:
+    void finished();
+
+private slots:
+    void connectDfu();
+    void on_dfuDropArea_changed(QString file);
+    void on_launchTool_clicked();
+    void on_restartTool_clicked();
+    void on_sdfuTool_clicked();
+    void on_eepromTool_clicked();
+    void thread_error(int code, QVariant param);
+    void thread_progress(int prog);
+
+private:
+    void buildForm();
+    bool deviceOpen() const;
+    bool readStatus(DfuStatus *status);
+    void *deviceHandle();
+    void warn(const QString &text);
+    void warnAndLog(const QString &text);
+    int ask(const QString &title, const QString &text, bool defaultNo);
+    void searchTail();
+    bool rs485Tick();
+    bool usbTick();
+    void closeLine();
+    void dropUsbProxy();
+    void endLater(bool emitFinished);
+
+public:
+    // The form, named as its widgets.
+    QWidget *controlWidget;
+    QToolButton *restartTool;
+    QToolButton *sdfuTool;
+    QToolButton *eStorTool;
+    QToolButton *eepromTool;
+    QToolButton *launchTool;
+    QStackedWidget *stackedWidget;
+    QWidget *dropPage;
+    QWidget *dfuPage;
+    DropArea *dfuDropArea;
+    QTextBrowser *dfuLog;
+    QProgressBar *progressBar;
+    QLabel *statusBar;
+    QLabel *infoLabel;
+
+private:
+    QString m_transport;
+    QString m_medium;
+    uint m_baudrate = 115200;
+    int m_address = -1;
+    QString m_file;
+
+    WindowMode m_windowMode = EmbeddedMode;
+    int m_kind = UsbDevice;
+    HIDProxy *m_hid = nullptr;
+    UARTCommunicator *m_uart = nullptr;
+    hiddfu_runner *m_runner = nullptr;
+    int m_exitCode = 0;
+    QStringList m_products;
+    QFile *m_package = nullptr;
+    QTimer m_searchTimer;
+    QPointer<QProgressDialog> m_searchDialog;
+    int m_tries = 0;
+    bool m_inTick = false;
+    DfuDialogHook m_dialogHook;
+};
+
+// The stand-alone updater pass of ZorvIDE: builds its own application
+// object, shows the update window and returns the next run mode (0 quit,
+// 1 back to the IDE, 2 the updater again).
+int runDfuMode(int argc, char **argv, const QString &transport, const QString &product);
+
+#endif // HIDDFU_H

@@ -1,0 +1,37 @@
+#ifndef HIDDFU_UART_WORKER_H
+#define HIDDFU_UART_WORKER_H
+
+#include "hiddfu_worker.h"
+
+class UARTCommunicator;
+struct DfuStatus;
+
+// Erases and writes a bootloader on an RS485 line, the one at the
+// communicator's target address. The communicator comes in living in the
+// worker thread and is handed back to the application's thread before any
+// result is reported.
+class hiddfu_uart_worker : public hiddfu_worker
+{
+    Q_OBJECT
+
+public:
+    static constexpr int BlockSize = 248;
+
+    explicit hiddfu_uart_worker(QObject *parent = nullptr);
+
+public slots:
+    void flash(void *vhandle, QFile *iofile) override;
+    void eeprom_erase(void *handle) override;
+
+private:
+    enum class Wait { Done, Aborted, StatusFailed, DeviceError, TimedOut };
+
+    // Polls every periodMs until the state bits in mask are clear, at most
+    // limitMs; tickProgress sends a wait tick per poll.
+    Wait waitIdle(UARTCommunicator *comm, DfuStatus *status, quint8 mask, int periodMs, int limitMs,
+                  bool tickProgress);
+    bool setAddress(UARTCommunicator *comm, quint32 address);
+    void end(UARTCommunicator *comm, bool ok, int code, const QVariant &param = QVariant());
+};
+
+#endif // HIDDFU_UART_WORKER_H

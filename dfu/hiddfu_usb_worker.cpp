@@ -1,0 +1,369 @@
+#include "hiddfu_usb_worker.h"
+
+#include "DfuStatus.h"
+#include "HIDProxy.h"
+#include "HIDProxyDesktop.h" // delay
+#include "hiddfu_usb_geometry.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+constexpr int CommandReport = 1;
+constexpr int DataReport = 2;
+constexpr int StatusReport = 3;
+constexpr int StatusSize = 14;
+constexpr int DataHeader = 7;
+constexpr int BulkInterface = 1;
+constexpr int BulkTimeoutMs = 5000;
+
+constexpr quint8 OpSetAddress = 0x01;
+constexpr quint8 OpErase = 0x02;
+constexpr quint8 OpEraseStorage = 0x10;
+
+} // namespace
+
+bool readDfuStatus(HIDProxy *handle, DfuStatus *status)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!handle || !handle->isOpen())
+            return false;
+        QByteArray report;
+        if (handle->readReport(StatusSize, &report, StatusReport) && decodeUsbDfuStatus(report, status))
+            return true;
+        const int quirks = handle->quirks();
+        if (quirks & HIDProxy::QUIRK_INPUT_VS_FEATURE)
+            return false;
+        // Some bootloaders answer with input reports only; stay with those.
+        handle->setQuirks(quirks | HIDProxy::QUIRK_INPUT_VS_FEATURE);
+    }
+    return false;
+}
+
+hiddfu_usb_worker::hiddfu_usb_worker(QObject *parent)
+    : hiddfu_worker(parent)
+{
+}
+
+void hiddfu_usb_worker::fail(int code, const QVariant &param)
+{
+    // An abort also cuts short the wait under way; whatever failed then
+    // failed because of the abort, and is reported as one.
+    if (isAborted())
+        emit error(CommunicationError, QStringLiteral("aborted"));
+    else
+        emit error(code, param);
+    emit finished(false);
+}
+
+bool hiddfu_usb_worker::sendCommand(HIDProxy *handle, quint8 op, quint32 argument)
+{
+    QByteArray command(5, '\0');
+    command[0] = char(op);
+    qToLittleEndian<quint32>(argument, reinterpret_cast<uchar *>(command.data()) + 1);
+    return handle->writeReport(command, CommandReport);
+}
+
+hiddfu_usb_worker::Wait hiddfu_usb_worker::waitClear(HIDProxy *handle, DfuStatus *status, quint8 mask,
+                                                     int periodMs, int limitMs, bool tick)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        delay(periodMs);
+        if (tick)
+            emit progress(-1);
+        if (isAborted())
+            return Wait::Aborted;
+        if (!readDfuStatus(handle, status))
+            return Wait::StatusFailed;
+        if (status->error != 0)
+            return Wait::DeviceError;
+        if (!(status->state & mask))
+            return Wait::Done;
+        if (clock.elapsed() > limitMs)
+            return Wait::TimedOut;
+    }
+}
+
+hiddfu_usb_worker::Wait hiddfu_usb_worker::waitAddress(HIDProxy *handle, DfuStatus *status, quint32 address,
+                                                       int ms)
+{
+    const int polls = (ms + 49) / 50;
+    for (int i = 0; i < polls; ++i) {
+        if (isAborted())
+            return Wait::Aborted;
+        if (!readDfuStatus(handle, status))
+            return Wait::StatusFailed;
+        if (status->error != 0)
+            return Wait::DeviceError;
+        if (!status->busy() && status->address == address)
+            return Wait::Done;
+        delay(50);
+    }
+    return Wait::TimedOut;
+}
+
+// One report per failure: a bootloader error names itself, anything else
+// names the step that failed.
+void hiddfu_usb_worker::reportWait(Wait wait, const DfuStatus &status, const QString &step, quint64 written,
+                                   quint32 len)
+{
+    switch (wait) {
+    case Wait::Done:
+        return;
+    case Wait::Aborted:
+        fail(CommunicationError, QStringLiteral("aborted"));
+        return;
+    case Wait::StatusFailed:
+        fail(CommunicationError, QStringLiteral("get status"));
+        return;
+    case Wait::DeviceError:
+        fail(WriteError, QStringLiteral("flashing at %1. internal error %2")
+                             .arg(percent(written, len))
+                             .arg(dfuStatusText(status.error)));
+        return;
+    case Wait::TimedOut:
+        fail(CommunicationError, step);
+        return;
+    }
+}
+
+bool hiddfu_usb_worker::erase(HIDProxy *handle, quint32 len)
+{
+    if (!sendCommand(handle, OpErase, len)) {
+        fail(CommunicationError, QStringLiteral("erase"));
+        return false;
+    }
+    emit error(LogLine, QStringLiteral("Erasing..."));
+    DfuStatus status;
+    switch (waitClear(handle, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
+    case Wait::Done:
+        return true;
+    case Wait::Aborted:
+        fail(CommunicationError, QStringLiteral("aborted"));
+        return false;
+    case Wait::StatusFailed:
+        fail(CommunicationError, QStringLiteral("get status"));
+        return false;
+    case Wait::DeviceError:
+        fail(EraseError);
+        return false;
+    case Wait::TimedOut:
+        fail(CommunicationError, QStringLiteral("erase timeout"));
+        return false;
+    }
+    return false;
+}
+
+void hiddfu_usb_worker::flash(void *vhandle, QFile *iofile)
+{
+    auto *handle = static_cast<HIDProxy *>(vhandle);
+    if (!handle || !iofile) {
+        fail(CommunicationError, QStringLiteral("erase"));
+        return;
+    }
+    const qint64 start = iofile->pos();
+    const quint32 len = quint32(iofile->size() - start);
+    if (len == 0) {
+        fail(FileError, tr("The firmware image is empty"));
+        return;
+    }
+    if (bulkFlash(handle, iofile, start, len))
+        return;
+    iofile->seek(start);
+    if (!erase(handle, len))
+        return;
+
+    emit error(LogLine, QStringLiteral("flashing"));
+    emit progress(0);
+
+    DfuStatus status;
+    quint64 written = 0;
+    QByteArray report(DataHeader + UsbReportBlock, '\0');
+    // Sends the next block at the bootloader's address and waits until the
+    // bootloader took all of it. False when the operation has ended.
+    auto sendBlock = [&](quint32 expected) -> bool {
+        if (isAborted()) {
+            fail(CommunicationError, QStringLiteral("aborted"));
+            return false;
+        }
+        const QByteArray bytes = iofile->read(UsbReportBlock);
+        if (bytes.isEmpty()) {
+            fail(FileError, iofile->errorString());
+            return false;
+        }
+        // A short last block is padded with the erased-flash value, so the
+        // bootloader writes nothing but the image.
+        report.replace(DataHeader, UsbReportBlock, QByteArray(UsbReportBlock, char(0xFF)));
+        report.replace(DataHeader, bytes.size(), bytes);
+        if (!handle->writeReport(report, DataReport)) {
+            fail(CommunicationError, QStringLiteral("data transfer"));
+            return false;
+        }
+        const Wait wait = waitAddress(handle, &status, expected + UsbReportBlock, AddressWaitMs);
+        if (wait != Wait::Done) {
+            reportWait(wait, status, QStringLiteral("set address"), written, len);
+            return false;
+        }
+        return true;
+    };
+    auto setAddress = [&](quint32 address) -> bool {
+        if (!sendCommand(handle, OpSetAddress, address)) {
+            fail(CommunicationError, QStringLiteral("set address"));
+            return false;
+        }
+        const Wait wait = waitAddress(handle, &status, address, AddressWaitMs);
+        if (wait != Wait::Done) {
+            reportWait(wait, status, QStringLiteral("set address"), written, len);
+            return false;
+        }
+        return true;
+    };
+
+    // The first block goes last, so an interrupted update never leaves a
+    // start vector pointing at an incomplete image.
+    if (len > UsbReportBlock) {
+        if (!setAddress(UsbReportBlock))
+            return;
+        iofile->seek(start + UsbReportBlock);
+        quint32 expected = UsbReportBlock;
+        while (!iofile->atEnd()) {
+            const qint64 before = iofile->pos();
+            if (!sendBlock(expected))
+                return;
+            expected += UsbReportBlock;
+            written += quint64(iofile->pos() - before);
+            emit progress(percent(written, len));
+        }
+    }
+    if (!setAddress(0))
+        return;
+    iofile->seek(start);
+    if (!sendBlock(0))
+        return;
+    emit progress(100);
+    emit error(Success, QVariant());
+    emit finished(true);
+}
+
+bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, QFile *file, qint64 start, quint32 len)
+{
+    if (handle->interfaceCount() != 2 || handle->interfaceInfo(BulkInterface).classCode != 0xFF)
+        return false;
+    if (!erase(handle, len))
+        return true;
+
+    emit error(LogLine, QStringLiteral("flashing"));
+    emit progress(0);
+    quint64 written = 0;
+    bool first = true;
+    DfuStatus status;
+
+    // Writes one raw block and waits until the bootloader wrote it and moved
+    // its address past it. Returns 1 when done, 0 to fall back, -1 ended.
+    auto sendBlock = [&](quint32 expectedBefore) -> int {
+        if (isAborted()) {
+            fail(CommunicationError, QStringLiteral("aborted"));
+            return -1;
+        }
+        const QByteArray bytes = file->read(UsbBulkBlock);
+        if (bytes.isEmpty()) {
+            fail(FileError, file->errorString());
+            return -1;
+        }
+        if (!handle->bulkWrite(BulkInterface, bytes, BulkTimeoutMs)) {
+            if (first) {
+                emit error(LogLine, tr("Bulk interface not supported - fallback to the slower one"));
+                return 0;
+            }
+            fail(CommunicationError, QStringLiteral("data bulk transfer"));
+            return -1;
+        }
+        const Wait wait = waitClear(handle, &status, DfuStatus::Writing, 50, writeLimitMs(), false);
+        if (wait != Wait::Done) {
+            reportWait(wait, status, QStringLiteral("write timeout"), written, len);
+            return -1;
+        }
+        // A block the bootloader lost leaves its address behind.
+        if (status.address != expectedBefore + quint32(bytes.size())) {
+            fail(CommunicationError, QStringLiteral("data bulk transfer"));
+            return -1;
+        }
+        first = false;
+        return 1;
+    };
+    auto setAddress = [&](quint32 address) -> bool {
+        if (!sendCommand(handle, OpSetAddress, address)) {
+            fail(CommunicationError, QStringLiteral("set address"));
+            return false;
+        }
+        if (!readDfuStatus(handle, &status)) {
+            fail(CommunicationError, QStringLiteral("get status"));
+            return false;
+        }
+        if (status.address != address) {
+            fail(CommunicationError, QStringLiteral("get status / set address"));
+            return false;
+        }
+        return true;
+    };
+
+    if (len > UsbBulkBlock) {
+        if (!setAddress(UsbBulkBlock))
+            return true;
+        file->seek(start + UsbBulkBlock);
+        quint32 expected = UsbBulkBlock;
+        while (!file->atEnd()) {
+            const qint64 before = file->pos();
+            const int sent = sendBlock(expected);
+            if (sent <= 0)
+                return sent < 0;
+            const quint32 bytes = quint32(file->pos() - before);
+            expected += bytes;
+            written += bytes;
+            emit progress(percent(written, len));
+        }
+    }
+    if (!setAddress(0))
+        return true;
+    file->seek(start);
+    const int sent = sendBlock(0);
+    if (sent <= 0)
+        return sent < 0;
+    emit progress(100);
+    emit error(Success, QVariant());
+    emit finished(true);
+    return true;
+}
+
+void hiddfu_usb_worker::eeprom_erase(void *handle)
+{
+    auto *proxy = static_cast<HIDProxy *>(handle);
+    if (!proxy || !sendCommand(proxy, OpEraseStorage, 0)) {
+        fail(CommunicationError, QStringLiteral("erase storage"));
+        return;
+    }
+    emit error(LogLine, QStringLiteral("Erasing..."));
+    DfuStatus status;
+    switch (waitClear(proxy, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
+    case Wait::Done:
+        emit error(Success, QStringLiteral("SPI flash erased"));
+        emit finished(true);
+        return;
+    case Wait::Aborted:
+        fail(CommunicationError, QStringLiteral("aborted"));
+        return;
+    case Wait::StatusFailed:
+        fail(CommunicationError, QStringLiteral("get status"));
+        return;
+    case Wait::DeviceError:
+        fail(EraseError, QStringLiteral("internal error %1").arg(dfuStatusText(status.error)));
+        return;
+    case Wait::TimedOut:
+        fail(CommunicationError, QStringLiteral("erase timeout"));
+        return;
+    }
+}

@@ -1,0 +1,67 @@
+#ifndef HIDDFU_WORKER_H
+#define HIDDFU_WORKER_H
+
+#include <QObject>
+#include <QVariant>
+
+#include <atomic>
+
+class QFile;
+
+// One bootloader dialogue at a time, run in the update runner's thread.
+// Results travel as error(code, param) with the codes of Result, progress as
+// -1 (one wait tick) or 0..100 (percent of the image written), and the end of
+// every operation as finished(status). Each operation reports exactly one
+// result (code 0 to 4); code 5 lines are log lines only.
+class hiddfu_worker : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Result {
+        Success = 0,
+        EraseError = 1,
+        CommunicationError = 2,
+        FileError = 3,
+        WriteError = 4,
+        LogLine = 5,
+    };
+
+    // Defaults for how long a busy bootloader is waited for.
+    static constexpr int DefaultEraseLimitMs = 120000;
+    static constexpr int DefaultWriteLimitMs = 10000;
+
+    explicit hiddfu_worker(QObject *parent = nullptr);
+
+    // Safe from any thread: the running operation stops at its next check.
+    void requestAbort() { aborted.store(true); }
+    void clearAbort() { aborted.store(false); }
+    bool isAborted() const { return aborted.load(); }
+
+    // Longest wait for an erase, and for one block to be written.
+    void setBusyLimits(int eraseMs, int writeMs);
+    int eraseLimitMs() const { return m_eraseLimitMs.load(); }
+    int writeLimitMs() const { return m_writeLimitMs.load(); }
+
+    // Percentage of len that written is, rounded half up.
+    static int percent(quint64 written, quint64 len);
+
+signals:
+    void progress(int val);
+    void error(int code, QVariant param);
+    void finished(bool status);
+
+public slots:
+    virtual void flash(void *handle, QFile *iofile) = 0;
+    virtual void eeprom_erase(void *handle) = 0;
+    virtual void abort();
+
+protected:
+    std::atomic<bool> aborted{false};
+
+private:
+    std::atomic<int> m_eraseLimitMs{DefaultEraseLimitMs};
+    std::atomic<int> m_writeLimitMs{DefaultWriteLimitMs};
+};
+
+#endif // HIDDFU_WORKER_H

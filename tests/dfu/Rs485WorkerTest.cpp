@@ -1,0 +1,266 @@
+#include "DfuStatus.h"
+#include "PackageBuilder.h"
+#include "PtyPair.h"
+#include "SimRs485Bootloader.h"
+#include "TestSupport.h"
+#include "UARTCommunicator.h"
+#include "hiddfu_runner.h"
+#include "hiddfu_worker.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Report
+{
+    int code;
+    QVariant param;
+};
+
+// A runner in RS485 mode, a communicator on one end of a pty pair and a
+// simulated bootloader on the other.
+class Rs485Flash : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!pair.failure().isEmpty())
+            GTEST_SKIP() << pair.failure().toStdString();
+        QObject::connect(&runner, &hiddfu_runner::error, [this](int code, QVariant param) {
+            reports.append({code, param});
+        });
+        QObject::connect(&runner, &hiddfu_runner::progress, [this](int value) { progress.append(value); });
+        runner.workerObject()->setBusyLimits(1500, 1500);
+    }
+
+    void startBootloader(const SimRs485Bootloader::Config &config = SimRs485Bootloader::Config())
+    {
+        sim.reset(new SimRs485Bootloader(pair.peerPath(), config));
+        ASSERT_TRUE(sim->isOpen());
+        ASSERT_TRUE(comm.open(pair.devicePath()));
+        comm.setTarget(config.address);
+    }
+
+    // The image file positioned at its first byte, as the window hands it over.
+    QFile *imageFile(const QByteArray &image)
+    {
+        const QByteArray package = buildPackage(1, "x", image);
+        file.reset(new QFile(dir.filePath("fw.dfu")));
+        file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file->write(package);
+        file->close();
+        file->open(QIODevice::ReadOnly);
+        file->seek(package.size() - image.size());
+        return file.data();
+    }
+
+    // Results 0..4 end an operation; waits for it and for the runner to be idle.
+    bool runToEnd(const QString &op, QFile *f, int ms = 30000)
+    {
+        runner.start(op, &comm, f);
+        return waitUntil([this] { return finalReports() > 0 && !runner.isBusy(); }, ms);
+    }
+
+    int finalReports() const
+    {
+        int n = 0;
+        for (const Report &r : reports)
+            n += r.code >= 0 && r.code <= 4;
+        return n;
+    }
+
+    Report finalReport() const
+    {
+        for (const Report &r : reports)
+            if (r.code >= 0 && r.code <= 4)
+                return r;
+        return {-1, QVariant()};
+    }
+
+    QStringList logLines() const
+    {
+        QStringList lines;
+        for (const Report &r : reports)
+            if (r.code == 5)
+                lines << r.param.toString();
+        return lines;
+    }
+
+    PtyPair pair;
+    QTemporaryDir dir;
+    QScopedPointer<QFile> file;
+    QScopedPointer<SimRs485Bootloader> sim;
+    UARTCommunicator comm;
+    hiddfu_runner runner{hiddfu_runner::Rs485};
+    QList<Report> reports;
+    QList<int> progress;
+};
+
+} // namespace
+
+TEST_F(Rs485Flash, ImagesOfEverySizeLandWhole)
+{
+    struct Case
+    {
+        int size;
+        QList<int> percents; // after the 0 that starts the writing
+    } cases[] = {{1, {100}}, {248, {100}}, {250, {1, 100}}, {1000, {25, 50, 74, 75, 100}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        reports.clear();
+        progress.clear();
+        SimRs485Bootloader::Config config;
+        startBootloader(config);
+        const QByteArray image = patternImage(c.size);
+        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, 0);
+        EXPECT_FALSE(finalReport().param.isValid());
+        EXPECT_EQ(logLines(), QStringList({"Erasing...", "flashing"}));
+        EXPECT_EQ(sim->flash().left(c.size), image);
+        EXPECT_EQ(sim->flash().mid(c.size), QByteArray(int(config.limit) - c.size, char(0xFF)));
+        // The line is back in the application's thread.
+        EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
+        QList<int> writing = progress;
+        writing.removeAll(-1);
+        ASSERT_FALSE(writing.isEmpty());
+        EXPECT_EQ(writing.first(), 0);
+        EXPECT_EQ(writing.mid(1), c.percents);
+        EXPECT_TRUE(progress.contains(-1)); // erase ticks
+        // The first block goes last; the rest carry exactly the image bytes.
+        const QList<QByteArray> got = sim->received();
+        QList<QByteArray> data;
+        for (const QByteArray &m : got)
+            if (m.at(0) == 0x02)
+                data << m;
+        ASSERT_FALSE(data.isEmpty());
+        EXPECT_EQ(data.last(), QByteArray(1, 0x02) + image.left(248));
+        if (c.size == 250) {
+            EXPECT_EQ(data.first(), QByteArray(1, 0x02) + image.mid(248));
+        }
+        comm.close();
+        sim.reset();
+    }
+}
+
+TEST_F(Rs485Flash, FailuresAreReportedOnce)
+{
+    struct Case
+    {
+        const char *name;
+        SimRs485Bootloader::Config config;
+        int imageSize;
+        int code;
+        QString param;
+    };
+    SimRs485Bootloader::Config busy;
+    busy.busyForever = true;
+    SimRs485Bootloader::Config lost;
+    lost.loseBlock = 1;
+    SimRs485Bootloader::Config writeError;
+    writeError.errorAtBlock = 1;
+    writeError.errorCode = 5;
+    SimRs485Bootloader::Config corrupt;
+    corrupt.corruptStatus = true;
+    SimRs485Bootloader::Config silent;
+    silent.silent = true;
+    SimRs485Bootloader::Config small;
+    small.limit = 500;
+    const Case cases[] = {
+        {"busy device", busy, 300, 2, "erase timeout"},
+        {"lost block", lost, 1000, 2, "data transfer"},
+        {"write error", writeError, 1000, 4, "flashing at 25. internal error write to non-erased area"},
+        {"corrupt status frames", corrupt, 300, 2, "get status"},
+        {"no answer", silent, 300, 2, "get status"},
+        {"too big for the device", small, 1000, 4, "flashing at 25. internal error overrun"},
+        {"empty image", SimRs485Bootloader::Config(), 0, 3, "The firmware image is empty"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        progress.clear();
+        startBootloader(c.config);
+        ASSERT_TRUE(runToEnd("flash", imageFile(patternImage(c.imageSize))));
+        pumpEvents(100);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_FALSE(progress.contains(100));
+        EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
+        comm.close();
+        sim.reset();
+    }
+}
+
+TEST_F(Rs485Flash, AbortStopsAtAnyPointAndStartsNothing)
+{
+    SimRs485Bootloader::Config config;
+    config.busyForever = true;
+    startBootloader(config);
+    runner.workerObject()->setBusyLimits(60000, 60000);
+    runner.start("flash", &comm, imageFile(patternImage(600)));
+    ASSERT_TRUE(waitUntil([this] { return progress.contains(-1); }));
+    runner.abort();
+    ASSERT_TRUE(waitUntil([this] { return finalReports() > 0; }));
+    EXPECT_EQ(finalReports(), 1);
+    EXPECT_EQ(finalReport().code, 2);
+    EXPECT_EQ(finalReport().param.toString(), "aborted");
+    EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
+    // Nothing was written and no control command left the device's bootloader.
+    EXPECT_EQ(sim->dataMessages(), 0);
+    EXPECT_TRUE(sim->controls().isEmpty());
+    // The runner is wound down: no further operation starts.
+    reports.clear();
+    runner.start("eerase", &comm, nullptr);
+    pumpEvents(50);
+    EXPECT_EQ(finalReport().param.toString(), "Unsupported operation");
+}
+
+TEST_F(Rs485Flash, StorageEraseAndRunnerRefusals)
+{
+    startBootloader();
+    runner.start("Flash", &comm, nullptr);
+    pumpEvents(20);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().param.toString(), "Unsupported operation");
+    EXPECT_FALSE(runner.isBusy());
+    reports.clear();
+
+    runner.start("eerase", &comm, nullptr);
+    runner.start("eerase", &comm, nullptr); // while busy
+    ASSERT_TRUE(waitUntil([this] { return !runner.isBusy() && finalReports() >= 2; }, 10000));
+    EXPECT_EQ(reports.first().code, 2);
+    EXPECT_EQ(reports.first().param.toString(), "Busy");
+    EXPECT_EQ(finalReport().code, 2); // the first final report is "Busy"
+    EXPECT_EQ(reports.last().code, 0);
+    EXPECT_FALSE(reports.last().param.isValid());
+    EXPECT_EQ(logLines(), QStringList{"Erasing eeprom..."});
+    EXPECT_EQ(sim->eraseCount(), 1);
+    EXPECT_EQ(sim->received().first(), hexBytes("0110"));
+    EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
+}
+
+TEST_F(Rs485Flash, StatusReadDropsStaleRepliesAndChecksTheSender)
+{
+    startBootloader();
+    DfuStatus status;
+    // A stale reply in the queue is not taken for the answer.
+    const UARTMessage stale{0x21, QByteArray(15, '\x7F')};
+    comm.setTarget(0x21);
+    ASSERT_TRUE(comm.sendto(0x21, hexBytes("04"))); // its reply goes unread
+    ASSERT_TRUE(comm.waitMessageReady(2000));
+    ASSERT_TRUE(readDfuStatus(&comm, &status));
+    EXPECT_EQ(status.board, SimRs485Bootloader::Config().board);
+    EXPECT_EQ(status.limit, 4096u);
+    EXPECT_EQ(comm.queue(), 0);
+    // Another address: no reply from the target, so the read fails, bounded.
+    comm.setTarget(0x22);
+    status.board = 1;
+    EXPECT_FALSE(readDfuStatus(&comm, &status));
+    EXPECT_EQ(status.board, 1u);
+    Q_UNUSED(stale);
+}

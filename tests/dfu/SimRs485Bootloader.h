@@ -1,0 +1,77 @@
+#ifndef SIMRS485BOOTLOADER_H
+#define SIMRS485BOOTLOADER_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// How the simulated bootloader behaves.
+struct SimRs485BootloaderConfig
+{
+    quint8 address = 0x21;
+    quint32 board = 0x5A0E0001;
+    quint32 limit = 4096;
+    QByteArray text = "ZORV RS485 BL 1.2";
+    QByteArray discoveryName = "zorv-node";
+    int erasePolls = 2;        // status reads that still show "erasing"
+    int writePolls = 1;        // status reads that show "writing" after a block
+    bool busyForever = false;  // never leaves "erasing"
+    int errorAtBlock = -1;     // data message (0-based) answered with errorCode
+    quint8 errorCode = 5;
+    int loseBlock = -1;        // data message (0-based) that is ignored
+    bool corruptStatus = false; // status replies carry a wrong sum
+    bool silent = false;       // answers nothing
+    bool bogusBroadcastReply = false; // a discovery reply claiming address 255
+    int discoveryLength = 24;
+};
+
+// A bootloader on the far end of a serial line (the peer end of a pty pair),
+// served by a thread of its own: it answers addressed frames with the
+// bootloader messages (command, data, status, text, discovery), keeps a
+// flash image, and can be told to misbehave.
+class SimRs485Bootloader
+{
+public:
+    using Config = SimRs485BootloaderConfig;
+
+
+    explicit SimRs485Bootloader(const QString &peerPath, const Config &config = Config());
+    ~SimRs485Bootloader();
+
+    bool isOpen() const { return m_fd >= 0; }
+    QByteArray flash() const;               // the image area, 0xFF where erased
+    QList<QByteArray> received() const;     // every payload addressed to it
+    int eraseCount() const;
+    int dataMessages() const;
+    QList<quint8> controls() const;         // 0x01 op commands other than address/erase
+    void stop();
+
+    static QByteArray frame(quint8 address, const QByteArray &payload);
+
+private:
+    void run();
+    void handle(quint8 address, const QByteArray &payload);
+    void reply(quint8 from, const QByteArray &payload, bool corrupt = false);
+
+    Config m_config;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    QByteArray m_flash;
+    QList<QByteArray> m_received;
+    QList<quint8> m_controls;
+    quint32 m_address = 0;
+    int m_erasing = 0;
+    int m_writing = 0;
+    quint8 m_error = 0;
+    int m_eraseCount = 0;
+    int m_dataCount = 0;
+    QByteArray m_buffer;
+};
+
+#endif // SIMRS485BOOTLOADER_H

@@ -1,0 +1,72 @@
+#ifndef SIMUSBBOOTLOADER_H
+#define SIMUSBBOOTLOADER_H
+
+#include "UsbSim.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+#include <mutex>
+
+// How the simulated USB bootloader behaves.
+struct SimUsbBootloaderConfig
+{
+    quint32 board = 0x5A0E0002;
+    quint32 limit = 0x08000000 + 4096; // as the device reports it: an end address
+    QByteArray text = "ZORV USB BL 3.1";
+    std::wstring product = L"ZORV-BOOT";
+    std::wstring serial = L"BL0001";
+    int erasePolls = 2;          // status reads that still show "erasing"
+    int writePolls = 1;          // status reads that show "writing" after a block
+    bool busyForever = false;
+    bool bulk = false;           // offers the vendor bulk interface
+    bool refuseBulk = false;     // bulk transfers fail
+    bool featureFails = false;   // status only as input reports
+    int errorAtBlock = -1;       // data block (0-based) answered with errorCode
+    quint8 errorCode = 5;
+    int loseBlock = -1;          // data block (0-based) that is ignored
+};
+
+// A bootloader behind the simulated USB libraries: command, data, status and
+// text reports, and raw image blocks on a bulk interface.
+class SimUsbBootloader
+{
+public:
+    using Config = SimUsbBootloaderConfig;
+
+    explicit SimUsbBootloader(const Config &config = Config());
+
+    usbsim::DevicePtr device() const { return m_device; }
+    quint32 flashSize() const;
+    QByteArray flash() const;
+    int eraseCount() const;
+    int storageErases() const;
+    int dataBlocks() const;
+    QList<quint8> controls() const;
+    QList<quint32> addressesSet() const;
+    QList<int> bulkSizes() const;
+
+private:
+    void command(const usbsim::Bytes &report);
+    void data(const QByteArray &bytes);
+    int status(uint8_t *buffer, size_t length);
+    int text(uint8_t *buffer, size_t length);
+
+    Config m_config;
+    usbsim::DevicePtr m_device;
+    mutable std::recursive_mutex m_mutex;
+    QByteArray m_flash;
+    quint32 m_address = 0;
+    int m_erasing = 0;
+    int m_writing = 0;
+    quint8 m_error = 0;
+    int m_eraseCount = 0;
+    int m_storageErases = 0;
+    int m_blocks = 0;
+    QList<quint8> m_controls;
+    QList<quint32> m_addresses;
+    QList<int> m_bulkSizes;
+};
+
+#endif // SIMUSBBOOTLOADER_H

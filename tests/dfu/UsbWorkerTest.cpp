@@ -1,0 +1,266 @@
+#include "DfuStatus.h"
+#include "HIDProxyDesktop.h"
+#include "PackageBuilder.h"
+#include "SimUsbBootloader.h"
+#include "TestSupport.h"
+#include "hiddfu_runner.h"
+#include "hiddfu_worker.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Report
+{
+    int code;
+    QVariant param;
+};
+
+// A runner in USB mode and a proxy opened on a simulated bootloader.
+class UsbFlash : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        usbsim::reset();
+        QObject::connect(&runner, &hiddfu_runner::error, [this](int code, QVariant param) {
+            reports.append({code, param});
+        });
+        QObject::connect(&runner, &hiddfu_runner::progress, [this](int value) { progress.append(value); });
+        runner.workerObject()->setBusyLimits(1500, 1500);
+    }
+
+    void TearDown() override
+    {
+        proxy.reset();
+        usbsim::reset();
+    }
+
+    void attach(const SimUsbBootloader::Config &config = SimUsbBootloader::Config())
+    {
+        proxy.reset();
+        usbsim::reset();
+        sim.reset(new SimUsbBootloader(config));
+        proxy.reset(new HIDProxyDesktop(nullptr));
+        const QStringList ids = proxy->enumerate("Velmora", "ZORV-BOOT");
+        ASSERT_EQ(ids.size(), 1);
+        ASSERT_TRUE(proxy->setDevice(ids.first()));
+        reports.clear();
+        progress.clear();
+    }
+
+    QFile *imageFile(const QByteArray &image)
+    {
+        const QByteArray package = buildPackage(1, "x", image);
+        file.reset(new QFile(dir.filePath("fw.dfu")));
+        file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file->write(package);
+        file->close();
+        file->open(QIODevice::ReadOnly);
+        file->seek(package.size() - image.size());
+        return file.data();
+    }
+
+    bool runToEnd(const QString &op, QFile *f, int ms = 30000)
+    {
+        runner.start(op, proxy.data(), f);
+        return waitUntil([this] { return finalReports() > 0 && !runner.isBusy(); }, ms);
+    }
+
+    int finalReports() const
+    {
+        int n = 0;
+        for (const Report &r : reports)
+            n += r.code >= 0 && r.code <= 4;
+        return n;
+    }
+
+    Report finalReport() const
+    {
+        for (const Report &r : reports)
+            if (r.code >= 0 && r.code <= 4)
+                return r;
+        return {-1, QVariant()};
+    }
+
+    QStringList logLines() const
+    {
+        QStringList lines;
+        for (const Report &r : reports)
+            if (r.code == 5)
+                lines << r.param.toString();
+        return lines;
+    }
+
+    QList<int> percents() const
+    {
+        QList<int> values = progress;
+        values.removeAll(-1);
+        return values;
+    }
+
+    QTemporaryDir dir;
+    QScopedPointer<QFile> file;
+    QScopedPointer<SimUsbBootloader> sim;
+    QScopedPointer<HIDProxy> proxy;
+    hiddfu_runner runner{hiddfu_runner::Usb};
+    QList<Report> reports;
+    QList<int> progress;
+};
+
+} // namespace
+
+TEST_F(UsbFlash, StatusReportAndInputFallback)
+{
+    SimUsbBootloader::Config config;
+    config.limit = 0x08010000;
+    attach(config);
+    DfuStatus status;
+    ASSERT_TRUE(readDfuStatus(proxy.data(), &status));
+    EXPECT_EQ(status.limit, 0x10000u);
+    EXPECT_EQ(status.board, config.board);
+    EXPECT_EQ(proxy->quirks() & 1, 0);
+
+    config.featureFails = true;
+    attach(config);
+    ASSERT_TRUE(readDfuStatus(proxy.data(), &status));
+    EXPECT_EQ(proxy->quirks() & 1, 1); // input reports from now on
+    ASSERT_TRUE(readDfuStatus(proxy.data(), &status));
+
+    proxy->close();
+    status.board = 77;
+    EXPECT_FALSE(readDfuStatus(proxy.data(), &status));
+    EXPECT_EQ(status.board, 77u);
+    EXPECT_FALSE(readDfuStatus(static_cast<HIDProxy *>(nullptr), &status));
+}
+
+TEST_F(UsbFlash, ReportPathImagesLandWhole)
+{
+    struct Case
+    {
+        int size;
+        QList<quint32> addresses;
+        QList<int> percents;
+    } cases[] = {
+        {56, {0}, {0, 100}},
+        {57, {56, 0}, {0, 2, 100}},
+        {1, {0}, {0, 100}},
+        {300, {56, 0}, {0, 19, 37, 56, 75, 81, 100}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        attach();
+        const QByteArray image = patternImage(c.size);
+        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, 0);
+        EXPECT_EQ(logLines(), QStringList({"Erasing...", "flashing"}));
+        EXPECT_EQ(sim->addressesSet(), c.addresses);
+        EXPECT_EQ(percents(), c.percents);
+        // The image and nothing else: the padding of a short block is the
+        // erased value.
+        EXPECT_EQ(sim->flash().left(c.size), image);
+        EXPECT_EQ(sim->flash().mid(c.size), QByteArray(int(sim->flashSize()) - c.size, char(0xFF)));
+    }
+}
+
+TEST_F(UsbFlash, BulkPathAndItsFallback)
+{
+    SimUsbBootloader::Config config;
+    config.bulk = true;
+    attach(config);
+    const QByteArray image = patternImage(1000);
+    ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+    EXPECT_EQ(finalReport().code, 0);
+    EXPECT_EQ(sim->addressesSet(), (QList<quint32>{512, 0}));
+    EXPECT_EQ(sim->bulkSizes(), (QList<int>{488, 512}));
+    EXPECT_EQ(percents(), (QList<int>{0, 49, 100}));
+    EXPECT_EQ(sim->flash().left(1000), image);
+    EXPECT_EQ(sim->dataBlocks(), 2);
+
+    // A device that refuses the first bulk block is flashed over reports.
+    config.refuseBulk = true;
+    attach(config);
+    ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+    EXPECT_EQ(finalReports(), 1);
+    EXPECT_EQ(finalReport().code, 0);
+    EXPECT_EQ(logLines(), QStringList({"Erasing...", "flashing",
+                                       "Bulk interface not supported - fallback to the slower one", "Erasing...",
+                                       "flashing"}));
+    EXPECT_EQ(sim->eraseCount(), 2);
+    EXPECT_EQ(sim->flash().left(1000), image);
+}
+
+TEST_F(UsbFlash, FailuresAreReportedOnce)
+{
+    struct Case
+    {
+        const char *name;
+        SimUsbBootloader::Config config;
+        int imageSize;
+        int code;
+        QString param;
+    };
+    SimUsbBootloader::Config busy;
+    busy.busyForever = true;
+    SimUsbBootloader::Config lost;
+    lost.loseBlock = 1;
+    SimUsbBootloader::Config writeError;
+    writeError.errorAtBlock = 2;
+    SimUsbBootloader::Config bulkLost;
+    bulkLost.bulk = true;
+    bulkLost.loseBlock = 1;
+    SimUsbBootloader::Config bulkError;
+    bulkError.bulk = true;
+    bulkError.errorAtBlock = 1;
+    bulkError.errorCode = 7;
+    const Case cases[] = {
+        {"busy device", busy, 300, 2, "erase timeout"},
+        {"lost block", lost, 300, 2, "set address"},
+        {"write error", writeError, 300, 4, "flashing at 37. internal error write to non-erased area"},
+        {"bulk lost block", bulkLost, 1500, 2, "data bulk transfer"},
+        {"bulk write error", bulkError, 1500, 4, "flashing at 34. internal error crc error"},
+        {"empty image", SimUsbBootloader::Config(), 0, 3, "The firmware image is empty"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        attach(c.config);
+        ASSERT_TRUE(runToEnd("flash", imageFile(patternImage(c.imageSize))));
+        pumpEvents(100);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_FALSE(percents().contains(100));
+        EXPECT_TRUE(sim->controls().isEmpty());
+    }
+}
+
+TEST_F(UsbFlash, AbortDuringEraseSendsNothingMore)
+{
+    SimUsbBootloader::Config config;
+    config.busyForever = true;
+    attach(config);
+    runner.workerObject()->setBusyLimits(60000, 60000);
+    runner.start("flash", proxy.data(), imageFile(patternImage(600)));
+    ASSERT_TRUE(waitUntil([this] { return progress.contains(-1); }));
+    runner.abort();
+    ASSERT_TRUE(waitUntil([this] { return finalReports() > 0; }));
+    EXPECT_EQ(finalReport().param.toString(), "aborted");
+    EXPECT_EQ(finalReports(), 1);
+    EXPECT_EQ(sim->dataBlocks(), 0);
+    EXPECT_TRUE(sim->addressesSet().isEmpty());
+    EXPECT_TRUE(sim->controls().isEmpty());
+}
+
+TEST_F(UsbFlash, StorageErase)
+{
+    attach();
+    ASSERT_TRUE(runToEnd("eerase", nullptr));
+    EXPECT_EQ(finalReport().code, 0);
+    EXPECT_EQ(finalReport().param.toString(), "SPI flash erased");
+    EXPECT_EQ(sim->storageErases(), 1);
+    EXPECT_EQ(sim->eraseCount(), 0);
+}

@@ -1,0 +1,448 @@
+// The update window on an RS485 line: a socat pty pair with a simulated
+// bootloader on the far end, every modal box answered through the window's
+// dialog hook, pictures of each state in the light and the dark look.
+#include "DarkMode.h"
+#include "DfuResources.h"
+#include "DialogScript.h"
+#include "DropArea.h"
+#include "Gallery.h"
+#include "HIDDfu.h"
+#include "PackageBuilder.h"
+#include "PtyPair.h"
+#include "QMaterialIcon.h"
+#include "Scenario.h"
+#include "SettingsSandbox.h"
+#include "SimRs485Bootloader.h"
+#include "SystemTheme.h"
+#include "hiddfu_runner.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void flashAndLaunchLight() { flashAndLaunch(false); }
+    void flashAndLaunchDark() { flashAndLaunch(true); }
+    void discoveryIgnoresBroadcastClaimAndRestarts();
+    void packagesRefusedBeforeErase();
+    void failedFlashRunsTheUpdaterAgain();
+    void silentLineGivesUp();
+    void cancelledSearchGivesUp();
+    void bootloaderTextSuffixes();
+    void storageErase();
+    void badTransportsRefused();
+
+private:
+    void flashAndLaunch(bool dark);
+    void setLook(bool dark);
+    HIDDfu *makeWindow(Qt::WindowFlags flags, int address);
+    bool waitFound(HIDDfu *window, int ms = 15000);
+    QString writePackage(const QString &name, const QByteArray &bytes);
+    void startBootloader(const SimRs485Bootloader::Config &config = SimRs485Bootloader::Config());
+    int runApplication(int boundMs = 60000);
+    void snap(QWidget *widget, const QString &name);
+
+    QScopedPointer<SettingsSandbox> m_sandbox;
+    QScopedPointer<PtyPair> m_pair;
+    QScopedPointer<SimRs485Bootloader> m_sim;
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<Gallery> m_gallery;
+    DialogScript m_dialogs;
+    QList<HIDDfu *> m_windows;
+};
+
+void WindowTest::init()
+{
+    ZORV_SCENARIO_INIT();
+    m_sandbox.reset(new SettingsSandbox);
+    m_pair.reset(new PtyPair);
+    if (!m_pair->failure().isEmpty())
+        QSKIP(qPrintable(m_pair->failure()));
+    m_dir.reset(new QTemporaryDir);
+    initDfuResources();
+}
+
+void WindowTest::cleanup()
+{
+    qDeleteAll(m_windows);
+    m_windows.clear();
+    m_sim.reset();
+    m_pair.reset();
+    m_sandbox.reset();
+}
+
+void WindowTest::setLook(bool dark)
+{
+    SystemTheme::setQuery([dark] { return dark; });
+    setupDarkMode(nullptr, "DarkMode");
+    QMaterialIcon::instance()->setDarkMode(isDarkMode());
+    m_gallery.reset(new Gallery(dark ? "dark" : "light"));
+}
+
+void WindowTest::snap(QWidget *widget, const QString &name)
+{
+    if (!m_gallery)
+        return;
+    const QString path = m_gallery->save(widget, QStringLiteral("dfu_") + name);
+    QVERIFY2(!path.isEmpty(), qPrintable(name));
+}
+
+void WindowTest::startBootloader(const SimRs485Bootloader::Config &config)
+{
+    m_sim.reset(new SimRs485Bootloader(m_pair->peerPath(), config));
+    QVERIFY(m_sim->isOpen());
+}
+
+HIDDfu *WindowTest::makeWindow(Qt::WindowFlags flags, int address)
+{
+    auto *window = new HIDDfu(nullptr, flags);
+    m_windows.append(window);
+    window->setDialogHook(m_dialogs.hook());
+    window->setTransport("RS485");
+    window->setMedium(m_pair->devicePath());
+    window->setBaudrate(0); // becomes 115200
+    window->setAddress(address);
+    return window;
+}
+
+bool WindowTest::waitFound(HIDDfu *window, int ms)
+{
+    return QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, ms);
+}
+
+QString WindowTest::writePackage(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+    return path;
+}
+
+int WindowTest::runApplication(int boundMs)
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    bool timedOut = false;
+    connect(&bound, &QTimer::timeout, [&] {
+        timedOut = true;
+        qApp->exit(-1);
+    });
+    bound.start(boundMs);
+    const int code = qApp->exec();
+    return timedOut ? -1 : code;
+}
+
+void WindowTest::flashAndLaunch(bool dark)
+{
+    setLook(dark);
+    SimRs485Bootloader::Config config;
+    startBootloader(config);
+    const QByteArray image = patternImage(1500);
+    const QString package = writePackage("board.dfu", buildPackage(config.board, "Zorv <b>Node</b>", image));
+
+    HIDDfu *window = makeWindow(Qt::Window, config.address);
+    QCOMPARE(window->windowMode(), HIDDfu::ApplicationMode);
+    m_dialogs.answer(QMessageBox::Yes); // "Update firmware to ...?"
+    QList<int> progress;
+    connect(window->progressBar, &QProgressBar::valueChanged, [&](int v) { progress << v; });
+    QVERIFY(window->init());
+    window->show();
+
+    // Drives the window as a user would: waits for each state, takes its
+    // picture, presses Launch when the update is done.
+    bool searching = false, found = false, flashing = false, done = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        if (!searching) {
+            searching = true;
+            snap(window, "searching");
+        }
+        if (!found && window->statusBar->text() == QLatin1String(config.text)) {
+            found = true;
+            snap(window, "found");
+            // As a drop of the package does.
+            emit window->dfuDropArea->changed(package);
+        }
+        if (!flashing && window->progressBar->value() > 0 && window->progressBar->value() < 100) {
+            flashing = true;
+            snap(window, "flashing");
+        }
+        if (!done && window->dfuLog->toPlainText().contains("Press 'Launch'")) {
+            done = true;
+            snap(window, "done");
+            window->launchTool->click();
+        }
+    });
+    driver.start(20);
+    const int code = runApplication();
+    driver.stop();
+
+    QCOMPARE(code, 0);
+    QCOMPARE(window->exitCode(), 1); // back to the IDE
+    QVERIFY(found && done);
+    QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to Zorv <b>Node</b>?"});
+    QCOMPARE(window->infoLabel->text(), QString("0x21:zorv-node"));
+    QCOMPARE(m_sim->flash().left(image.size()), image);
+    QCOMPARE(m_sim->controls(), QList<quint8>{0x05});
+    // The board name is shown as text, never as markup.
+    QVERIFY(window->dfuLog->toPlainText().contains("Opened firmware file Zorv <b>Node</b>"));
+    QVERIFY(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"));
+    // The bar moved through the image and ended full before it was hidden.
+    QVERIFY(progress.size() >= 4);
+    QCOMPARE(progress.last(), 100);
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    QVERIFY(!window->controlWidget->isEnabled());
+}
+
+void WindowTest::discoveryIgnoresBroadcastClaimAndRestarts()
+{
+    SimRs485Bootloader::Config config;
+    config.bogusBroadcastReply = true;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::Window, -1);
+    window->setBaudrate(921600); // keeps the listening window short: 5 ms x 256
+    QVERIFY(window->init());
+    bool pressed = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        if (!pressed && window->controlWidget->isEnabled()) {
+            pressed = true;
+            window->restartTool->click();
+        }
+    });
+    driver.start(20);
+    runApplication();
+    QVERIFY(pressed);
+    QCOMPARE(window->infoLabel->text(), QString("0x21:zorv-node"));
+    QCOMPARE(window->exitCode(), 2); // the updater runs again
+    QCOMPARE(m_sim->controls(), QList<quint8>{0x04});
+    QVERIFY(m_dialogs.seen().isEmpty());
+    QCOMPARE(m_sim->received().first(), QByteArray(1, 0x06));
+}
+
+void WindowTest::packagesRefusedBeforeErase()
+{
+    setLook(false);
+    SimRs485Bootloader::Config config;
+    config.limit = 1000;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QCOMPARE(window->windowMode(), HIDDfu::EmbeddedMode);
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    snap(window, "refusal_start");
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString warning; // empty: accepted up to the question, answered No
+    } cases[] = {
+        {"short.dfu", QByteArray(15, 'x'), "Firmware package is invalid"},
+        {"magic.dfu", buildPackage(config.board, "n", "1234", 0xF0104242), "magic.dfu is not a firmware package"},
+        {"other.dfu", buildPackage(config.board + 1, "n", "1234"),
+         "Incompatible hardware detected.\nother.dfu firmware package is designed for a different board"},
+        {"empty.dfu", buildPackage(config.board, "n", QByteArray()), "Firmware package is invalid"},
+        {"big.dfu", buildPackage(config.board, "n", patternImage(1001)),
+         "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available."},
+        {"huge-name.dfu", le32Bytes(0x424210F0) + le32Bytes(config.board) + le32Bytes(0xFFFFFFFF) + "QUJD",
+         "Firmware package is invalid"},
+        {"exact.dfu", buildPackage(config.board, QByteArray(), patternImage(1000)), ""},
+    };
+    for (const Case &c : cases) {
+        m_dialogs.clear();
+        if (c.warning.isEmpty())
+            m_dialogs.answer(QMessageBox::No);
+        else
+            m_dialogs.answer(QMessageBox::Ok);
+        const QString path = writePackage(c.name, c.bytes);
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, path));
+        QCOMPARE(m_dialogs.seen().size(), 1);
+        const QString expected = c.warning.isEmpty() ? QString("Update firmware to <no info>?") : c.warning;
+        QCOMPARE(m_dialogs.seen().first().text, expected);
+        QCOMPARE(m_dialogs.seen().first().title, QString("Firmware Update"));
+        QCOMPARE(window->stackedWidget->currentIndex(), 0);
+        QVERIFY(window->controlWidget->isEnabled());
+        if (QByteArray(c.name) == "other.dfu")
+            snap(window, "refused_other_board");
+    }
+    // Nothing was erased or written for any of them.
+    QCOMPARE(m_sim->eraseCount(), 0);
+    QCOMPARE(m_sim->dataMessages(), 0);
+    QCOMPARE(window->exitCode(), 0);
+}
+
+void WindowTest::failedFlashRunsTheUpdaterAgain()
+{
+    setLook(true);
+    SimRs485Bootloader::Config config;
+    config.errorAtBlock = 2;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::Window, config.address);
+    window->setFile(writePackage("fw.dfu", buildPackage(config.board, "B", patternImage(2000))));
+    m_dialogs.answer(QMessageBox::Yes);
+    // The failure box: a picture of the window behind it, then Ok.
+    m_dialogs.answer([this, window](QDialog *) {
+        snap(window, "failed");
+        return int(QMessageBox::Ok);
+    });
+    QSignalSpy finished(window, &HIDDfu::finished);
+    QVERIFY(window->init());
+    runApplication();
+    QCOMPARE(window->exitCode(), 2);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(m_dialogs.texts(), QStringList({"Update firmware to B?",
+                                             "Error flasing new firmware. Internal error:\n"
+                                             "flashing at 25. internal error write to non-erased area"}));
+    // The device stays in its bootloader: no start command went out.
+    QVERIFY(m_sim->controls().isEmpty());
+}
+
+void WindowTest::silentLineGivesUp()
+{
+    SimRs485Bootloader::Config config;
+    config.silent = true;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::Window, config.address);
+    m_dialogs.answer(QMessageBox::Ok);
+    QSignalSpy finished(window, &HIDDfu::finished);
+    QVERIFY(window->init());
+    QCOMPARE(runApplication(), 0);
+    QCOMPARE(window->exitCode(), 0);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(m_dialogs.texts(), QStringList{"No DFU capable USB device available"});
+    // Ten tries, each one discovery message.
+    QCOMPARE(m_sim->received().size(), 10);
+}
+
+void WindowTest::cancelledSearchGivesUp()
+{
+    SimRs485Bootloader::Config config;
+    config.silent = true;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::Window, config.address);
+    m_dialogs.answer(QMessageBox::Ok);
+    QVERIFY(window->init());
+    bool cancelled = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        auto *search = window->findChild<QProgressDialog *>();
+        if (!cancelled && search && search->value() >= 1) {
+            cancelled = true;
+            QCOMPARE(search->labelText(), QString("Search DFU Devices"));
+            search->cancel();
+        }
+    });
+    driver.start(20);
+    QCOMPARE(runApplication(), 0);
+    QVERIFY(cancelled);
+    QCOMPARE(window->exitCode(), 0);
+    QCOMPARE(m_dialogs.texts(), QStringList{"No DFU capable USB device available"});
+    QVERIFY(m_sim->received().size() < 10);
+}
+
+void WindowTest::bootloaderTextSuffixes()
+{
+    struct Case
+    {
+        QByteArray text;
+        QString shown;
+        bool storage;
+    } cases[] = {
+        {"BL 2.0 E", "BL 2.0", false},
+        {"BL 2.0 S", "BL 2.0 S", true},
+        {"BL 2.0 S E", "BL 2.0 S", false},
+        {"<i>BL</i>", "<i>BL</i>", false},
+    };
+    for (const Case &c : cases) {
+        SimRs485Bootloader::Config config;
+        config.text = c.text;
+        startBootloader(config);
+        HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+        QVERIFY(window->init());
+        QVERIFY(waitFound(window));
+        QCOMPARE(window->statusBar->text(), c.shown);
+        QCOMPARE(window->statusBar->textFormat(), Qt::PlainText);
+        QCOMPARE(!window->eepromTool->isHidden(), c.storage);
+        m_windows.removeAll(window);
+        delete window;
+        m_sim.reset();
+    }
+}
+
+void WindowTest::storageErase()
+{
+    setLook(false);
+    SimRs485Bootloader::Config config;
+    config.text = "BL 2.0 S";
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    QVERIFY(!window->eepromTool->isHidden());
+    m_dialogs.answer(QMessageBox::No);
+    window->eepromTool->click();
+    QCOMPARE(m_sim->eraseCount(), 0);
+    m_dialogs.answer(QMessageBox::Yes);
+    window->eepromTool->click();
+    QVERIFY(QTest::qWaitFor([&] { return window->dfuLog->toPlainText().contains("Press 'Launch'"); }, 15000));
+    QCOMPARE(m_sim->eraseCount(), 1);
+    QVERIFY(window->dfuLog->toPlainText().startsWith("Erasing eeprom..."));
+    QCOMPARE(m_dialogs.texts(), QStringList({"Erase EEPROM?", "Erase EEPROM?"}));
+    snap(window, "storage_erased");
+    QVERIFY(window->controlWidget->isEnabled());
+}
+
+void WindowTest::badTransportsRefused()
+{
+    const QStringList transports = {"network", "", "serial"};
+    for (const QString &transport : transports) {
+        HIDDfu window;
+        window.setTransport(transport);
+        QVERIFY(!window.init());
+    }
+    HIDDfu noPort;
+    noPort.setTransport("rs485");
+    QVERIFY(!noPort.init());
+    auto *dialog = new HIDDfu(nullptr, Qt::Dialog);
+    QCOMPARE(dialog->windowMode(), HIDDfu::DialogMode);
+    QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    delete dialog;
+
+    HIDDfu usb;
+    usb.setTransport("USB");
+    QVERIFY(usb.init());
+    QCOMPARE(usb.runner()->mode(), int(hiddfu_runner::Usb));
+
+    // A package handed over while no device is open is refused, and the
+    // window goes back to its drop page.
+    HIDDfu idle;
+    idle.setDialogHook(m_dialogs.hook());
+    m_dialogs.answer(QMessageBox::Ok);
+    QMetaObject::invokeMethod(&idle, "on_dfuDropArea_changed", Q_ARG(QString, "/tmp/none.dfu"));
+    QCOMPARE(m_dialogs.texts(), QStringList{"The device is not connected"});
+    QCOMPARE(idle.stackedWidget->currentIndex(), 0);
+    QVERIFY(idle.controlWidget->isEnabled());
+    QVERIFY(!idle.eraseStorage());
+}
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
