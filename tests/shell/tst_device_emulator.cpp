@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
 
@@ -123,6 +124,7 @@ private slots:
     }
 
     void connectConfigureAndReset();
+    void emulatorThatExits();
     void lightLook();
     void darkLook();
 };
@@ -197,6 +199,23 @@ void DeviceEmulatorTest::connectConfigureAndReset()
     QTRY_COMPARE_WITH_TIMEOUT(p.log().count(QStringLiteral("The device clock has been synchronized")), synced + 1,
                               5000);
     QVERIFY(p.messenger());
+}
+
+void DeviceEmulatorTest::emulatorThatExits()
+{
+    // A program that exits at once stands for an emulator that cannot run:
+    // the attempt ends at once with a clear message, no messenger is made.
+    startWindow();
+    probe->emulator()->setProgram(QStringLiteral("/bin/false"));
+    dialogs->accept();
+    dialogs->press(QMessageBox::Ok);
+    probe->ui()->actionConnect->trigger();
+    QCOMPARE(dialogs->records().size(), 2);
+    QCOMPARE(dialogs->records().last().title, QStringLiteral("Emulator"));
+    QCOMPARE(dialogs->records().last().text, QStringLiteral("There was a problem starting the emulator process."));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Emulator process failure"));
+    QVERIFY(!probe->messenger());
+    QCOMPARE(probe->emulator()->state(), QProcess::NotRunning);
 }
 
 void DeviceEmulatorTest::pictures(const QString &look)
