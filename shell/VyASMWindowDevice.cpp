@@ -151,7 +151,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     if (port == HostPort) {
         if (checkChatReceipt(packet))
             return;
-        receiveChatMessage(packet);
+        receiveChatMessage(packet, false, false);
         if (ui->stackedWidget->currentIndex() != 4)
             chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success, tr("New Chat Message"));
         return;
@@ -192,7 +192,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         const QSpinBox *destPort =
             ui->chatAdvancedGroup->findChild<QSpinBox *>(QStringLiteral("msgDestPort"));
         if (ui->chatAdvancedGroup->isChecked() && destPort && destPort->value() == port) {
-            receiveChatMessage(packet);
+            receiveChatMessage(packet, false, false);
             if (ui->stackedWidget->currentIndex() != 4)
                 chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success,
                                       tr("New Chat Message"));
