@@ -272,8 +272,17 @@ void VyASMWindow::msg_timeout()
         DialogHook::warning(this, tr("Communication Failure"),
                             tr("MC did not respond to an address request.\nAborting connection..."));
         operationState = Idle;
-        if (messenger)
-            QMetaObject::invokeMethod(this, "on_actionConnect_triggered", Qt::QueuedConnection);
+        // Closes this connection later; never opens the selection dialog when
+        // the connection has gone meanwhile.
+        if (messenger) {
+            QPointer<VyHalAbstractMessenger> failed = messenger;
+            QTimer::singleShot(0, this, [this, failed]() {
+                if (failed && messenger == failed) {
+                    messenger->close();
+                    usb_disconnected();
+                }
+            });
+        }
         return;
     }
     if (operationState == InfoQuery) {

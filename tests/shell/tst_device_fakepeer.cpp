@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,7 +31,7 @@ private:
     std::unique_ptr<VyASMWindowDeviceProbe> probe;
     std::unique_ptr<FakeDevice> device;
 
-    bool connectToFake()
+    bool connectToFake(bool nrst = false)
     {
         auto *messenger = new VyHalTCPMessenger;
         QSignalSpy connected(messenger, &VyHalAbstractMessenger::connected);
@@ -38,7 +39,7 @@ private:
             delete messenger;
             return false;
         }
-        probe->startSequence(messenger);
+        probe->startSequence(messenger, nrst);
         return true;
     }
     QString dialogTexts() const
@@ -83,6 +84,7 @@ private slots:
     void badReplies();
     void shortConfigurationChunks();
     void deviceDropsTheConnection();
+    void underResetWithClockSync();
 };
 
 void DeviceFakePeerTest::haltedScriptCompletesTheConnection()
@@ -218,6 +220,20 @@ void DeviceFakePeerTest::deviceDropsTheConnection()
     QVERIFY(probe->ui()->progressBar->isHidden());
     QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmUnknown));
     QVERIFY(!probe->replyTimer().isActive());
+    QCOMPARE(dialogs->records().size(), 0);
+}
+
+void DeviceFakePeerTest::underResetWithClockSync()
+{
+    QSettings().setValue(QStringLiteral("TimeSync"), true);
+    QVERIFY(connectToFake(true));
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("The device clock has been synchronized")), 5000);
+    const QString log = probe->log();
+    QVERIFY(log.indexOf(QStringLiteral("Connected to 0042h")) < log.indexOf(QStringLiteral("Setting the device clock")));
+    QCOMPARE(device->requests.first().toHex(), QByteArray("230000")); // halt before anything else
+    QCOMPARE(device->requests.at(1).toHex(), QByteArray("010000"));
+    QCOMPARE(device->requests.last().left(3).toHex(), QByteArray("070100"));
+    QCOMPARE(probe->state(), int(VyASMWindow::Idle));
     QCOMPARE(dialogs->records().size(), 0);
 }
 

@@ -98,6 +98,8 @@ private slots:
     void dispatcherTextAndPorts();
     void timeouts();
     void followsTheDeviceToItsNewAddress();
+    void relayQuery();
+    void firmwareUpdateNeedsTheCapability();
 };
 
 void DeviceHandlersTest::informationQuery()
@@ -624,6 +626,82 @@ void DeviceHandlersTest::followsTheDeviceToItsNewAddress()
     // Only once: a third address is a stranger again.
     p.dispatch(controlReply(0x5555, 1, 7, QByteArray(1, char(77))));
     QVERIFY(!p.statusText().contains(QStringLiteral("77%")));
+}
+
+void DeviceHandlersTest::relayQuery()
+{
+    auto &p = *probe;
+    DialogRecorder &dialogs = *recorder;
+    const auto relayStart = [&]() {
+        p.relayed() = true;
+        p.state() = VyASMWindow::RelayQuery;
+        const auto next = p.info(0x0007, InfoAddress, hex("0700"));
+        QCOMPARE(p.relayAddress(), quint16(0x0007));
+        QCOMPARE(p.state(), int(VyASMWindow::RelayQuery));
+        QCOMPARE(int(next.argument), 3);
+    };
+
+    // A typed address: the remote device is asked next, through the relay.
+    relayStart();
+    QString offered;
+    dialogs.answer([&offered](QDialog *dialog) {
+        auto *input = qobject_cast<QInputDialog *>(dialog);
+        offered = input->textValue();
+        input->setTextValue(QStringLiteral("0x12AB"));
+        return int(QDialog::Accepted);
+    });
+    auto next = p.info(0x0007, InfoCapabilities, le32(CapRadio));
+    QCOMPARE(offered, QStringLiteral("find"));
+    QCOMPARE(p.deviceAddress(), quint16(0x12AB));
+    QCOMPARE(p.state(), int(VyASMWindow::InfoQuery));
+    QVERIFY(next.send);
+    QCOMPARE(int(next.argument), 3);
+
+    // "find": a broadcast ping from the relay's address starts the scan.
+    relayStart();
+    dialogs.answer([](QDialog *dialog) {
+        qobject_cast<QInputDialog *>(dialog)->setTextValue(QStringLiteral("FIND"));
+        return int(QDialog::Accepted);
+    });
+    messenger->sent.clear();
+    next = p.info(0x0007, InfoCapabilities, le32(CapRadio));
+    QVERIFY(!next.send);
+    QCOMPARE(p.state(), int(VyASMWindow::RemoteScan));
+    QVERIFY(p.pingTimer().isActive());
+    QCOMPARE(messenger->sent.size(), 1);
+    QCOMPARE(messenger->sent.first().destination(), quint16(0xFFFF));
+    QCOMPARE(messenger->sent.first().source(), quint16(0x0007));
+    QCOMPARE(messenger->sent.first().payload(), hex("010400"));
+    // Nobody answered: the connection ends.
+    dialogs.press(QMessageBox::Ok);
+    p.pingTimeout();
+    QCOMPARE(dialogs.records().last().text, QStringLiteral("No remote devices have been found."));
+    QVERIFY(!p.messenger());
+    QVERIFY(!p.relayed());
+
+    // A local device without a radio cannot relay: warning and disconnect.
+    messenger = new RecordingMessenger;
+    p.attach(messenger);
+    relayStart();
+    dialogs.press(QMessageBox::Ok);
+    p.info(0x0007, InfoCapabilities, le32(0x0704));
+    QCOMPARE(dialogs.records().last().title, QStringLiteral("Remote Access"));
+    QCOMPARE(dialogs.records().last().text,
+             QStringLiteral("Local device does not have a radio - remove access is not possible"));
+    QVERIFY(!p.messenger());
+}
+
+void DeviceHandlersTest::firmwareUpdateNeedsTheCapability()
+{
+    auto &p = *probe;
+    recorder->press(QMessageBox::Ok);
+    p.capabilities() = 0x0704;
+    p.ui()->actionFirmware_Update->setEnabled(true);
+    p.ui()->actionFirmware_Update->trigger();
+    QCOMPARE(recorder->records().last().title, QStringLiteral("Firmware Update"));
+    QCOMPARE(recorder->records().last().text, QStringLiteral("This device does not support firmware update"));
+    QVERIFY(messenger->sent.isEmpty());
+    QVERIFY(p.messenger());
 }
 
 QTEST_MAIN(DeviceHandlersTest)
