@@ -90,6 +90,7 @@ private slots:
     void underResetWithClockSync();
     void refusedConnection();
     void connectThroughTheSelectionDialog();
+    void nextDeviceWithoutConfiguration();
 };
 
 void DeviceFakePeerTest::haltedScriptCompletesTheConnection()
@@ -285,6 +286,40 @@ void DeviceFakePeerTest::connectThroughTheSelectionDialog()
     QVERIFY(!probe->messenger());
     QCOMPARE(probe->ui()->actionConnect->toolTip(), QStringLiteral("Connect"));
     QCOMPARE(dialogs->records().size(), 1);
+}
+
+void DeviceFakePeerTest::nextDeviceWithoutConfiguration()
+{
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QVERIFY(probe->configWidget());
+    probe->ui()->actionConnect->trigger(); // disconnect
+    QVERIFY(!probe->messenger());
+
+    // A device without configuration and without scripts: its page is not
+    // built from the previous device's record.
+    FakeDevice plain;
+    const FakeDevice::Script answering = FakeDevice::defaultScript();
+    plain.script = [=](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdInfo && a == InfoConfigSize)
+            return u32Bytes(0);
+        if (c == CmdInfo && a == InfoCapabilities)
+            return u32Bytes(0x0004);
+        return answering(c, a, d);
+    };
+    dialogs->press(QMessageBox::Ok);
+    auto *messenger = new VyHalTCPMessenger;
+    QSignalSpy connected(messenger, &VyHalAbstractMessenger::connected);
+    QVERIFY(messenger->open(plain.device()));
+    QVERIFY(connected.count() || connected.wait(5000));
+    probe->startSequence(messenger);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
+    QCOMPARE(dialogs->records().first().text,
+             QStringLiteral("Cannot setup the current device - device config is missing/unknown"));
+    QVERIFY(!probe->configWidget());
+    QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+    QVERIFY(probe->log().count(QStringLiteral("Connected to 0042h")) == 2);
+    probe->ui()->actionConnect->trigger();
 }
 
 QTEST_MAIN(DeviceFakePeerTest)
