@@ -54,7 +54,7 @@ void VyASMWindow::handleScriptSizeReply(quint16 argument, const uchar *data, int
         progressHide();
         next->done = true;
         updateDeviceActions();
-        reportReadError(QString::fromLatin1("'Script binary size' packet must contain exactly 4 bytes"));
+        reportReadError(replyLengthError(CmdScriptInfo, 1, length));
         return;
     }
     // VM flags: the last step of the connection sequence. A halted script
@@ -82,7 +82,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
         progressHide();
         updateDeviceActions();
         next->done = true;
-        reportReadError(QString::fromLatin1("'ASM VM' packet must contain exactly 16 bytes"));
+        reportReadError(replyLengthError(CmdVmState, 0, length));
         return;
     }
     const char *bytes = reinterpret_cast<const char *>(data);
