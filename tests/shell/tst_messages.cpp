@@ -145,6 +145,8 @@ private:
         QVERIFY(emulator->start());
         window = std::make_unique<VyASMWindow>();
         window->show();
+        // A disconnected window opens on the editor page; the tests work on the message page.
+        child<QAction>(window.get(), "actionTerminal")->trigger();
         VyASMWindowProbe::attach(*window, emulator->messenger.get(), emulator->address, emulator->address);
     }
     // Waits for the emulator's answer and routes it as the dispatcher does.
