@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace zorv {
@@ -68,20 +69,30 @@ BuildResult runBuild(const BuildRequest &request)
         return result;
     }
 
+    // The image is built in memory (the generator goes back for every
+    // fixup, which on a file stream costs a system call each), then written
+    // beside its destination in one piece and takes the real name only once
+    // it is complete.
     const std::string temporary = temporaryImagePath(request.output);
-    std::fstream image(temporary, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!image) {
+    std::ofstream file(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!file) {
         removeStaleImage(request.output);
         result.outcome = BuildResult::OutputFailed;
         return result;
     }
+    std::stringstream image(std::ios::in | std::ios::out | std::ios::binary);
     bool ok = generator.writeHeader(image, request.debug, false) && driver.root->compile(generator, image)
               && compiler_error_count == errorsBefore;
     if (ok)
         ok = generator.link(request.mainFile, image, result.linkError);
-    image.flush();
-    const bool written = image.good();
-    image.close();
+    ok = ok && image.good();
+    if (ok) {
+        const std::string bytes = image.str();
+        file.write(bytes.data(), std::streamsize(bytes.size()));
+        file.flush();
+    }
+    const bool written = file.good();
+    file.close();
     if (ok && written && std::rename(temporary.c_str(), request.output.c_str()) == 0) {
         result.outcome = BuildResult::Built;
         result.textSize = generator.textSize();
