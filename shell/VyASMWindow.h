@@ -14,6 +14,7 @@
 //   VyASMWindowPackages.cpp  project packages
 
 #include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QSettings>
@@ -193,21 +194,48 @@ private:
     QTimer pingTimer;
 
     // ---- Device link ----
+    // Test drivers reach the handlers and the state below directly.
+    friend class VyASMWindowDeviceProbe;
+
+    struct RemoteDevice
+    {
+        quint16 address;
+        QString text;
+    };
+
     void dispatchPacket(const VyHalPacket &packet);
-    bool sendCommand(quint8 command, quint16 argument, const QByteArray &data = QByteArray());
+    bool sendPacket(quint8 port, const QByteArray &payload, bool encrypt = false);
+    bool sendCommand(quint8 command, quint16 argument, const QByteArray &data = QByteArray(), bool encrypt = false);
+    void sendNextRequest(const NextRequest &next);
     void restorePollInterval();
     void ignoreReply(quint16 argument, const uchar *data, int length, NextRequest *next);
     void reportReadError(const QString &text);
     void reportWriteError(const QString &text);
     void reportTransmissionError(const QString &text);
+    void reportInvalidDeviceId();
+    void reportCorruptedConfig();
     void updateDeviceActions();
     void connectionEstablished();
-    void setDeviceClock();
-    void handleInfoReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    bool ensureLocalEmulator(bool showProgress);
+    void sendRemotePing();
+    bool setDeviceClock();
+    void followDeviceAddress(quint16 address);
+    void handleInfoReply(quint16 source, quint16 argument, const uchar *data, int length, NextRequest *next);
+    void handleAuxDataReply(quint16 offset, const uchar *data, int length, NextRequest *next);
+    void handleConfigReadReply(quint16 offset, const uchar *data, int length, NextRequest *next);
+    void handleConfigWriteReply(quint16 offset, const uchar *data, int length, NextRequest *next);
+    void handleSystemReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    void handleClockReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    void handleConfigVersionReply(const uchar *data, int length, NextRequest *next);
+    void buildGpioMap(const QString &text);
+    void setupDeviceConfig();
+    void removeConfigWidget();
+    void setConfigWidget(QWidget *widget);
 
     VyHalAbstractMessenger *messenger = nullptr;
     int operationState = Idle;
     int vmRunState = VmUnknown;
+    int deviceKind = 255;
     quint16 deviceAddress = 0xFFFF;
     quint16 relayAddress = 0xFFFF;
     bool relayed = false;
@@ -215,14 +243,51 @@ private:
     quint32 configSize = 0;
     quint32 scriptRoom = 0;
     QByteArray configData;
+    QByteArray auxData;
     quint32 scriptSize = 0;
     quint32 writeOffset = 0;
     QMap<QString, QString> gpioMap;
     QString deviceInfoText;
+    QString auxInfoText;
+    QString firmwareText;
+    QList<RemoteDevice> remoteDevices;
+    QWidget *configWidget = nullptr;
+    // The command and argument of the request in flight; a reply to any
+    // other command is not taken while a sequence runs.
+    int awaitedCommand = -1;
+    // The address the device is about to take when the window itself changes
+    // it: -1 none, -2 not known (factory reset; the next control reply from
+    // another address tells it), else the address a configuration write set.
+    int nextDeviceAddress = -1;
     uchar packetKey[8] = {};
+    // Waits of the connection sequence (milliseconds); tests shorten them.
+    int connectDelayMs = 400;
+    int connectResetDelayMs = 1000;
+    int timeSyncDelayMs = 1000;
+    int emulatorWaitStepMs = 100;
+    int emulatorWaitSteps = 100;
+    int openWaitMs = 15000;
+    // Largest configuration record the window reads from a device.
+    static constexpr quint32 MaxConfigSize = 4096;
 
     // ---- Upload and run control ----
+    void handleScriptSizeReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    void handleScriptWriteReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    void handleVmControlReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    void handleVmStateReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    void handleRegistersReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    void handleRamReply(quint16 argument, const uchar *data, int length, NextRequest *next);
+    bool nextScriptChunk(NextRequest *next);
+    void requestVmState(NextRequest *next);
+
     QByteArray scriptImage;
+
+    // ---- Messages and chat: device replies shown on their pages ----
+    void showMcReply(const VyHalPacket &packet);
+    void showHalReply(const VyHalPacket &packet);
+    void showDeviceText(const QByteArray &payload, bool printable);
+    bool checkChatReceipt(const VyHalPacket &packet);
+    void receiveChatMessage(const VyHalPacket &packet);
 };
 
 #endif // VYASMWINDOW_H

@@ -1,29 +1,651 @@
-// Main window: device connection and device commands (not built yet; empty bodies).
+// Main window: the device exchange (requests, replies, the reply timer and
+// the device actions) and connecting to a device.
 #include "VyASMWindow.h"
 
+#include "ConnectionWidget.h"
+#include "DialogHook.h"
+#include "QFoldWidget.h"
+#include "QMaterialIcon.h"
+#include "QStatusLabel.h"
+#include "VyASMWindowForm.h"
+#include "VyDeviceProtocol.h"
+#include "VyHalAbstractMessenger.h"
+#include "VyHalHidMessenger.h"
 #include "VyHalPacket.h"
+#include "VyHalTCPMessenger.h"
+#include "VyHalUDPMessenger.h"
+#include "VyHalUartMessenger.h"
+#include "ZorvLocalDebugger.h"
+#include "ZorvProjectWindow.h"
 
-void VyASMWindow::on_actionConnect_triggered() {}
-void VyASMWindow::usb_connected(bool) {}
-void VyASMWindow::usb_post_connected() {}
-void VyASMWindow::usb_disconnected() {}
-void VyASMWindow::on_actionReboot_Device_triggered() {}
-void VyASMWindow::on_actionReset_Device_triggered() {}
-void VyASMWindow::on_actionUSB_ModeSwitch_triggered() {}
-void VyASMWindow::on_actionFirmware_Update_triggered() {}
-void VyASMWindow::on_actionTime_Sync_triggered() {}
-void VyASMWindow::msg_ready() {}
-void VyASMWindow::msg_timeout() {}
-void VyASMWindow::ping_timeout() {}
-void VyASMWindow::displayCfgInfo() {}
-void VyASMWindow::dispatchPacket(const VyHalPacket &) {}
-bool VyASMWindow::sendCommand(quint8, quint16, const QByteArray &) { return false; }
-void VyASMWindow::restorePollInterval() {}
-void VyASMWindow::ignoreReply(quint16, const uchar *, int, NextRequest *) {}
-void VyASMWindow::reportReadError(const QString &) {}
-void VyASMWindow::reportWriteError(const QString &) {}
-void VyASMWindow::reportTransmissionError(const QString &) {}
-void VyASMWindow::updateDeviceActions() {}
-void VyASMWindow::connectionEstablished() {}
-void VyASMWindow::setDeviceClock() {}
-void VyASMWindow::handleInfoReply(quint16, const uchar *, int, NextRequest *) {}
+#include <QAbstractSocket>
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace VyDevice;
+
+namespace {
+
+VyHalKey keyOf(const uchar bytes[8])
+{
+    VyHalKey key;
+    std::copy(bytes, bytes + 8, key.begin());
+    return key;
+}
+
+// Runs the event loop for ms milliseconds.
+void delay(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString emulatorDevice(const QSettings &settings)
+{
+    return QStringLiteral("127.0.0.1:%1")
+        .arg(settings.value(QStringLiteral("RemoteTCP/EMUPort"), ZorvLocalDebugger::DefaultPort).toInt());
+}
+
+} // namespace
+
+// ---- Sending ----
+
+bool VyASMWindow::sendPacket(quint8 port, const QByteArray &payload, bool encrypt)
+{
+    VyHalPacket packet;
+    packet.setFrameControl(0);
+    packet.setEncrypted(encrypt);
+    packet.setDstPort(port);
+    packet.setSrcPort(HostPort);
+    packet.setDestination(deviceAddress);
+    packet.setSource(relayAddress == deviceAddress ? Broadcast : relayAddress);
+    if (!packet.setPayload(payload, keyOf(packetKey))) {
+        reportTransmissionError(tr("Packet is too big to be encrypted"));
+        return false;
+    }
+    if (!messenger)
+        return false;
+    if (!messenger->send(packet))
+        return false;
+    replyTimer.start();
+    return true;
+}
+
+bool VyASMWindow::sendCommand(quint8 command, quint16 argument, const QByteArray &data, bool encrypt)
+{
+    awaitedCommand = command;
+    return sendPacket(ControlPort, makeCommandPayload(command, argument, data), encrypt);
+}
+
+void VyASMWindow::sendNextRequest(const NextRequest &next)
+{
+    const bool sent = sendCommand(next.command, next.argument, next.data);
+    if (!replyAwaited(next.command, next.argument)) {
+        replyTimer.stop();
+        return;
+    }
+    if (!sent) {
+        // Nothing will answer: the sequence ends here, not in a state that
+        // makes every later command "busy".
+        replyTimer.stop();
+        operationState = Idle;
+        progressHide();
+        reportTransmissionError(tr("Packet submission failure"));
+    }
+}
+
+void VyASMWindow::restorePollInterval()
+{
+    if (messenger)
+        messenger->setPollInterval(int(settings.value(QStringLiteral("Poll"), 500).toUInt()));
+}
+
+void VyASMWindow::ignoreReply(quint16, const uchar *, int, NextRequest *)
+{
+    restorePollInterval();
+}
+
+// ---- Receiving ----
+
+void VyASMWindow::msg_ready()
+{
+    // A handler may end the connection: look the messenger up for every packet.
+    while (messenger && messenger->pendingCount() > 0) {
+        VyHalPacket packet = messenger->takePacket();
+        if (packet.encrypted())
+            packet.decrypt(keyOf(packetKey));
+        dispatchPacket(packet);
+    }
+}
+
+void VyASMWindow::followDeviceAddress(quint16 address)
+{
+    nextDeviceAddress = -1;
+    if (address == deviceAddress)
+        return;
+    if (relayAddress == deviceAddress)
+        relayAddress = address;
+    deviceAddress = address;
+    logInfo(tr("The device now answers from the address %1").arg(deviceAddressText(address)));
+}
+
+void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
+{
+    if (packet.dstPort() != HostPort)
+        return;
+    const QByteArray payload = packet.payload();
+    const int port = packet.srcPort();
+
+    if (port == HostPort) {
+        if (checkChatReceipt(packet))
+            return;
+        receiveChatMessage(packet);
+        if (ui->stackedWidget->currentIndex() != 4)
+            chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success, tr("New Chat Message"));
+        return;
+    }
+
+    if (port == HalPort) {
+        // A HAL reply is the device's only when it comes from the device.
+        if (deviceAddress != Broadcast && packet.source() != deviceAddress)
+            return;
+        showHalReply(packet);
+        replyTimer.stop();
+        return;
+    }
+
+    if (port == TextPort) {
+        bool printable = true;
+        for (char c : payload) {
+            const uchar byte = uchar(c);
+            if (!((byte >= 9 && byte <= 13) || (byte >= 32 && byte <= 126))) {
+                printable = false;
+                break;
+            }
+        }
+        const QString text =
+            printable ? QString::fromLatin1(payload) : QString::fromLatin1(payload.toHex());
+        logInfo(QStringLiteral("PLC: ") + text);
+        showDeviceText(payload, printable);
+        ui->actionLog->setChecked(true);
+        replyTimer.stop();
+        return;
+    }
+
+    if (port != ControlPort) {
+        if (operationState != Idle) {
+            restorePollInterval();
+            return;
+        }
+        const QSpinBox *destPort =
+            ui->chatAdvancedGroup->findChild<QSpinBox *>(QStringLiteral("msgDestPort"));
+        if (ui->chatAdvancedGroup->isChecked() && destPort && destPort->value() == port) {
+            receiveChatMessage(packet);
+            if (ui->stackedWidget->currentIndex() != 4)
+                chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success,
+                                      tr("New Chat Message"));
+        }
+        replyTimer.stop();
+        return;
+    }
+
+    // Control reply.
+    const quint16 source = packet.source();
+    const bool anySource =
+        operationState == RelayQuery || operationState == RemoteScan || operationState == AddressQuery;
+    const bool followed = nextDeviceAddress != -1 && source != deviceAddress &&
+                          (nextDeviceAddress == source || (nextDeviceAddress == -2 && !relayed));
+    if (!anySource && source != deviceAddress && !followed)
+        return;
+    if (payload.size() < 3) {
+        logError(tr("Invalid packet received - at least 3 bytes expected"));
+        return;
+    }
+    const quint8 command = quint8(payload.at(0));
+    const quint16 argument = readU16(payload.constData() + 1);
+    const auto *data = reinterpret_cast<const uchar *>(payload.constData() + 3);
+    const int length = payload.size() - 3;
+
+    if (operationState == RemoteScan) {
+        if (command == CmdInfo && argument == InfoFirmware) {
+            logInfo(tr("Device %1 responded to ping").arg(deviceAddressText(source)));
+            remoteDevices.append({source, QString::fromLatin1(payload.mid(3))});
+        }
+        return;
+    }
+    if (operationState != Idle && awaitedCommand >= 0 && command != awaitedCommand) {
+        // Not the answer to the request in flight.
+        restorePollInterval();
+        return;
+    }
+    if (followed)
+        followDeviceAddress(source);
+
+    NextRequest next;
+    if (operationState == InfoQuery)
+        ui->actionRemote->setEnabled(false);
+    if (operationState == Idle) {
+        showMcReply(packet);
+        if (!(command == CmdClock || (command == CmdInfo && argument == InfoBattery))) {
+            replyTimer.stop();
+            return;
+        }
+    }
+
+    switch (command) {
+    case CmdInfo: handleInfoReply(source, argument, data, length, &next); break;
+    case CmdAuxData: handleAuxDataReply(argument, data, length, &next); break;
+    case CmdConfigRead: handleConfigReadReply(argument, data, length, &next); break;
+    case CmdConfigWrite: handleConfigWriteReply(argument, data, length, &next); break;
+    case CmdSystem: handleSystemReply(argument, data, length, &next); break;
+    case CmdClock: handleClockReply(argument, data, length, &next); break;
+    case CmdScriptInfo: handleScriptSizeReply(argument, data, length, &next); break;
+    case CmdScriptChunk: handleScriptWriteReply(argument, data, length, &next); break;
+    case CmdVmControl: handleVmControlReply(argument, data, length, &next); break;
+    case CmdVmState: handleVmStateReply(argument, data, length, &next); break;
+    case CmdRegisters: handleRegistersReply(argument, data, length, &next); break;
+    case CmdRam: handleRamReply(argument, data, length, &next); break;
+    default: ignoreReply(argument, data, length, &next); break;
+    }
+
+    if (next.done || next.send)
+        replyTimer.stop();
+    if (next.send)
+        sendNextRequest(next);
+}
+
+void VyASMWindow::msg_timeout()
+{
+    if (operationState == AddressQuery) {
+        DialogHook::warning(this, tr("Communication Failure"),
+                            tr("MC did not respond to an address request.\nAborting connection..."));
+        operationState = Idle;
+        if (messenger)
+            QMetaObject::invokeMethod(this, "on_actionConnect_triggered", Qt::QueuedConnection);
+        return;
+    }
+    if (operationState == InfoQuery) {
+        DialogHook::warning(this, tr("Communication Failure"),
+                            tr("MC did not provide all the required information.\nFurther communication may misbehave"));
+        progressHide();
+        operationState = Idle;
+        if (messenger) {
+            restorePollInterval();
+            vmRunState = VmRunning;
+        }
+        updateDeviceActions();
+        return;
+    }
+    progressHide();
+    operationState = Idle;
+    DialogHook::warning(this, tr("Communication Error"), tr("MC is not responding"));
+    if (messenger)
+        messenger->close();
+    usb_disconnected();
+}
+
+// ---- Device actions ----
+
+void VyASMWindow::updateDeviceActions()
+{
+    QMaterialIcon *icons = QMaterialIcon::instance();
+    if (!messenger) {
+        ui->deviceBar->setEnabled(false);
+        ui->menuOptions->setEnabled(false);
+        ui->menuOptions->menuAction()->setEnabled(false);
+        deviceInfoText.clear();
+        auxInfoText.clear();
+        enablePageActions();
+        pagesel_clicked(0);
+        ui->menuView->setEnabled(false);
+        ui->menuView->menuAction()->setEnabled(false);
+        return;
+    }
+    ui->menuOptions->setEnabled(true);
+    ui->menuOptions->menuAction()->setEnabled(true);
+    ui->deviceBar->setEnabled(true);
+    const bool takesUploads = capabilities & (CapConfigurable | CapScripts);
+    ui->actionDownload->setVisible(takesUploads);
+    ui->actionUpload->setEnabled(takesUploads && (vmRunState == VmRunning || vmRunState == VmHalted));
+    ui->actionLaunch->setEnabled(scriptSize != 0);
+    icons->setActionIcon(vmRunState == VmRunning ? QStringLiteral("cancel") : QStringLiteral("input"),
+                         ui->actionLaunch);
+    ui->actionStart_Debugging->setEnabled(vmRunState != VmDebugging);
+    if (vmRunState == VmUnknown) {
+        pagesel_clicked(0);
+        ui->menuView->setEnabled(false);
+        ui->menuView->menuAction()->setEnabled(false);
+        ui->actionDownload->setEnabled(false);
+        return;
+    }
+    ui->actionDownload->setEnabled(true);
+    ui->menuView->setEnabled(true);
+    ui->menuView->menuAction()->setEnabled(true);
+    enablePageActions();
+    ui->actionChat->setEnabled(capabilities & CapRadio);
+    ui->actionDevice_Setup->setEnabled(vmRunState == VmHalted);
+    if (deviceKind == 254) {
+        ui->actionDownload->setEnabled(false);
+    } else if (deviceKind == 255) {
+        DialogHook::warning(this, tr("Unknown Device"), tr("Connected device %1 is not known").arg(firmwareText));
+        pagesel_clicked(0);
+        ui->menuView->setEnabled(false);
+        ui->menuView->menuAction()->setEnabled(false);
+        ui->actionDownload->setEnabled(false);
+    } else if (deviceKind == 1) {
+        ui->actionDebugger->setEnabled(false);
+        ui->actionEditor->setEnabled(false);
+    }
+}
+
+// ---- Connecting ----
+
+bool VyASMWindow::ensureLocalEmulator(bool showProgress)
+{
+    if (localDebugger->state() == QProcess::Running && localDebugger->isListening())
+        return true;
+    if (!showProgress) {
+        localDebugger->start();
+        return true;
+    }
+    QPointer<QProgressDialog> progress = new QProgressDialog(this);
+    progress->setRange(0, 100);
+    progress->setValue(1);
+    progress->setLabelText(tr("Emulator initialization"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->open();
+    if (localDebugger->state() == QProcess::NotRunning)
+        localDebugger->start();
+    // Ready means listening on its port, not merely started; a process that
+    // exits ends the wait at once.
+    for (int step = 1; step <= emulatorWaitSteps; ++step) {
+        if (localDebugger->state() == QProcess::NotRunning || localDebugger->isListening())
+            break;
+        delay(emulatorWaitStepMs);
+        if (progress)
+            progress->setValue(qMin(99, step));
+    }
+    if (progress) {
+        progress->setValue(100);
+        progress->deleteLater();
+    }
+    const bool ready = localDebugger->state() == QProcess::Running && localDebugger->isListening();
+    if (!ready) {
+        const QString reason = localDebugger->failureText();
+        logError(reason.isEmpty() ? tr("The emulator did not start listening on its port") : reason);
+        if (localDebugger->state() != QProcess::NotRunning)
+            localDebugger->stop(false);
+    }
+    return ready;
+}
+
+void VyASMWindow::on_actionConnect_triggered()
+{
+    if (messenger) {
+        messenger->close();
+        usb_disconnected();
+        return;
+    }
+    const bool remote = sender() == ui->actionRemote;
+
+    ConnectionWidget selection(this);
+    selection.addDevices(VyHalAbstractMessenger::VY_HAL_HID, VyHalHidMessenger::availableDevices());
+    selection.addDevices(VyHalAbstractMessenger::VY_HAL_UART, VyHalUartMessenger::availableDevices());
+    selection.addDevices(VyHalAbstractMessenger::VY_HAL_TCP, VyHalTCPMessenger::availableDevices());
+    // The local emulator is the default choice.
+    selection.selectDevice(emulatorDevice(settings));
+    if (DialogHook::exec(&selection) != QDialog::Accepted)
+        return;
+
+    usb_disconnected();
+    const QString device = selection.device();
+    const bool nrst = selection.nrst();
+    switch (selection.kind()) {
+    case VyHalAbstractMessenger::VY_HAL_HID: messenger = new VyHalHidMessenger(this); break;
+    case VyHalAbstractMessenger::VY_HAL_UART: messenger = new VyHalUartMessenger(this); break;
+    case VyHalAbstractMessenger::VY_HAL_TCP:
+        if (device == emulatorDevice(settings) && !ensureLocalEmulator(true)) {
+            DialogHook::warning(this, tr("Emulator"), tr("There was a problem starting the emulator process."));
+            statusBar()->showMessage(tr("Emulator process failure"));
+            return;
+        }
+        messenger = new VyHalTCPMessenger(this);
+        break;
+    case VyHalAbstractMessenger::VY_HAL_UDP: messenger = new VyHalUDPMessenger(this); break;
+    default: statusBar()->showMessage(tr("Unknown device")); return;
+    }
+
+    QPointer<VyHalAbstractMessenger> opening = messenger;
+    QProgressDialog progress(this);
+    progress.setRange(0, 1);
+    progress.setValue(0);
+    progress.setLabelText(tr("Connecting to %1").arg(device));
+    progress.setWindowModality(Qt::WindowModal);
+    bool cancelled = false;
+    bool ended = false;
+    QEventLoop wait;
+    connect(messenger, &VyHalAbstractMessenger::connected, &wait, [&]() {
+        ended = true;
+        progress.setValue(1);
+        wait.quit();
+    });
+    connect(messenger, &VyHalAbstractMessenger::disconnected, &wait, [&]() {
+        ended = true;
+        wait.quit();
+    });
+    connect(&progress, &QProgressDialog::canceled, &wait, [&]() {
+        cancelled = true;
+        if (opening)
+            opening->close();
+        wait.quit();
+    });
+    // A refused connection shows as a socket error without a disconnection.
+    QTimer errorPoll;
+    errorPoll.setInterval(50);
+    connect(&errorPoll, &QTimer::timeout, &wait, [&]() {
+        if (!opening || (opening->kind() == VyHalAbstractMessenger::VY_HAL_TCP && !opening->isOpen() &&
+                         opening->error() != QAbstractSocket::UnknownSocketError))
+            wait.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    progress.open();
+
+    bool ok = messenger->open(device);
+    if (ok) {
+        QCoreApplication::processEvents();
+        if (opening && !cancelled && !ended && !opening->isOpen()) {
+            errorPoll.start();
+            limit.start(openWaitMs);
+            wait.exec();
+        }
+        ok = opening && !cancelled && opening->isOpen();
+    }
+    progress.reset();
+    if (!ok) {
+        if (opening) {
+            const QString reason = opening->errorString();
+            opening->disconnect(this);
+            opening->deleteLater();
+            if (!cancelled && !reason.isEmpty())
+                logError(tr("Connection to %1 failed: %2").arg(device, reason));
+        }
+        messenger = nullptr;
+        statusBar()->showMessage(tr("Connection failed"));
+        return;
+    }
+    relayed = remote;
+    usb_connected(nrst);
+}
+
+void VyASMWindow::usb_connected(bool nrst)
+{
+    replyTimer.stop();
+    if (!messenger)
+        return;
+    connect(messenger, &VyHalAbstractMessenger::dataReady, this, &VyASMWindow::msg_ready, Qt::UniqueConnection);
+    connect(messenger, &VyHalAbstractMessenger::disconnected, this, &VyASMWindow::usb_disconnected,
+            Qt::UniqueConnection);
+    statusText->clear();
+    messenger->setPollInterval(100);
+    progressBusy(tr("Device info query"));
+    deviceInfoText = tr("Connected to <b>%1</b><br><br>").arg(richEscape(messenger->device()));
+    deviceAddress = relayAddress = Broadcast;
+    nextDeviceAddress = -1;
+    awaitedCommand = -1;
+    dfuTransport = messenger->transport();
+    dfuProduct = dfuTransport == QLatin1String("usb") ? QStringLiteral("IO DFU") : QString();
+    int startDelay = connectDelayMs;
+    if (nrst) {
+        sendCommand(CmdVmControl, 0);
+        replyTimer.stop();
+        startDelay = connectResetDelayMs;
+    }
+    operationState = Idle;
+    QTimer::singleShot(startDelay, this, SLOT(usb_post_connected()));
+}
+
+void VyASMWindow::usb_post_connected()
+{
+    if (!messenger || !messenger->isOpen())
+        return;
+    QMaterialIcon *icons = QMaterialIcon::instance();
+    icons->setActionIcon(QStringLiteral("power_settings_new"), ui->actionConnect,
+                         icons->color(QMaterialIcon::Success));
+    ui->actionConnect->setToolTip(tr("Disconnect"));
+    connectionStatus->setStatus(QStringLiteral("phonelink"), QMaterialIcon::Success, tr("Connected"));
+    ui->actionRemote->setEnabled(false);
+    if (relayed) {
+        logInfo(tr("Query the relay device"));
+        operationState = RelayQuery;
+    } else {
+        logInfo(tr("Get the device address"));
+        operationState = AddressQuery;
+    }
+    if (!sendCommand(CmdInfo, InfoAddress))
+        reportTransmissionError(tr("Packet submission failure"));
+}
+
+void VyASMWindow::usb_disconnected()
+{
+    replyTimer.stop();
+    pingTimer.stop();
+    ui->projectPage->setMemoryLimits(0, 0);
+    relayed = false;
+    deviceKind = 255;
+    vmRunState = VmUnknown;
+    deviceAddress = relayAddress = Broadcast;
+    nextDeviceAddress = -1;
+    awaitedCommand = -1;
+    removeConfigWidget();
+    if (messenger) {
+        messenger->disconnect(this);
+        messenger->deleteLater();
+        messenger = nullptr;
+    }
+    updateDeviceActions();
+    statusText->clear();
+    QMaterialIcon *icons = QMaterialIcon::instance();
+    icons->setActionIcon(QStringLiteral("power_settings_new"), ui->actionConnect, icons->color(QMaterialIcon::Error));
+    ui->actionConnect->setToolTip(tr("Connect"));
+    connectionStatus->setStatus(QStringLiteral("phonelink_off"), QMaterialIcon::Warning, tr("Not connected"));
+    ui->actionRemote->setEnabled(true);
+    progressHide();
+}
+
+void VyASMWindow::sendRemotePing()
+{
+    VyHalPacket packet;
+    packet.setFrameControl(0);
+    packet.setDstPort(ControlPort);
+    packet.setSrcPort(HostPort);
+    packet.setDestination(Broadcast);
+    packet.setSource(relayAddress);
+    packet.setPayload(makeCommandPayload(CmdInfo, InfoFirmware), keyOf(packetKey));
+    if (messenger)
+        messenger->send(packet);
+}
+
+void VyASMWindow::ping_timeout()
+{
+    if (operationState != RemoteScan)
+        return;
+    operationState = Idle;
+    if (remoteDevices.isEmpty()) {
+        DialogHook::warning(this, tr("Remote Access"), tr("No remote devices have been found."));
+        relayed = false;
+        if (messenger) {
+            messenger->close();
+            usb_disconnected();
+        }
+        return;
+    }
+    QStringList items;
+    for (const RemoteDevice &entry : remoteDevices)
+        items << QStringLiteral("%1: %2").arg(deviceAddressText(entry.address), entry.text);
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(tr("Remote Access"));
+    dialog.setLabelText(tr("Select remote device:"));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(items.first());
+    if (DialogHook::exec(&dialog) != QDialog::Accepted || !messenger) {
+        DialogHook::warning(this, tr("Remote Access"), tr("Remote connection aborted."));
+        relayed = false;
+        if (messenger) {
+            messenger->close();
+            usb_disconnected();
+        }
+        return;
+    }
+    const QString chosen = dialog.textValue();
+    for (const RemoteDevice &entry : remoteDevices) {
+        if (QStringLiteral("%1: %2").arg(deviceAddressText(entry.address), entry.text) == chosen) {
+            deviceAddress = entry.address;
+            break;
+        }
+    }
+    operationState = InfoQuery;
+    logInfo(tr("Requesting the device capabilities info"));
+    if (!sendCommand(CmdInfo, InfoCapabilities)) {
+        operationState = Idle;
+        reportWriteError(tr("Communication error"));
+    }
+}
+
+void VyASMWindow::connectionEstablished()
+{
+    logInfo(tr("Connected to %1").arg(deviceAddressText(deviceAddress)));
+    if (settings.value(QStringLiteral("TimeSync"), false).toBool())
+        QTimer::singleShot(timeSyncDelayMs, this, SLOT(on_actionTime_Sync_triggered()));
+}
+
+void VyASMWindow::on_actionFirmware_Update_triggered()
+{
+    if (!messenger)
+        return;
+    if (!(capabilities & CapUpgradable)) {
+        DialogHook::warning(this, tr("Firmware Update"), tr("This device does not support firmware update"));
+        return;
+    }
+    operationState = Idle;
+    logInfo(tr("Rebooting the device into the firmware upgrade mode"));
+    sendCommand(CmdSystem, SysFirmwareUpdate);
+    replyTimer.stop();
+    messenger->close();
+    usb_disconnected();
+    QCoreApplication::exit(255);
+}

@@ -1,6 +1,8 @@
 // Main window: message page (not built yet; empty bodies).
 #include "VyASMWindow.h"
 
+#include "VyHalPacket.h"
+
 void VyASMWindow::setupMessagePage() {}
 void VyASMWindow::on_msgZorvSendButton_clicked() {}
 void VyASMWindow::on_msgZorvTypeCombo_currentIndexChanged(int) {}
@@ -13,3 +15,6 @@ void VyASMWindow::on_msgHalReadButton_clicked() {}
 void VyASMWindow::on_msgHalWriteButton_clicked() {}
 void VyASMWindow::on_msgHalTransceiveButton_clicked() {}
 void VyASMWindow::on_msgHalHexRadio_toggled(bool) {}
+void VyASMWindow::showMcReply(const VyHalPacket &) {}
+void VyASMWindow::showHalReply(const VyHalPacket &) {}
+void VyASMWindow::showDeviceText(const QByteArray &, bool) {}

@@ -145,7 +145,8 @@ void MainWindowTest::formStructure()
         bool visible;
     };
     const ActionRow rows[] = {
-        {"actionConnect", "Connect", "Device connection", QKeySequence(), true},
+        // The form says "Device connection"; the window starts disconnected, which says "Connect".
+        {"actionConnect", "Connect", "Connect", QKeySequence(), true},
         {"actionRemote", "Remote", "Connect to a remote device", QKeySequence(), false},
         {"actionDownload", "Download", "Pull script from the device", QKeySequence(), false},
         {"actionUpload", "Upload", "Push script to the device", QKeySequence(QStringLiteral("Ctrl+U")), true},
@@ -224,7 +225,8 @@ void MainWindowTest::formStructure()
     QCOMPARE(pages->count(), pageNames.size());
     for (int i = 0; i < pageNames.size(); ++i)
         QCOMPARE(pages->widget(i)->objectName(), pageNames[i]);
-    QCOMPARE(pages->currentIndex(), 3);
+    // The form opens on page 3; the disconnected window shows the editor page.
+    QCOMPARE(pages->currentIndex(), 0);
     QVERIFY(child<QProgressBar>(&window, "progressBar")->isHidden());
     QVERIFY(child<QTextBrowser>(&window, "logBrowser")->isHidden());
     QVERIFY(child<QTextBrowser>(&window, "zorvReferenceBrowser")->toPlainText().contains(QStringLiteral("Zorv")));
