@@ -1,0 +1,56 @@
+#ifndef ZORVPROJECTEDITOR_H
+#define ZORVPROJECTEDITOR_H
+
+#include "ZorvDialogHost.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QLineEdit;
+class QTabWidget;
+class ZorvProject;
+class ZorvProjectDefinesEditor;
+
+// The project's configuration: name, image location, board support
+// package, project-wide defines, optimisation and debug symbols. Filled
+// from a project with setProject(); apply() writes the values back.
+class ZorvProjectEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ZorvProjectEditor(QWidget *parent = nullptr);
+    ~ZorvProjectEditor() override;
+
+    void setProject(ZorvProject *project);
+    void apply();
+
+    // The file choices of this dialog and of its defines editor go through
+    // this hook.
+    void setDialogHook(const ZorvProjectWindow::DialogHook &hook);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Form
+    {
+        QTabWidget *tabWidget = nullptr;
+        QLineEdit *nameEdit = nullptr;
+        QLineEdit *outputEdit = nullptr;
+        QComboBox *bspEdit = nullptr;
+        ZorvProjectDefinesEditor *definesEditor = nullptr;
+        QCheckBox *optimizeCheck = nullptr;
+        QCheckBox *debugCheck = nullptr;
+        QDialogButtonBox *buttonBox = nullptr;
+    };
+    void chooseOutput();
+
+    Form *ui;
+    ZorvProject *project = nullptr;
+    ZorvDialogHost dialogs;
+};
+
+#endif // ZORVPROJECTEDITOR_H
