@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-class QTextEdit;
+#include <QTextEdit>
 
 // Find and replace in one text editor: the incremental search of the find
 // field, Next and Previous with wrap-around, Replace of the selected match and
