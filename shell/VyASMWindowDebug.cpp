@@ -68,7 +68,10 @@ void VyASMWindow::startDebugUpload()
     ui->vydbgPage->reset();
     on_actionUpload_triggered();
     if (operationState != Upload) {
-        // Refused or failed before anything was written: no debugging.
+        // Refused or failed before anything was written: no debugging, and
+        // the window is not left busy with the halt that led here.
+        operationState = Idle;
+        restorePollInterval();
         if (vmRunState == VmDebugging)
             vmRunState = VmHalted;
         updateDeviceActions();

@@ -421,6 +421,17 @@ void MainRoadTest::replyHandlers()
         QCOMPARE(Probe::vmRunState(window),
                  vm == VyASMWindow::VmDebugging ? int(VyASMWindow::VmDebugging) : int(VyASMWindow::VmHalted));
     }
+    // The halt before a debug upload, with an upload that cannot start (no
+    // project): the start is aborted, idle and not debugging.
+    Probe::setState(window, VyASMWindow::DebugStart, VyASMWindow::VmRunning);
+    dialogs.press(QMessageBox::Ok);
+    {
+        VyASMWindow::NextRequest next;
+        Probe::vmControlReply(window, 0, &next);
+        QCOMPARE(dialogs.records().last().text, QStringLiteral("No active project"));
+        QCOMPARE(Probe::operationState(window), int(VyASMWindow::Idle));
+        QCOMPARE(Probe::vmRunState(window), int(VyASMWindow::VmHalted));
+    }
     QCOMPARE(dialogs.unexpectedCount(), 0);
 }
 
