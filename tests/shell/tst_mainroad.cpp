@@ -212,6 +212,7 @@ private slots:
     void debugRoadLight();
     void debugRoadDark();
     void refusals();
+    void gpioHelper();
     void projectFiles();
 };
 
@@ -421,6 +422,19 @@ void MainRoadTest::replyHandlers()
         QCOMPARE(Probe::vmRunState(window),
                  vm == VyASMWindow::VmDebugging ? int(VyASMWindow::VmDebugging) : int(VyASMWindow::VmHalted));
     }
+    // Launch: busy only says so; a VM in an unknown state or under the
+    // debugger is left alone (nothing sent, so no error either).
+    for (int vm : {int(VyASMWindow::VmUnknown), int(VyASMWindow::VmDebugging)}) {
+        Probe::setState(window, VyASMWindow::Idle, vm);
+        action(window, "actionLaunch")->trigger();
+        QCOMPARE(Probe::operationState(window), int(VyASMWindow::Idle));
+    }
+    Probe::setState(window, VyASMWindow::ScriptWrite, VyASMWindow::VmRunning);
+    window.show();
+    QMetaObject::invokeMethod(&window, "on_actionLaunch_triggered", Qt::DirectConnection);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Cannot start - device is busy"));
+    QCOMPARE(Probe::operationState(window), int(VyASMWindow::ScriptWrite));
+
     // The halt before a debug upload, with an upload that cannot start (no
     // project): the start is aborted, idle and not debugging.
     Probe::setState(window, VyASMWindow::DebugStart, VyASMWindow::VmRunning);
@@ -610,6 +624,48 @@ void MainRoadTest::refusals()
 
     QCOMPARE(dialogs.unexpectedCount(), 0);
     QVERIFY(window->close());
+}
+
+// The GPIO helper opens only for the two built-in board packages, by their
+// exact file names, also at the end of a path.
+void MainRoadTest::gpioHelper()
+{
+    DialogRecorder dialogs;
+    auto window = makeWindow();
+    action(*window, "actionGPIO_Helper")->trigger();
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("No active project"));
+    QCOMPARE(dialogs.records().size(), 0);
+
+    createProject(*window, dialogs, QStringLiteral("road.zos"));
+    ZorvProject *project = Probe::ui(*window)->projectPage->project;
+    // Values inside the project folder are kept as the full path given.
+    const QString folder = QFileInfo(project->filePath()).absolutePath() + QLatin1Char('/');
+    const struct
+    {
+        QString bsp;
+        bool opens;
+    } cases[] = {
+        {QStringLiteral("sys://STM32F0.zbsp"), true},      {folder + QStringLiteral("Emulator.zbsp"), true},
+        {folder + QStringLiteral("emulator.zbsp"), false}, {folder + QStringLiteral("stm32f0.ZBSP"), false},
+        {folder + QStringLiteral("Other.zbsp"), false},
+    };
+    for (const auto &row : cases) {
+        project->setBsp(row.bsp);
+        QVERIFY2(project->bsp().endsWith(QFileInfo(row.bsp).fileName()), qPrintable(project->bsp()));
+        dialogs.answer([](QDialog *dialog) {
+            dialog->reject();
+            return int(QDialog::Rejected);
+        });
+        action(*window, "actionGPIO_Helper")->trigger();
+        const DialogRecorder::Record &shown = dialogs.records().last();
+        if (row.opens) {
+            QVERIFY2(shown.className == QLatin1String("VyGPIOSetupHelper"), qPrintable(row.bsp));
+        } else {
+            QVERIFY2(shown.title == QLatin1String("GPIO Helper"), qPrintable(row.bsp));
+            QVERIFY(shown.text.startsWith(QStringLiteral("This tool can only be used with projects based on")));
+        }
+    }
+    QCOMPARE(dialogs.unexpectedCount(), 0);
 }
 
 // Open, save, close and the recent menu, as a user meets them.
