@@ -8,6 +8,7 @@
 #include "ZorvNodeNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 
 namespace {
@@ -74,8 +75,13 @@ bool ZorvIdentifier::preprocess(zorv::CodeGenerator &generator, const std::vecto
         if (text.size() > 1 && text.front() == '"' && text.back() == '"') {
             identifierClass = ClassLiteral;
         } else if (text.find('.') == std::string::npos) {
+            // Only a text that starts like a number is converted (and its
+            // conversion errors reported); a macro naming a function or a
+            // variable stays an identifier without an error.
+            const unsigned char first = text.empty() ? 0 : static_cast<unsigned char>(text.front());
+            const bool numeric = std::isdigit(first) || first == '\'' || first == '-' || first == '+';
             ZorvInteger number;
-            if (number.parseInteger(text, 0)) {
+            if (numeric && number.parseInteger(text, 0)) {
                 identifierClass = ClassInteger;
                 value = number.value;
             } else {

@@ -11,7 +11,7 @@ packages=(
   qtbase5-dev qttools5-dev-tools libqt5svg5-dev libqt5serialport5-dev
   libhidapi-dev libusb-1.0-0-dev libquazip5-dev
   fonts-material-design-icons-iconfont
-  socat jq libxml2-utils lua5.4 time python3
+  socat jq libxml2-utils lua5.4 time python3 unzip
   clang libclang-rt-14-dev
 )
 

@@ -15,14 +15,13 @@ DialogHook::Handler &currentHandler()
     return handler;
 }
 
-QString runFileDialog(QFileDialog *dialog)
+QStringList runFileDialog(QFileDialog *dialog)
 {
     // Qt's own dialog, so a handler can fill in the file name like a user.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     if (DialogHook::exec(dialog) != QDialog::Accepted)
-        return QString();
-    const QStringList files = dialog->selectedFiles();
-    return files.value(0);
+        return QStringList();
+    return dialog->selectedFiles();
 }
 
 } // namespace
@@ -96,6 +95,15 @@ QString DialogHook::getOpenFileName(QWidget *parent, const QString &caption, con
     QFileDialog dialog(parent, caption, directory, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(&dialog).value(0);
+}
+
+QStringList DialogHook::getOpenFileNames(QWidget *parent, const QString &caption, const QString &directory,
+                                         const QString &filter)
+{
+    QFileDialog dialog(parent, caption, directory, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     return runFileDialog(&dialog);
 }
 
@@ -105,7 +113,7 @@ QString DialogHook::getSaveFileName(QWidget *parent, const QString &caption, con
     QFileDialog dialog(parent, caption, directory, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    return runFileDialog(&dialog);
+    return runFileDialog(&dialog).value(0);
 }
 
 QString DialogHook::getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory)
@@ -113,5 +121,5 @@ QString DialogHook::getExistingDirectory(QWidget *parent, const QString &caption
     QFileDialog dialog(parent, caption, directory);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    return runFileDialog(&dialog);
+    return runFileDialog(&dialog).value(0);
 }

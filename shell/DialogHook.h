@@ -10,6 +10,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -45,6 +46,8 @@ public:
     // File dialogs; an empty string when cancelled.
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
                                    const QString &filter);
+    static QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &directory,
+                                        const QString &filter);
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
                                    const QString &filter);
     static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory);

@@ -74,13 +74,15 @@ bool SingleAppHandler::isFirstInstance()
         m_memory->detach();
     }
     m_memory->create(1, QSharedMemory::ReadWrite);
-    semaphore.release();
 
+    // Listening before the semaphore is released: a start that comes next
+    // finds the server answering and never takes this one for stale.
     m_server = new QLocalServer(this);
     connect(m_server, &QLocalServer::newConnection, this, &SingleAppHandler::processConnection);
     // Only reached when no server answers, so a name left over is stale.
     QLocalServer::removeServer(key);
     m_server->listen(key);
+    semaphore.release();
     return true;
 }
 

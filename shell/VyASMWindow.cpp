@@ -3,9 +3,11 @@
 #include "AppIdentity.h"
 #include "ChatAdvancedForm.h"
 #include "DialogHook.h"
+#include "ProjectDialogs.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
+#include "QToolLineEdit.h"
 #include "SystemPackageUpdater.h"
 #include "VyASMDebugger.h"
 #include "VyASMGetKey.h"
@@ -35,17 +37,18 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStringList>
 #include <QTextBrowser>
-#include "QToolLineEdit.h"
 #include <QToolBar>
 #include <QToolButton>
-#include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
-// The device packet key used until the user sets another one. It is kept in
-// the settings so that a build never has to carry a different secret.
+// The device packet key at start. A key of one's own belongs in the setting
+// "Device/PacketKey" (16 hexadecimal digits), not in the program.
 const char kDefaultPacketKeyHex[] = "5a6f72764b657931";
 
 void readPacketKey(QSettings &settings, uchar key[8])
@@ -57,6 +60,21 @@ void readPacketKey(QSettings &settings, uchar key[8])
     if (bytes.size() != 8)
         bytes = QByteArray::fromHex(kDefaultPacketKeyHex);
     std::copy(bytes.constBegin(), bytes.constEnd(), key);
+}
+
+// A stacked widget normally asks for room for its largest page; this one
+// asks only for what its current page needs, so the pages beside it keep theirs.
+void fitStackToCurrentPage(QStackedWidget *stack)
+{
+    auto fit = [stack](int current) {
+        for (int i = 0; i < stack->count(); ++i) {
+            const QSizePolicy::Policy policy = i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            stack->widget(i)->setSizePolicy(policy, QSizePolicy::Preferred);
+        }
+        stack->updateGeometry();
+    };
+    QObject::connect(stack, &QStackedWidget::currentChanged, stack, fit);
+    fit(stack->currentIndex());
 }
 
 // Keeps events flowing while waiting, like the device link's delay().
@@ -82,10 +100,20 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     localDebugger = new ZorvLocalDebugger(this);
 
     ui->setupUi(this);
+    ui->projectPage->setDialogHook(
+        [this](const ZorvProjectDialog &dialog) { return answerProjectDialog(this, dialog); });
 
     hexValidator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-F0-9\\s]+"), QRegularExpression::CaseInsensitiveOption));
 
+    fitStackToCurrentPage(ui->msgHalRegValueStack);
+    ui->msgHalRegValueStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Room for the longest item text, whatever the language.
+    int longestType = 0;
+    for (int i = 0; i < ui->msgHalRegTypeCombo->count(); ++i)
+        longestType = qMax(longestType, ui->msgHalRegTypeCombo->itemText(i).size());
+    ui->msgHalRegTypeCombo->setMinimumContentsLength(longestType + 1);
+    ui->msgHalRegTypeCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setupIcons();
     ui->actionRemote->setVisible(false);
     ui->actionDownload->setVisible(false);

@@ -24,6 +24,7 @@
 class QAction;
 class QCloseEvent;
 class QLabel;
+class QListWidget;
 class QMenu;
 class QRegularExpressionValidator;
 class QStatusLabel;
@@ -90,6 +91,7 @@ public:
 
     // ---- Messages (message page) ----
     void setupMessagePage();
+    void updateHalPeripherals();
 
     // ---- Projects ----
     bool openProject(const QString &path);
@@ -304,12 +306,25 @@ private:
     void setupProjectDialogs();
     QMenu *recentMenu() const;
 
-    // ---- Messages and chat: device replies shown on their pages ----
+    // ---- Messages (message page) ----
+    void makeMcPacket(VyHalPacket &packet);
+    void makeHalPacket(VyHalPacket &packet, quint8 operation);
+    bool checkHalData(QObject *button);
+    bool sendMessagePacket(VyHalPacket &packet);
     void showMcReply(const VyHalPacket &packet);
     void showHalReply(const VyHalPacket &packet);
     void showDeviceText(const QByteArray &payload, bool printable);
+    void showMessageNotification();
+
+    // ---- Chat ----
     bool checkChatReceipt(const VyHalPacket &packet);
-    void receiveChatMessage(const VyHalPacket &packet);
+    void receiveChatMessage(const VyHalPacket &packet, bool outgoing, bool hex);
+    void sendChatReceipt(const VyHalPacket &packet);
+    QString buildChatHtml(QListWidget *list) const;
+
+    // Tests hand the message page and the chat a loopback messenger and
+    // route its packets as the packet dispatcher does.
+    friend class VyASMWindowProbe;
 };
 
 #endif // VYASMWINDOW_H

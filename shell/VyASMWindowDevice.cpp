@@ -151,7 +151,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     if (port == HostPort) {
         if (checkChatReceipt(packet))
             return;
-        receiveChatMessage(packet);
+        receiveChatMessage(packet, false, false);
         if (ui->stackedWidget->currentIndex() != 4)
             chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success, tr("New Chat Message"));
         return;
@@ -192,7 +192,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         const QSpinBox *destPort =
             ui->chatAdvancedGroup->findChild<QSpinBox *>(QStringLiteral("msgDestPort"));
         if (ui->chatAdvancedGroup->isChecked() && destPort && destPort->value() == port) {
-            receiveChatMessage(packet);
+            receiveChatMessage(packet, false, false);
             if (ui->stackedWidget->currentIndex() != 4)
                 chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success,
                                       tr("New Chat Message"));
@@ -272,8 +272,17 @@ void VyASMWindow::msg_timeout()
         DialogHook::warning(this, tr("Communication Failure"),
                             tr("MC did not respond to an address request.\nAborting connection..."));
         operationState = Idle;
-        if (messenger)
-            QMetaObject::invokeMethod(this, "on_actionConnect_triggered", Qt::QueuedConnection);
+        // Closes this connection later; never opens the selection dialog when
+        // the connection has gone meanwhile.
+        if (messenger) {
+            QPointer<VyHalAbstractMessenger> failed = messenger;
+            QTimer::singleShot(0, this, [this, failed]() {
+                if (failed && messenger == failed) {
+                    messenger->close();
+                    usb_disconnected();
+                }
+            });
+        }
         return;
     }
     if (operationState == InfoQuery) {

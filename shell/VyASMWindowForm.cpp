@@ -181,7 +181,6 @@ void Ui_VyASMWindow::setupMessagePage()
     label_5->setTextFormat(Qt::RichText);
     horizontalLayout->addWidget(label_5);
     msgHalRegTypeCombo = named(new QComboBox(msgHalGroup), "msgHalRegTypeCombo");
-    msgHalRegTypeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     msgHalRegTypeCombo->addItem(QString());
     msgHalRegTypeCombo->addItem(QString());
     horizontalLayout->addWidget(msgHalRegTypeCombo);

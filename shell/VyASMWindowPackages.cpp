@@ -1,5 +1,93 @@
-// Main window: project packages (not built yet; empty bodies).
+// Main window: export and import of project packages.
 #include "VyASMWindow.h"
 
-void VyASMWindow::on_actionImport_Script_triggered() {}
-void VyASMWindow::on_actionExport_Script_triggered() {}
+#include "DialogHook.h"
+#include "ProjectPackage.h"
+#include "VyASMWindowForm.h"
+#include "ZorvProject.h"
+#include <QTextEdit>
+#include "ZorvProjectWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+const char kFilter[] = "Zorv Package (*.zip)";
+
+QString documentsFolder()
+{
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    return locations.isEmpty() ? QString() : locations.first();
+}
+} // namespace
+
+void VyASMWindow::on_actionExport_Script_triggered()
+{
+    ZorvProjectWindow *page = ui->projectPage;
+    if (!page->project) {
+        logError(tr("No active project to export"));
+        return;
+    }
+    const QString name = page->projectName();
+    const QString suggested = settings.value(QStringLiteral("ImportExport"), QDir::homePath()).toString() +
+                              QDir::separator() + name + QStringLiteral(".zip");
+    const QString fileName = DialogHook::getSaveFileName(this, tr("Export as"), suggested, tr(kFilter));
+    if (fileName.isEmpty())
+        return;
+    settings.setValue(QStringLiteral("ImportExport"), QFileInfo(fileName).absolutePath());
+
+    const ProjectPackage::Contents contents = ProjectPackage::collect(*page->project, name);
+    const auto info = [this](const QString &text) { logInfo(text); };
+    const auto error = [this](const QString &text) { logError(text); };
+    if (!ProjectPackage::write(fileName, contents, info, error))
+        return;
+    if (contents.skipped > 0)
+        logInfo(tr("Project %1 contains external files which have not been exported").arg(name));
+    logInfo(tr("Project %1 exported").arg(name));
+}
+
+void VyASMWindow::on_actionImport_Script_triggered()
+{
+    const QString fileName = DialogHook::getOpenFileName(
+        this, tr("Import Project"), settings.value(QStringLiteral("ImportExport"), QDir::homePath()).toString(),
+        tr(kFilter));
+    if (fileName.isEmpty())
+        return;
+    settings.setValue(QStringLiteral("ImportExport"), QFileInfo(fileName).absolutePath());
+
+    ProjectPackage::Manifest manifest;
+    QString errorText;
+    if (!ProjectPackage::readManifest(fileName, &manifest, &errorText)) {
+        logError(errorText);
+        return;
+    }
+
+    const QString base = settings.value(QStringLiteral("Directory"), documentsFolder()).toString();
+    QString target = base + QDir::separator() + manifest.name;
+    const bool useDefault =
+        !base.isEmpty() && ProjectPackage::isPlainName(manifest.name) && !QFileInfo::exists(target);
+    if (!useDefault) {
+        target = DialogHook::getExistingDirectory(this, tr("Import to"), base);
+        if (target.isEmpty())
+            return;
+    }
+    if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
+        logError(tr("Cannot create directory %1").arg(target));
+        return;
+    }
+
+    const auto info = [this](const QString &text) { logInfo(text); };
+    const auto error = [this](const QString &text) { logError(text); };
+    if (!ProjectPackage::extract(fileName, target, manifest.name, info, error))
+        return;
+
+    const QString projectPath = target + QDir::separator() + manifest.project;
+    if (!QFileInfo::exists(projectPath)) {
+        logError(tr("Project %1 imported, but the project file %2 does not exist").arg(manifest.name, manifest.project));
+        return;
+    }
+    logInfo(tr("Successfully imported project %1").arg(manifest.name));
+    if (!ui->projectPage->project)
+        openProject(projectPath);
+}

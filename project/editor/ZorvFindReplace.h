@@ -6,7 +6,6 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <QTextEdit>
 
 // Find and replace in one text editor: the incremental search of the find

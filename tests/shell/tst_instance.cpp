@@ -132,6 +132,7 @@ private slots:
     void commandLine();
     void secondStartShowsFirst();
     void crashedFirstIsReplaced();
+    void simultaneousStarts();
     void lineFraming_data();
     void lineFraming();
     void endlessLineIsDropped();
@@ -210,6 +211,26 @@ void InstanceTest::crashedFirstIsReplaced()
     QVERIFY(waitFor([&]() { return first.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
 
     first.end();
+    clearLeftovers();
+}
+
+void InstanceTest::simultaneousStarts()
+{
+    IdeProcess one;
+    IdeProcess two;
+    one.start({});
+    two.start({});
+    // Exactly one of them hands over and ends; the other stays and shows.
+    QVERIFY(waitFor([&]() {
+        return one.process().state() == QProcess::NotRunning || two.process().state() == QProcess::NotRunning;
+    }, ProcessTimeoutMs));
+    IdeProcess &ended = one.process().state() == QProcess::NotRunning ? one : two;
+    IdeProcess &running = &ended == &one ? two : one;
+    QCOMPARE(ended.process().exitCode(), 0);
+    QVERIFY(waitFor([&]() { return running.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
+    QCOMPARE(running.process().state(), QProcess::Running);
+
+    running.end();
     clearLeftovers();
 }
 

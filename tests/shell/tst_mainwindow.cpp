@@ -23,6 +23,10 @@
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QLabel>
+#include <QTcpServer>
+#include "ZorvLocalDebugger.h"
+#include <csignal>
+#include <sys/types.h>
 #include <QLineEdit>
 #include <QTimer>
 #include <QMenu>
@@ -120,6 +124,7 @@ private slots:
     void recentProjectsMenu();
     void smallActions();
     void packetKey();
+    void closeStopsEmulator();
     void lightLook();
     void darkLook();
 };
@@ -523,6 +528,31 @@ void MainWindowTest::packetKey()
         keyAction->trigger();
     QCOMPARE(dialogs.unexpectedCount(), 0);
     QCOMPARE(shown, QStringList({"ABCDEFGH", "0011223344556677", "0011223344556677", "0011223344556677"}));
+}
+
+void MainWindowTest::closeStopsEmulator()
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QSettings().setValue(QStringLiteral("RemoteTCP/EMUPort"), port);
+    DialogRecorder dialogs;
+    auto window = makeWindow();
+    auto *emulator = window->findChild<ZorvLocalDebugger *>();
+    QVERIFY(emulator);
+    emulator->setProgram(QStringLiteral(ZORV_ZDB_PROGRAM));
+    emulator->start();
+    QVERIFY(emulator->waitForListening(20000));
+    const qint64 pid = emulator->processId();
+    QVERIFY(pid > 0);
+
+    QVERIFY(window->close());
+    QCOMPARE(emulator->state(), QProcess::NotRunning);
+    QCOMPARE(::kill(pid_t(pid), 0), -1); // the child is gone, not left behind
+    QCOMPARE(dialogs.records().size(), 0);
 }
 
 void MainWindowTest::savePictures(const QString &look)

@@ -4,6 +4,7 @@
 // application object and keeps process-wide state.
 #include "AppIdentity.h"
 #include "DialogRecorder.h"
+#include "Gallery.h"
 #include "QMaterialIcon.h"
 #include "RunModes.h"
 #include "Scenario.h"
@@ -82,6 +83,7 @@ private slots:
     void resetDeclined();
     void languageOption();
     void restartPass();
+    void firmwareUpdateHandOver();
 };
 
 void RunModesTest::handOverTable()
@@ -195,6 +197,8 @@ void RunModesTest::languageOption()
     QString connectText;
     setIdeWindowShownHook([&](VyASMWindow *window) {
         connectText = window->findChild<QAction *>(QStringLiteral("actionConnect"))->text();
+        window->findChild<QAction *>(QStringLiteral("actionTerminal"))->trigger();
+        Gallery(QStringLiteral("light")).save(window, QStringLiteral("window-russian"));
         closeSoon(window);
     });
     Arguments arguments({QStringLiteral("ZorvIDE"), QStringLiteral("--lang"), QStringLiteral("ru")});
@@ -236,6 +240,21 @@ void RunModesTest::restartPass()
     QVERIFY(fontReloaded);
     QCOMPARE(dialogs.records().size(), 1);
     QCOMPARE(dialogs.unexpectedCount(), 0);
+}
+
+void RunModesTest::firmwareUpdateHandOver()
+{
+    // The firmware-update action ends the loop with 255 after a USB connection.
+    setIdeWindowShownHook([](VyASMWindow *window) {
+        window->dfuTransport = QStringLiteral("usb");
+        window->dfuProduct = QStringLiteral("IO DFU");
+        QTimer::singleShot(0, window, []() { QCoreApplication::exit(IdeFirmwareUpdateExitCode); });
+    });
+    Arguments arguments({QStringLiteral("ZorvIDE")});
+    QString transport, product;
+    QCOMPARE(runIde(arguments.count(), arguments.values(), &transport, &product), int(RunDfu));
+    QCOMPARE(transport, QStringLiteral("usb"));
+    QCOMPARE(product, QStringLiteral("IO DFU"));
 }
 
 QTEST_APPLESS_MAIN(RunModesTest)

@@ -1,0 +1,32 @@
+#include "ProjectDialogs.h"
+
+#include "DialogHook.h"
+
+ZorvProjectDialogAnswer answerProjectDialog(QWidget *parent, const ZorvProjectDialog &dialog)
+{
+    ZorvProjectDialogAnswer answer;
+    switch (dialog.kind) {
+    case ZorvProjectDialog::Question:
+    case ZorvProjectDialog::Warning: {
+        const QMessageBox::Icon icon =
+            dialog.kind == ZorvProjectDialog::Question ? QMessageBox::Question : QMessageBox::Warning;
+        const QMessageBox::StandardButton pressed =
+            DialogHook::message(parent, icon, dialog.title, dialog.text, dialog.buttons, dialog.defaultButton);
+        // A box closed without a button counts as cancelled.
+        answer.button = pressed == QMessageBox::NoButton ? QMessageBox::Cancel : pressed;
+        break;
+    }
+    case ZorvProjectDialog::SaveFile: {
+        const QString file = DialogHook::getSaveFileName(parent, dialog.title, dialog.directory, dialog.filter);
+        if (!file.isEmpty())
+            answer.files << file;
+        break;
+    }
+    case ZorvProjectDialog::OpenFiles:
+        answer.files = DialogHook::getOpenFileNames(parent, dialog.title, dialog.directory, dialog.filter);
+        break;
+    }
+    if (!answer.files.isEmpty())
+        answer.button = QMessageBox::Ok;
+    return answer;
+}

@@ -1,0 +1,67 @@
+#ifndef PROJECTPACKAGE_H
+#define PROJECTPACKAGE_H
+
+// Project packages: one zip archive holding a ".manifest" description, the
+// project file and the files of the project, stored under their paths
+// relative to the project folder.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class ZorvProject;
+
+// Bounds on what an import may write, so a hostile archive cannot fill the disk.
+struct ProjectPackageLimits
+{
+    int maxEntries = 4096;
+    qint64 maxEntrySize = 64LL * 1024 * 1024;
+    qint64 maxTotalSize = 256LL * 1024 * 1024;
+    qint64 maxManifestSize = 64 * 1024;
+};
+
+class ProjectPackage
+{
+public:
+    using Log = std::function<void(const QString &)>;
+
+    using Limits = ProjectPackageLimits;
+
+    // What an export packs: entry names are relative to `directory`, use "/"
+    // and never leave it. `skipped` counts project entries left out.
+    struct Contents
+    {
+        QString directory;
+        QString projectFileName;
+        QString name;
+        QStringList files;
+        int skipped = 0;
+    };
+
+    struct Manifest
+    {
+        QString name;
+        QString project;
+    };
+
+    static Contents collect(const ZorvProject &project, const QString &name);
+    // Writes the package; every failure goes to `error` and ends the export.
+    static bool write(const QString &zipPath, const Contents &contents, const Log &info, const Log &error);
+
+    // Opens the archive and reads its description; false with the log line
+    // for an archive that is no package.
+    static bool readManifest(const QString &zipPath, Manifest *manifest, QString *errorText,
+                             const Limits &limits = Limits());
+    // Checks every entry first (names, links, counts and sizes) and writes
+    // nothing unless all pass; then extracts into `target`.
+    static bool extract(const QString &zipPath, const QString &target, const QString &name, const Log &info,
+                        const Log &error, const Limits &limits = Limits());
+
+    // A relative "/"-separated path that stays inside the folder it is joined to.
+    static bool isSafeEntryName(const QString &name);
+    // One folder or file name: no separator, drive, "." or "..".
+    static bool isPlainName(const QString &name);
+};
+
+#endif // PROJECTPACKAGE_H

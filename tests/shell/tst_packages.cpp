@@ -1,0 +1,437 @@
+// Project packages: a round trip through the main window's export and import,
+// read back with real zip readers (unzip and python3's zipfile), and a table
+// of hostile archives that must write nothing outside the chosen folder.
+#include "AppIdentity.h"
+#include "DialogRecorder.h"
+#include "ProjectPackage.h"
+#include "SettingsSandbox.h"
+#include "WindowProbe.h"
+#include <QTextEdit>
+#include "ZorvProject.h"
+#include "ZorvProjectWindow.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Entry
+{
+    QString name;
+    QByteArray bytes;
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// An archive with the given entries, written with QuaZip (any name goes).
+bool makeZip(const QString &path, const QList<Entry> &entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const Entry &entry : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.name)))
+            return false;
+        file.write(entry.bytes);
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+Entry manifest(const QString &name = QStringLiteral("demo"), const QString &project = QStringLiteral("demo.zcpro"))
+{
+    QJsonObject object{{"name", name}, {"project", project}};
+    return {QStringLiteral(".manifest"), QJsonDocument(object).toJson(QJsonDocument::Compact)};
+}
+
+// Runs python3 with a script; the script's standard output, or an empty
+// string with a warning when it fails.
+QString python(const QString &script, const QStringList &arguments = {})
+{
+    QProcess process;
+    process.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        qWarning("python3 did not finish");
+        return QString();
+    }
+    if (process.exitCode() != 0)
+        qWarning("python3: %s", process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Every path below a folder, relative, links not followed.
+QStringList contentsOf(const QString &folder)
+{
+    QStringList list;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        list << QDir(folder).relativeFilePath(it.next());
+    list.sort();
+    return list;
+}
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *object = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!object)
+        qWarning("no child %s", name);
+    return object;
+}
+
+void answerFile(DialogRecorder &dialogs, const QString &path)
+{
+    dialogs.answer([path](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (files->fileMode() == QFileDialog::Directory)
+            files->setDirectory(path);
+        else
+            files->selectFile(path);
+        dialog->accept();
+        return int(QDialog::Accepted);
+    });
+}
+
+} // namespace
+
+class PackagesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SettingsSandbox> sandbox;
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral(ZORV_IDE_ORGANISATION));
+        QCoreApplication::setApplicationName(QStringLiteral(ZORV_IDE_APPLICATION));
+    }
+    void init()
+    {
+        sandbox = std::make_unique<SettingsSandbox>();
+        QVERIFY(sandbox->isValid());
+    }
+    void cleanup() { sandbox.reset(); }
+
+    void roundTrip()
+    {
+        QTemporaryDir work;
+        const QString source = work.filePath(QStringLiteral("src/demo"));
+        QVERIFY(writeFile(source + "/demo.zos", "#include \"lib/util.zos\"\nmain() { blink(); }\n"));
+        QVERIFY(writeFile(source + "/lib/util.zos", "blink() { }\n"));
+        QVERIFY(writeFile(work.filePath("outside/extra.zos"), "extra() { }\n"));
+        // A link in the project folder that leads out of it is not packed either.
+        QVERIFY(QFile::link(work.filePath("outside/extra.zos"), source + "/lib/secret.zos"));
+        std::unique_ptr<ZorvProject> made(ZorvProject::create(
+            source + "/demo.zos",
+            {source + "/lib/util.zos", source + "/lib/secret.zos", work.filePath("outside/extra.zos")},
+            QStringLiteral("demo"), QStringLiteral("tester"), QStringLiteral("sys://Emulator.zbsp")));
+        QVERIFY(made);
+        QVERIFY(made->save());
+
+        DialogRecorder dialogs;
+        VyASMWindow window;
+        auto *page = child<ZorvProjectWindow>(&window, "projectPage");
+        auto *project = new ZorvProject;
+        QVERIFY(project->load(source + "/demo.zcpro"));
+        QVERIFY(page->setProject(project));
+
+        const QString package = work.filePath("demo-package.zip");
+        answerFile(dialogs, package);
+        child<QAction>(&window, "actionExport_Script")->trigger();
+        QCOMPARE(dialogs.records().value(0).title, QStringLiteral("Export as"));
+        const QString log = logText(window);
+        QVERIFY2(log.contains("Exported lib/util.zos"), qPrintable(log));
+        QVERIFY(log.contains("Project demo contains external files which have not been exported"));
+        QVERIFY(log.contains("Project demo exported"));
+        QCOMPARE(QSettings().value("ImportExport").toString(), QDir(work.path()).absolutePath());
+
+        // unzip lists the description first, folder entries, and no outside file.
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), package});
+        QVERIFY(unzip.waitForFinished(10000));
+        const QStringList listed = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(listed, QStringList({".manifest", "demo.zos", "lib/", "lib/util.zos", "Emulator.zbsp", "demo.zcpro"}));
+        QProcess test;
+        test.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), package});
+        QVERIFY(test.waitForFinished(10000));
+        QCOMPARE(test.exitCode(), 0);
+
+        // python3's zipfile and json read the description.
+        const QString described = python(QStringLiteral(
+            "import json,sys,zipfile\n"
+            "z=zipfile.ZipFile(sys.argv[1])\n"
+            "raw=z.read('.manifest')\n"
+            "m=json.loads(raw)\n"
+            "i=z.getinfo('demo.zos')\n"
+            "print(m['name'],m['project'],len(m),b' ' in raw,i.compress_type==zipfile.ZIP_DEFLATED,z.read('lib/util.zos').decode().strip())"),
+            {package});
+        QCOMPARE(described.trimmed(), QStringLiteral("demo demo.zcpro 2 False True blink() { }"));
+
+        // Import into another IDE: the default target under "Directory".
+        const QString base = work.filePath(QStringLiteral("projects"));
+        QVERIFY(QDir().mkpath(base));
+        QSettings().setValue("Directory", base);
+        VyASMWindow other;
+        answerFile(dialogs, package);
+        child<QAction>(&other, "actionImport_Script")->trigger();
+        QVERIFY2(logText(other).contains("Successfully imported project demo"), qPrintable(logText(other)));
+        QVERIFY(logText(other).contains("Imported lib/util.zos from demo"));
+        const QString target = base + "/demo";
+        for (const char *name : {"demo.zos", "lib/util.zos", "Emulator.zbsp", "demo.zcpro"})
+            QCOMPARE(readFile(target + "/" + QLatin1String(name)), readFile(source + "/" + QLatin1String(name)));
+        QVERIFY(!QFile::exists(target + "/.manifest"));
+        QVERIFY(!QFile::exists(target + "/lib/secret.zos"));
+
+        // A second import finds the folder taken and asks for one; the open
+        // project stays in place.
+        answerFile(dialogs, package);
+        dialogs.reject();
+        child<QAction>(&window, "actionImport_Script")->trigger();
+        QCOMPARE(dialogs.records().last().title, QStringLiteral("Import to"));
+        QCOMPARE(page->project, project);
+        QCOMPARE(dialogs.unexpectedCount(), 0);
+    }
+
+    void manifests_data()
+    {
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<QString>("entryName");
+        QTest::addColumn<QString>("error");
+        const QString invalid = QStringLiteral("package description is invalid");
+        const QString notPackage = QStringLiteral("is not a Zorv package");
+        QTest::newRow("accepted") << QByteArray("{\"name\":\"a\",\"project\":\"a.zcpro\"}") << ".manifest" << "";
+        QTest::newRow("letter case") << QByteArray("{\"name\":\"a\",\"project\":\"a.zcpro\"}") << ".MANIFEST" << "";
+        QTest::newRow("no description") << QByteArray("{}") << "readme.txt" << notPackage;
+        QTest::newRow("empty object") << QByteArray("{}") << ".manifest" << invalid;
+        QTest::newRow("array") << QByteArray("[1]") << ".manifest" << invalid;
+        QTest::newRow("no json") << QByteArray("name=a") << ".manifest" << invalid;
+        QTest::newRow("project up") << QByteArray("{\"name\":\"a\",\"project\":\"../a.zcpro\"}") << ".manifest" << invalid;
+        QTest::newRow("project absolute") << QByteArray("{\"name\":\"a\",\"project\":\"/tmp/a.zcpro\"}") << ".manifest"
+                                          << invalid;
+        QTest::newRow("project in folder") << QByteArray("{\"name\":\"a\",\"project\":\"x/a.zcpro\"}") << ".manifest"
+                                           << invalid;
+        QTest::newRow("project drive") << QByteArray("{\"name\":\"a\",\"project\":\"C:a.zcpro\"}") << ".manifest"
+                                       << invalid;
+        QTest::newRow("huge") << QByteArray("{\"name\":\"") + QByteArray(70000, 'a') + "\",\"project\":\"a\"}"
+                              << ".manifest" << "package is broken";
+    }
+    void manifests()
+    {
+        QFETCH(QByteArray, description);
+        QFETCH(QString, entryName);
+        QFETCH(QString, error);
+        QTemporaryDir work;
+        const QString package = work.filePath("p.zip");
+        QVERIFY(makeZip(package, {{entryName, description}}));
+        ProjectPackage::Manifest read;
+        QString text;
+        QCOMPARE(ProjectPackage::readManifest(package, &read, &text), error.isEmpty());
+        if (error.isEmpty())
+            QCOMPARE(read.project, QStringLiteral("a.zcpro"));
+        else
+            QVERIFY2(text.contains(error), qPrintable(text));
+    }
+
+    void hostileArchives_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        const QString outside = QStringLiteral("would be written outside the target folder");
+        QTest::newRow("absolute") << "entry:/ABS/evil" << outside;
+        QTest::newRow("dot dot") << "entry:../evil" << outside;
+        QTest::newRow("inner dot dot") << "entry:a/../../evil" << outside;
+        QTest::newRow("backslash") << "entry:..\\evil" << outside;
+        QTest::newRow("drive letter") << "entry:C:/evil" << outside;
+        QTest::newRow("drive relative") << "entry:C:evil" << outside;
+        QTest::newRow("dot folder") << "entry:./evil" << outside;
+        QTest::newRow("symlink entry") << "symlink" << "is a symbolic link";
+        QTest::newRow("link in target") << "linked-folder" << outside;
+        QTest::newRow("one big entry") << "bomb" << "too large";
+        QTest::newRow("many big entries") << "bombs" << "too large";
+        QTest::newRow("too many entries") << "many" << "more than 10 entries";
+        QTest::newRow("size understated") << "lying" << "package damaged";
+    }
+    void hostileArchives()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QTemporaryDir work;
+        const QString outside = work.filePath("outside");
+        const QString target = work.filePath("target");
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(target));
+        const QString package = work.filePath("hostile.zip");
+        const QList<Entry> fine{manifest(), {"demo.zcpro", "{}"}, {"good.zos", "main() { }"}};
+
+        ProjectPackage::Limits limits;
+        limits.maxEntries = 10;
+        limits.maxEntrySize = 1024 * 1024;
+        limits.maxTotalSize = 2 * 1024 * 1024;
+        if (kind.startsWith("entry:")) {
+            QString name = kind.mid(6);
+            name.replace(QLatin1String("/ABS"), outside);
+            QVERIFY(makeZip(package, fine + QList<Entry>{{name, "pwned"}}));
+        } else if (kind == "symlink") {
+            // QuaZip writes no links: python3's zipfile does.
+            python(QStringLiteral(
+                       "import sys,zipfile\n"
+                       "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                       "z.writestr('.manifest','{\"name\":\"demo\",\"project\":\"demo.zcpro\"}')\n"
+                       "i=zipfile.ZipInfo('escape')\n"
+                       "i.create_system=3\n"
+                       "i.external_attr=(0o120777<<16)\n"
+                       "z.writestr(i,sys.argv[2])\n"
+                       "z.writestr('escape/evil','pwned')\n"
+                       "z.close()"),
+                   {package, outside});
+            QVERIFY(QFile::exists(package));
+        } else if (kind == "linked-folder") {
+            QVERIFY(QFile::link(outside, target + "/sub"));
+            QVERIFY(makeZip(package, fine + QList<Entry>{{"sub/evil", "pwned"}}));
+        } else if (kind == "bomb") {
+            QVERIFY(makeZip(package, fine + QList<Entry>{{"zeros", QByteArray(3 * 1024 * 1024, '\0')}}));
+            QVERIFY(QFileInfo(package).size() < 64 * 1024);
+        } else if (kind == "bombs") {
+            QList<Entry> entries = fine;
+            for (int i = 0; i < 3; ++i)
+                entries << Entry{QStringLiteral("zeros%1").arg(i), QByteArray(900 * 1024, '\0')};
+            QVERIFY(makeZip(package, entries));
+        } else if (kind == "lying") {
+            // The headers claim 10 bytes for 3 MiB of zeros.
+            python(QStringLiteral(
+                       "import struct,sys,zipfile\n"
+                       "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                       "z.writestr('.manifest','{\"name\":\"demo\",\"project\":\"demo.zcpro\"}')\n"
+                       "z.writestr('zeros',bytes(3*1024*1024))\n"
+                       "z.close()\n"
+                       "b=bytearray(open(sys.argv[1],'rb').read())\n"
+                       "for sig,off in ((b'PK\\x03\\x04',22),(b'PK\\x01\\x02',24)):\n"
+                       "  i=b.find(sig)\n"
+                       "  while i>=0:\n"
+                       "    n=30 if off==22 else 46\n"
+                       "    nl=struct.unpack_from('<H',b,i+(26 if off==22 else 28))[0]\n"
+                       "    if b[i+n:i+n+nl]==b'zeros': struct.pack_into('<I',b,i+off,10)\n"
+                       "    i=b.find(sig,i+4)\n"
+                       "open(sys.argv[1],'wb').write(b)\n"),
+                   {package});
+            QVERIFY(QFile::exists(package));
+        } else if (kind == "many") {
+            QList<Entry> entries = fine;
+            for (int i = 0; i < 10; ++i)
+                entries << Entry{QStringLiteral("f%1.zos").arg(i), "x"};
+            QVERIFY(makeZip(package, entries));
+        }
+
+        const QStringList before = contentsOf(target);
+        QStringList errors;
+        QStringList infos;
+        const bool extracted = ProjectPackage::extract(
+            package, target, QStringLiteral("demo"), [&](const QString &t) { infos << t; },
+            [&](const QString &t) { errors << t; }, limits);
+        QVERIFY(!extracted);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
+        QCOMPARE(infos, QStringList());
+        QCOMPARE(contentsOf(outside), QStringList());
+        QCOMPARE(contentsOf(target), before); // nothing written, nothing half-written
+    }
+
+    void exportFailures()
+    {
+        QTemporaryDir work;
+        DialogRecorder dialogs;
+        VyASMWindow window;
+        child<QAction>(&window, "actionExport_Script")->trigger();
+        QVERIFY(logText(window).contains("No active project to export"));
+        QCOMPARE(dialogs.records().size(), 0);
+
+        const QString folder = work.filePath("p");
+        QVERIFY(writeFile(folder + "/p.zos", "main() { }\n"));
+        std::unique_ptr<ZorvProject> made(
+            ZorvProject::create(folder + "/p.zos", {}, QStringLiteral("p"), QString(), QString()));
+        QVERIFY(made->save());
+        auto *project = new ZorvProject;
+        QVERIFY(project->load(folder + "/p.zcpro"));
+        QVERIFY(child<ZorvProjectWindow>(&window, "projectPage")->setProject(project));
+
+        // The archive cannot be created; a source file vanished before export.
+        const QString unwritable = work.filePath("missing/folder/p.zip");
+        answerFile(dialogs, unwritable);
+        child<QAction>(&window, "actionExport_Script")->trigger();
+        QVERIFY2(logText(window).contains(QRegularExpression("Export failed - cannot write to \\S*/missing/folder/p.zip")),
+                 qPrintable(logText(window)));
+        QVERIFY(QFile::remove(folder + "/p.zos"));
+        answerFile(dialogs, work.filePath("p.zip"));
+        child<QAction>(&window, "actionExport_Script")->trigger();
+        QVERIFY(logText(window).contains("Export failed - cannot read source file p.zos"));
+        QVERIFY(!logText(window).contains("Project p exported"));
+        QCOMPARE(dialogs.unexpectedCount(), 0);
+    }
+
+    // Through the window: a hostile package logs the refusal and writes nothing.
+    void hostileImportInWindow()
+    {
+        QTemporaryDir work;
+        const QString base = work.filePath("projects");
+        QVERIFY(QDir().mkpath(base));
+        QSettings().setValue("Directory", base);
+        const QString package = work.filePath("hostile.zip");
+        QVERIFY(makeZip(package, {manifest(), {"demo.zcpro", "{}"}, {"../../evil.zos", "pwned"}}));
+        DialogRecorder dialogs;
+        VyASMWindow window;
+        answerFile(dialogs, package);
+        child<QAction>(&window, "actionImport_Script")->trigger();
+        QVERIFY2(logText(window).contains("Import refused - entry ../../evil.zos would be written outside"),
+                 qPrintable(logText(window)));
+        QVERIFY(!logText(window).contains("Successfully imported"));
+        QCOMPARE(contentsOf(base + "/demo"), QStringList());
+        QCOMPARE(contentsOf(work.path()), QStringList({"hostile.zip", "projects", "projects/demo"}));
+
+        // A name that is no plain folder name leads to the "Import to" dialog.
+        QVERIFY(makeZip(package, {manifest(QStringLiteral("../up")), {"demo.zcpro", "{}"}}));
+        answerFile(dialogs, package);
+        answerFile(dialogs, base);
+        child<QAction>(&window, "actionImport_Script")->trigger();
+        QCOMPARE(dialogs.records().last().title, QStringLiteral("Import to"));
+        QVERIFY(QFile::exists(base + "/demo.zcpro"));
+        QVERIFY(logText(window).contains("Successfully imported project ../up"));
+        QCOMPARE(dialogs.unexpectedCount(), 0);
+    }
+};
+
+QTEST_MAIN(PackagesTest)
+#include "tst_packages.moc"
