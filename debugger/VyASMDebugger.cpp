@@ -4,15 +4,17 @@
 #include "VyASMDebuggerForm.h"
 
 #include <DarkMode.h>
+#include <QCodeEditor.h>
 #include <QMaterialIcon.h>
+#include <QSyntaxStyle.h>
+#include <ZorvProject.h>
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -23,22 +25,6 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeView>
-
-#if __has_include(<ZorvProject.h>)
-#include <ZorvProject.h>
-#define ZORV_DEBUGGER_HAS_PROJECT 1
-#else
-#define ZORV_DEBUGGER_HAS_PROJECT 0
-#endif
-
-#if ZORV_DEBUGGER_HAS_CODE_EDITOR && __has_include(<QSyntaxStyle.h>)
-#include <QSyntaxStyle.h>
-#define ZORV_DEBUGGER_HAS_SYNTAX_STYLE 1
-#else
-#define ZORV_DEBUGGER_HAS_SYNTAX_STYLE 0
-#endif
-
-#include <type_traits>
 
 namespace {
 
@@ -61,32 +47,9 @@ constexpr tvar FlagHalt = 0x800;
 constexpr tvar FlagAck = 0x1000;
 constexpr tvar FlagCrypt = 0x2000;
 
-// Gives the source view the kit's light or dark syntax style where the kit
-// offers them; a plain text view keeps the application palette.
-template <typename View, typename Style, typename = void>
-struct SourceStyler
+void applySourceStyle(QCodeEditor *view, bool dark)
 {
-    static void apply(View *, bool) {}
-};
-
-template <typename View, typename Style>
-struct SourceStyler<View, Style,
-                    std::void_t<decltype(std::declval<View &>().setSyntaxStyle(Style::darkStyle())),
-                                decltype(std::declval<View &>().setSyntaxStyle(Style::defaultStyle()))>>
-{
-    static void apply(View *view, bool dark)
-    {
-        view->setSyntaxStyle(dark ? Style::darkStyle() : Style::defaultStyle());
-    }
-};
-
-void applySourceStyle(DebuggerSourceView *view, bool dark)
-{
-#if ZORV_DEBUGGER_HAS_SYNTAX_STYLE
-    SourceStyler<DebuggerSourceView, QSyntaxStyle>::apply(view, dark);
-#else
-    SourceStyler<DebuggerSourceView, void>::apply(view, dark);
-#endif
+    view->setSyntaxStyle(dark ? QSyntaxStyle::darkStyle() : QSyntaxStyle::defaultStyle());
 }
 
 QStandardItem *appendRow(QStandardItem *group, const QString &name)
@@ -236,33 +199,13 @@ void VyASMDebugger::setProject(ZorvProject *project)
     if (project != m_project)
         m_shownFile.clear();
     m_project = project;
-    m_sourceReader = nullptr;
-#if ZORV_DEBUGGER_HAS_PROJECT
-    if (project) {
-        // The project is borrowed: once it is gone, nothing can be read.
-        const QPointer<ZorvProject> borrowed(project);
-        m_sourceReader = [borrowed](const QString &name, bool *ok) {
-            if (!borrowed) {
-                *ok = false;
-                return QByteArray();
-            }
-            return borrowed->readItem(name, ok);
-        };
-    }
-#endif
+    m_projectAlive = project;
 }
 
 void VyASMDebugger::clearProject()
 {
     m_project = nullptr;
-    m_sourceReader = nullptr;
-    m_shownFile.clear();
-}
-
-void VyASMDebugger::setSourceReader(const SourceReader &reader)
-{
-    m_project = nullptr;
-    m_sourceReader = reader;
+    m_projectAlive = nullptr;
     m_shownFile.clear();
 }
 
@@ -373,7 +316,7 @@ void VyASMDebugger::loadDebugSymbols(const QJsonObject &data)
 
 bool VyASMDebugger::showLocation(tvar eip)
 {
-    if (!m_sourceReader || m_locations.isEmpty())
+    if (!m_project || m_locations.isEmpty())
         return false;
 
     int found = -1;
@@ -391,7 +334,7 @@ bool VyASMDebugger::showLocation(tvar eip)
     const QString name = m_files.at(int(loc.idx));
     if (name != m_shownFile) {
         bool ok = false;
-        const QByteArray bytes = m_sourceReader(name, &ok);
+        const QByteArray bytes = m_projectAlive ? m_projectAlive->readItem(name, &ok) : QByteArray();
         const int nul = bytes.indexOf('\0');
         ui->codeEditor->setPlainText(QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul)));
         // The new text takes the cursor's last format, which may be the highlight.
@@ -478,7 +421,7 @@ void VyASMDebugger::limitStepping()
     if (m_mode != RunToMain && m_mode != Next)
         return;
     // Without sources no range can ever become current: stop at once.
-    if (!m_sourceReader) {
+    if (!m_project) {
         stopStepping();
         emit error(tr("No project is open, so the source line cannot be followed; "
                       "stepping stopped at the current instruction"));

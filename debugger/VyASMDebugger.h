@@ -10,11 +10,11 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
 
-#include <functional>
 
 class QStandardItem;
 class QStandardItemModel;
@@ -35,9 +35,6 @@ public:
     enum Mode { Init = 0, RunToMain = 1, Step = 2, Next = 3, Run = 4 };
     Q_ENUM(Mode)
 
-    // Reads one project-relative source file; sets *ok.
-    using SourceReader = std::function<QByteArray(const QString &name, bool *ok)>;
-
     explicit VyASMDebugger(QWidget *parent = nullptr);
     ~VyASMDebugger() override;
 
@@ -51,9 +48,6 @@ public:
     void storeInterruptLevel(tvar level) { m_interruptLevel = level; }
     void setProject(ZorvProject *project);
     void clearProject();
-    // Reads sources through another reader than a project (a folder, a test);
-    // an empty reader detaches it. setProject and clearProject replace it.
-    void setSourceReader(const SourceReader &reader);
     void reset();
     // Loads velmora-zdb's JSON disassembly; false (and nothing changed) when
     // it is not a JSON object.
@@ -143,7 +137,8 @@ private:
     QRegisterTableModel m_stackModel;
     AsmViewModel m_listingModel;
     ZorvProject *m_project = nullptr;
-    SourceReader m_sourceReader;
+    // Guards the borrowed project: once it is deleted nothing is read from it.
+    QPointer<ZorvProject> m_projectAlive;
     QString m_shownFile;
 
     // Value items of the flags tree.

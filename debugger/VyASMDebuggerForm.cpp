@@ -5,8 +5,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCodeEditor.h>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,13 +87,8 @@ void VyASMDebuggerForm::setupUi(QWidget *page)
     codePage = named(new QWidget, "codePage");
     auto *codePageLayout = new QVBoxLayout(codePage);
     codePageLayout->setContentsMargins(0, 0, 0, 0);
-    codeEditor = named(new DebuggerSourceView(codePage), "codeEditor");
+    codeEditor = named(new QCodeEditor(codePage), "codeEditor");
     codeEditor->setReadOnly(true);
-#if !ZORV_DEBUGGER_HAS_CODE_EDITOR
-    // The plain stand-in shows source as the code editor does: fixed pitch, unwrapped.
-    codeEditor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    codeEditor->setLineWrapMode(QTextEdit::NoWrap);
-#endif
     codePageLayout->addWidget(codeEditor);
     stackedWidget->addWidget(asmPage);
     stackedWidget->addWidget(codePage);

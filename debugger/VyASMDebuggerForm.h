@@ -1,9 +1,8 @@
 #ifndef VYASMDEBUGGERFORM_H
 #define VYASMDEBUGGERFORM_H
 
-#include "DebuggerSourceView.h"
-
 class QCheckBox;
+class QCodeEditor;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -32,7 +31,7 @@ public:
     QWidget *asmPage = nullptr;
     QTableView *asmTable = nullptr;
     QWidget *codePage = nullptr;
-    DebuggerSourceView *codeEditor = nullptr;
+    QCodeEditor *codeEditor = nullptr;
     QToolBox *toolBox = nullptr;
     QWidget *asmregPage = nullptr;
     QLabel *label = nullptr;

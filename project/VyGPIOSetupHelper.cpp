@@ -257,10 +257,10 @@ QString VyGPIOSetupHelper::pinName() const
 
 void VyGPIOSetupHelper::updateOk()
 {
-    // A half-typed pin ("PA") would make a line that does not compile.
-    const QString text = ui->pinEdit->currentText();
-    const bool offered = ui->pinEdit->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
-    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(!text.isEmpty() && (offered || isPinName(text)));
+    // Ok only for a whole pin: a half-typed one ("PA") or an offered item
+    // without a usable pin would make a line that does not compile.
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(!ui->pinEdit->currentText().isEmpty() &&
+                                                           isPinName(pinName()));
 }
 
 QString VyGPIOSetupHelper::code() const

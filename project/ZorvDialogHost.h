@@ -1,6 +1,10 @@
 #ifndef ZORVDIALOGHOST_H
 #define ZORVDIALOGHOST_H
 
+// The find bar the project window holds keeps a guarded pointer to its
+// editor, which needs the editor's full type wherever the window is declared.
+#include <QTextEdit>
+
 #include "ZorvProjectWindow.h"
 
 #include <QString>

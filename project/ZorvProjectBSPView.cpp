@@ -83,6 +83,7 @@ void ZorvProjectBSPView::setupForm()
     ui->widget->setSizePolicy(panePolicy);
     ui->splitter->setStretchFactor(0, 3);
     ui->splitter->setStretchFactor(1, 2);
+    ui->splitter->setSizes({3000, 2000});
     auto *pane = new QVBoxLayout(ui->widget);
     pane->setSpacing(1);
     pane->setContentsMargins(0, 0, 0, 0);
@@ -209,6 +210,15 @@ void ZorvProjectBSPView::setBsp(const zorv::Bsp *package)
     connect(ui->bspTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ZorvProjectBSPView::bspTable_currentChanged);
     ui->bspTable->setSortingEnabled(true);
+    // Columns as wide as their titles and the peripheral names, so that all
+    // five rights stay in view.
+    for (int column = 0; column < ui->bspTable->model()->columnCount(); ++column)
+        ui->bspTable->resizeColumnToContents(column);
+    // Register rows are collapsed at first: the address column is measured
+    // on an address of its own.
+    ui->bspTable->setColumnWidth(
+        1, qMax(ui->bspTable->columnWidth(1),
+                ui->bspTable->fontMetrics().horizontalAdvance(QStringLiteral("0x00000000")) + 16));
     delete oldSelection;
     delete oldModel;
     bspTable_currentChanged(QModelIndex(), QModelIndex());

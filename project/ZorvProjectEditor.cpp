@@ -94,6 +94,8 @@ void ZorvProjectEditor::setDialogHook(const ZorvProjectWindow::DialogHook &hook)
 
 void ZorvProjectEditor::setProject(ZorvProject *edited)
 {
+    if (!edited)
+        return;
     setWindowTitle(tr("Configure %1").arg(edited->name()));
     ui->nameEdit->setText(edited->name());
     ui->outputEdit->setText(edited->output());

@@ -1,6 +1,7 @@
 #include "ZorvProjectHexview.h"
 
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -33,6 +34,9 @@ ZorvProjectHexview::ZorvProjectHexview(QWidget *parent)
 
     ui->plainTextEdit = new QPlainTextEdit(this);
     ui->plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
+    // Lines of 16 bytes as a C file shows them: fixed pitch, not wrapped.
+    ui->plainTextEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ui->plainTextEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     ui->verticalLayout->addWidget(ui->plainTextEdit);
 
     ui->buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, Qt::Horizontal, this);

@@ -11,7 +11,10 @@
 #include "QToolLineEdit.h"
 #include "SvgViewer.h"
 #include "ZorvProject.h"
+#include "ZorvProjectBSPView.h"
 #include "ZorvProjectBuild.h"
+#include "ZorvProjectEditor.h"
+#include "ZorvProjectHexview.h"
 #include "ZorvProjectResources.h"
 #include "ZorvProjectWindowForm.h"
 
@@ -466,9 +469,19 @@ void ZorvProjectWindow::validateBsp()
              .arg(project->bsp(), QString::fromUtf8(errorText.c_str())));
 }
 
+int ZorvProjectWindow::runWindow(QDialog *window)
+{
+    return m_windowRunner ? m_windowRunner(window) : window->exec();
+}
+
 void ZorvProjectWindow::on_projectBspButton_clicked()
 {
-    // The package table is a window of its own that this build does not have.
+    if (!bspModel)
+        return;
+    ZorvProjectBSPView view(this);
+    connect(&view, &ZorvProjectBSPView::insert, this, &ZorvProjectWindow::insert);
+    view.setBsp(bspModel);
+    runWindow(&view);
 }
 
 // ---- Build ----
@@ -595,8 +608,13 @@ void ZorvProjectWindow::showProjectHexview()
 {
     if (!project)
         return;
-    if (!compiled)
+    if (!compiled) {
         warn(tr("Compiler"), tr("Project has not been built"));
+        return;
+    }
+    ZorvProjectHexview view(this);
+    view.setBinary(uploadImage(), project->name());
+    runWindow(&view);
 }
 
 void ZorvProjectWindow::showProjectLocation()
@@ -615,7 +633,15 @@ QUrl ZorvProjectWindow::projectLocationUrl() const
 
 void ZorvProjectWindow::showProjectOptions()
 {
-    // The configuration dialog is a window of its own that this build does not have.
+    if (!project)
+        return;
+    ZorvProjectEditor editor(this);
+    editor.setDialogHook(m_dialogHook);
+    editor.setProject(project);
+    if (runWindow(&editor) == QDialog::Accepted) {
+        editor.apply();
+        validateBsp();
+    }
 }
 
 // ---- Key handling ----

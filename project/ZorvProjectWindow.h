@@ -12,6 +12,7 @@
 
 class ZorvProject;
 class ZorvProjectWindowForm;
+class QDialog;
 class SvgViewer;
 class QZorvExtendedCompleter;
 class QZOSHighlighter;
@@ -76,6 +77,11 @@ public:
     // Every modal question, warning and file dialog of this window goes
     // through this one hook; without a hook the real dialogs are shown.
     void setDialogHook(DialogHook hook) { m_dialogHook = std::move(hook); }
+
+    // The project's own windows (package table, hex view, configuration) are
+    // run through this runner: exec() unless a test answers them.
+    using WindowRunner = std::function<int(QDialog *)>;
+    void setWindowRunner(WindowRunner runner) { m_windowRunner = std::move(runner); }
 
     // The attached project (owned while attached) and its package model.
     ZorvProject *project = nullptr;
@@ -148,6 +154,8 @@ private:
     QZOSHighlighter *scriptHighlighter;
     QXMLHighlighter *xmlHighlighter;
     DialogHook m_dialogHook;
+    WindowRunner m_windowRunner;
+    int runWindow(QDialog *window);
 };
 
 #endif // ZORVPROJECTWINDOW_H

@@ -5,12 +5,16 @@
 //   build/tests/bin/debugger_listing_bench [repeats]
 #include "VyASMDebugger.h"
 
+#include <ZorvProject.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -75,13 +79,21 @@ int main(int argc, char **argv)
                 CodeBytes / InstructionsPerLine);
 
     double best[5] = {1e9, 1e9, 1e9, 1e9, 1e9};
+    // The source file in a saved project, as the IDE reads it.
+    QTemporaryDir folder;
+    QFile script(folder.filePath(QStringLiteral("large.zos")));
+    if (!folder.isValid() || !script.open(QIODevice::WriteOnly) || script.write(source) != source.size())
+        return 1;
+    script.close();
+    QScopedPointer<ZorvProject> project(
+        ZorvProject::create(script.fileName(), {}, QStringLiteral("large"), QString(), QString()));
+    if (!project->save())
+        return 1;
+
     for (int run = 0; run < repeats; ++run) {
         VyASMDebugger page;
         page.resize(1100, 700);
-        page.setSourceReader([&source](const QString &, bool *ok) {
-            *ok = true;
-            return source;
-        });
+        page.setProject(project.data());
         page.show();
         QApplication::processEvents();
 

@@ -39,14 +39,14 @@ set(debugger_fixture_definitions
   ZDB_PROGRAM="$<TARGET_FILE:velmora-zdb>")
 
 zorv_add_qt_test(debugger_page_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggerpage.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggerpage.cpp ${CMAKE_CURRENT_LIST_DIR}/TestProject.h
           ${CMAKE_CURRENT_LIST_DIR}/ZdbDebugServer.cpp ${CMAKE_CURRENT_LIST_DIR}/ZdbDebugServer.h
   LIBRARIES zorv_debugger Qt5::Network)
 target_compile_definitions(debugger_page_test PRIVATE ${debugger_fixture_definitions})
 add_dependencies(debugger_page_test debugger_fixtures)
 
 zorv_add_qt_test(debugger_gallery_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggergallery.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggergallery.cpp ${CMAKE_CURRENT_LIST_DIR}/TestProject.h
   LIBRARIES zorv_debugger
   SCENARIOS lightLook darkLook)
 target_compile_definitions(debugger_gallery_test PRIVATE ${debugger_fixture_definitions})

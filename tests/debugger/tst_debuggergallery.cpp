@@ -3,6 +3,7 @@
 #include "Gallery.h"
 #include "Scenario.h"
 #include "SettingsSandbox.h"
+#include "TestProject.h"
 #include "VyASMDebugger.h"
 
 #include <DarkMode.h>
@@ -47,11 +48,11 @@ void DebuggerGalleryTest::render(bool dark)
 
     VyASMDebugger page;
     page.resize(1100, 700);
-    page.setSourceReader([](const QString &name, bool *ok) {
-        QFile file(QStringLiteral(DEBUGGER_DATA_DIR "/") + name);
-        *ok = file.open(QIODevice::ReadOnly);
-        return *ok ? file.readAll() : QByteArray();
-    });
+    QFile script(QStringLiteral(DEBUGGER_DATA_DIR "/stepping.zos"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    TestProject sources({{"stepping.zos", script.readAll()}});
+    QVERIFY(sources.isValid());
+    page.setProject(sources.project());
     QVERIFY(page.loadDisassembly(json));
     page.setMode(VyASMDebugger::RunToMain);
 

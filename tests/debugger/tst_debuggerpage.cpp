@@ -2,6 +2,7 @@
 // stack and RAM through its slots, velmora-zdb's real disassembly document,
 // source lookup and the stepping modes against the real debug server.
 #include "SettingsSandbox.h"
+#include "TestProject.h"
 #include "VyASMDebugger.h"
 #include "ZdbDebugServer.h"
 
@@ -29,12 +30,6 @@
 #include <QToolBox>
 #include <QTreeView>
 
-#if __has_include(<ZorvProject.h>)
-#include <ZorvProject.h>
-#define HAVE_PROJECT_MODEL 1
-#else
-#define HAVE_PROJECT_MODEL 0
-#endif
 
 namespace {
 
@@ -42,18 +37,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Reads sources from the test data folder, as a project would.
-VyASMDebugger::SourceReader dataFolderReader(int *reads = nullptr)
-{
-    return [reads](const QString &name, bool *ok) {
-        if (reads)
-            ++*reads;
-        QFile file(QStringLiteral(DEBUGGER_DATA_DIR "/") + name);
-        *ok = file.open(QIODevice::ReadOnly);
-        return *ok ? file.readAll() : QByteArray();
-    };
 }
 
 QString flagValue(VyASMDebugger &page, int group, int row)
@@ -128,6 +111,8 @@ private slots:
 private:
     QScopedPointer<SettingsSandbox> m_sandbox;
     QByteArray m_document;
+    // A project holding the script of the disassembly document.
+    QScopedPointer<TestProject> m_sources;
 };
 
 void DebuggerPageTest::initTestCase()
@@ -136,6 +121,8 @@ void DebuggerPageTest::initTestCase()
     QVERIFY(m_sandbox->isValid());
     m_document = readFile(QStringLiteral(DEBUGGER_FIXTURE_JSON));
     QVERIFY2(!m_document.isEmpty(), DEBUGGER_FIXTURE_JSON);
+    m_sources.reset(new TestProject({{"stepping.zos", readFile(DEBUGGER_DATA_DIR "/stepping.zos")}}));
+    QVERIFY(m_sources->isValid());
 }
 
 void DebuggerPageTest::formAtStart()
@@ -353,7 +340,7 @@ void DebuggerPageTest::programCounterMarksRowAndSmallestRange()
     VyASMDebugger page;
     page.resize(900, 600);
     page.show();
-    page.setSourceReader(dataFolderReader());
+    page.setProject(m_sources->project());
     QVERIFY(page.loadDisassembly(m_document));
     page.setRegisterCount(7);
     AsmViewModel *listing = page.listingModel();
@@ -416,13 +403,10 @@ void DebuggerPageTest::sourceLookupEdges()
           {"start":300,"end":308,"idx":1,"from":{"line":1,"column":1},"to":{"line":1,"column":2}}
         ]}},
         {"type":"DS","data":{"files":["other.zos"],"debug_loc":[]}}]})";
+    TestProject sources({{"a.zos", QByteArray("abc\ndefg\0hidden", 15)}});
+    QVERIFY(sources.isValid());
     VyASMDebugger page;
-    int reads = 0;
-    page.setSourceReader([&reads](const QString &name, bool *ok) {
-        ++reads;
-        *ok = name == QLatin1String("a.zos");
-        return *ok ? QByteArray("abc\ndefg\0hidden", 15) : QByteArray();
-    });
+    page.setProject(sources.project());
     QVERIFY(page.loadDisassembly(json));
     QCOMPARE(page.files(), (QStringList{"a.zos", "missing.zos"})); // the first DS wins
     QCOMPARE(page.locations().size(), 9);
@@ -449,7 +433,15 @@ void DebuggerPageTest::sourceLookupEdges()
             QCOMPARE(highlightedText(page), QString::fromLatin1(c.highlight));
     }
     QCOMPARE(editor->toPlainText(), QStringLiteral("abc\ndefg")); // up to the NUL byte
-    QCOMPARE(reads, 1); // the shown file is read once
+
+    // The shown file is read once: a change on disk shows with the next file.
+    {
+        QFile file(sources.filePath("a.zos"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("changed");
+    }
+    QVERIFY(page.showLocation(0x1C));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("abc\ndefg"));
 
     // An unreadable file empties the view, clears the current location and
     // stops stepping; the next lookup reads again.
@@ -458,17 +450,16 @@ void DebuggerPageTest::sourceLookupEdges()
     QCOMPARE(editor->toPlainText(), QString());
     QVERIFY(!page.currentLocation());
     QCOMPARE(page.mode(), VyASMDebugger::Step);
-    QVERIFY(page.showLocation(0x1C));
-    QCOMPARE(reads, 3);
+    QVERIFY(!page.showLocation(0x1C)); // read again: the new text has no line 2
+    QCOMPARE(editor->toPlainText(), QStringLiteral("changed"));
 
-    // Without a source reader nothing is looked up.
+    // Without a project nothing is looked up.
     page.clearProject();
     QVERIFY(!page.showLocation(0x1C));
 }
 
 void DebuggerPageTest::sourcesFromARealProject()
 {
-#if HAVE_PROJECT_MODEL
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString script = folder.filePath("stepping.zos");
@@ -501,9 +492,6 @@ void DebuggerPageTest::sourcesFromARealProject()
     QVERIFY(QFile::copy(DEBUGGER_DATA_DIR "/stepping.zos", script));
     project.reset();
     QVERIFY(!page.showLocation(main));
-#else
-    QSKIP("the project model is not part of this build");
-#endif
 }
 
 void DebuggerPageTest::damagedDocuments_data()
@@ -547,7 +535,7 @@ void DebuggerPageTest::damagedDocuments()
     QFETCH(bool, message);
 
     VyASMDebugger page;
-    page.setSourceReader(dataFolderReader());
+    page.setProject(m_sources->project());
     QVERIFY(page.loadDisassembly(m_document));
     const int oldRows = page.listingModel()->rowCount();
     QSignalSpy errors(&page, &VyASMDebugger::error);
@@ -606,12 +594,11 @@ void DebuggerPageTest::steppingModesEndAtANewSourceRange()
         {"step stays step", VyASMDebugger::Step, {16, 20, 24}, -1, "= ("},
         {"run stays run", VyASMDebugger::Run, {16, 40}, -1, "three"},
     };
+    TestProject sources(files);
+    QVERIFY(sources.isValid());
     for (const Case &c : cases) {
         VyASMDebugger page;
-        page.setSourceReader([&files](const QString &name, bool *ok) {
-            *ok = files.contains(name);
-            return files.value(name);
-        });
+        page.setProject(sources.project());
         QVERIFY(page.loadDisassembly(json));
         page.setRegisterCount(7);
         // Stepping starts from a stop (the one before the first of the trace).
@@ -648,7 +635,7 @@ void DebuggerPageTest::steppingARealProgram()
              qPrintable(server.errorText()));
 
     VyASMDebugger page;
-    page.setSourceReader(dataFolderReader());
+    page.setProject(m_sources->project());
     QVERIFY(page.loadDisassembly(m_document));
     page.setRegisterCount(7);
     page.setMode(VyASMDebugger::RunToMain);
@@ -720,7 +707,7 @@ void DebuggerPageTest::boundedStepping()
 
     VyASMDebugger page;
     if (withSources)
-        page.setSourceReader(dataFolderReader());
+        page.setProject(m_sources->project());
     QJsonObject root = QJsonDocument::fromJson(m_document).object();
     if (!withLocations)
         root.remove("extensions");

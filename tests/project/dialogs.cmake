@@ -21,3 +21,11 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
   zorv_add_dialogs_test(project_dialogs_gallery_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dialogs_gallery.cpp
                         SCENARIOS lightLook darkLook)
 endif()
+
+# The package browser's speed on the largest built-in package; a benchmark,
+# not a test: ctest does not run it (bench/gui/README.md).
+if(TARGET zorv_project)
+  add_executable(bench_bsp_browser ${CMAKE_SOURCE_DIR}/bench/gui/bsp_browser_bench.cpp)
+  target_link_libraries(bench_bsp_browser PRIVATE zorv_project)
+  set_target_properties(bench_bsp_browser PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()

@@ -24,6 +24,6 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
     SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved saveProjectAndClose
               ctrlBBuildsIntoLogLines
               buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace revealUsesALocalFileUrl
-              escapeAndShortcuts
+              escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook)
 endif()

@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +123,7 @@ private slots:
     void findAndReplace();
     void revealUsesALocalFileUrl();
     void escapeAndShortcuts();
+    void projectWindowsOpenFromTheMenu();
     void lightLook();
     void darkLook();
 
@@ -546,6 +549,60 @@ void ProjectWindowTest::look(bool dark)
     Gallery gallery(dark ? "dark" : "light");
     const QString path = gallery.save(m_window.data(), "project-window");
     QVERIFY2(!path.isEmpty() && QFile::exists(path), qPrintable(path));
+}
+
+// The package table, the hex view and the configuration open through the
+// window runner; what they send back reaches the editor and the project.
+void ProjectWindowTest::projectWindowsOpenFromTheMenu()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    QStringList opened;
+    std::function<int(QDialog *)> answer;
+    m_window->setWindowRunner([&](QDialog *window) {
+        opened << window->metaObject()->className();
+        return answer ? answer(window) : int(QDialog::Rejected);
+    });
+    QVERIFY(child<QToolButton>("projectBspButton")->isEnabled());
+
+    // Package table: the snippet it inserts lands at the editor's cursor.
+    answer = [](QDialog *window) {
+        QMetaObject::invokeMethod(window, "insert", Q_ARG(QString, QStringLiteral("PA3.VALUE")));
+        return int(QDialog::Accepted);
+    };
+    editor()->moveCursor(QTextCursor::Start);
+    QTest::mouseClick(child<QToolButton>("projectBspButton"), Qt::LeftButton);
+    QVERIFY(editor()->toPlainText().startsWith("PA3.VALUE"));
+
+    // Hex view: refused before a build, then the uploaded image as a C array.
+    editor()->undo();
+    m_dialogs->press(QMessageBox::Ok);
+    QMetaObject::invokeMethod(m_window.data(), "showProjectHexview");
+    QCOMPARE(m_dialogs->lastText(), QString("Compiler/Project has not been built"));
+    m_window->setMemoryLimits(8192, 256);
+    m_window->compile();
+    QVERIFY(m_window->compiled);
+    QString hexText;
+    answer = [&](QDialog *window) {
+        hexText = window->findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    QMetaObject::invokeMethod(m_window.data(), "showProjectHexview");
+    QVERIFY2(hexText.contains("0xfe") || hexText.contains("0xFE"), qPrintable(hexText.left(200)));
+
+    // Configuration: accepted values are written into the project.
+    answer = [](QDialog *window) {
+        window->findChild<QLineEdit *>("nameEdit")->setText("Renamed");
+        return int(QDialog::Accepted);
+    };
+    QMetaObject::invokeMethod(m_window.data(), "showProjectOptions");
+    QCOMPARE(m_window->project->name(), QString("Renamed"));
+    answer = [](QDialog *window) {
+        window->findChild<QLineEdit *>("nameEdit")->setText("Ignored");
+        return int(QDialog::Rejected);
+    };
+    QMetaObject::invokeMethod(m_window.data(), "showProjectOptions");
+    QCOMPARE(m_window->project->name(), QString("Renamed"));
+    QCOMPARE(opened, QStringList({"ZorvProjectBSPView", "ZorvProjectHexview", "ZorvProjectEditor", "ZorvProjectEditor"}));
 }
 
 void ProjectWindowTest::lightLook()
