@@ -93,10 +93,12 @@ bool VyASMWindow::openProject(const QString &requested)
     }
     disconnect(project, &ZorvProject::error, this, &VyASMWindow::logError);
     const bool accepted = projectWindow->setProject(project);
-    if (accepted)
+    if (accepted) {
         ui->vydbgPage->setProject(project);
-    else
+        updateHalPeripherals();
+    } else {
         delete project;
+    }
     ui->actionBuild->setEnabled(true);
     ui->actionUpload->setEnabled(false);
     addRecentFile(path);
@@ -197,6 +199,7 @@ void VyASMWindow::on_actionNew_Script_triggered()
     }
     ui->vydbgPage->setProject(project);
     addRecentFile(creator.projectFilePath());
+    updateHalPeripherals();
 }
 
 void VyASMWindow::on_actionSave_Script_triggered()

@@ -749,9 +749,13 @@ void MainRoadTest::projectFiles()
     QVERIFY(!debuggerPage(*window)->project());
     QVERIFY(!Probe::ui(*window)->msgHalGroup->isEnabled());
 
-    // A recent entry opens its project; Clear Menu empties list and setting at once.
+    // A recent entry opens its project, which refreshes the HAL console from
+    // its board package; Clear Menu empties list and setting at once.
     recent->actions().at(1)->trigger();
     QCOMPARE(projectWindow->project->filePath(), paths[1]);
+    QCOMPARE(debuggerPage(*window)->project(), projectWindow->project);
+    QVERIFY(Probe::ui(*window)->msgHalGroup->isEnabled());
+    QVERIFY(Probe::ui(*window)->msgHalPeriphCombo->count() > 0);
     recent->actions().last()->trigger();
     QCOMPARE(recent->actions().size(), 3);
     QVERIFY(recentList().isEmpty());
