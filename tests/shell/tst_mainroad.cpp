@@ -718,6 +718,13 @@ void MainRoadTest::projectFiles()
     QCOMPARE(recentList(), QStringList({roadPath, paths[1], paths[0]}));
     QVERIFY(!window->openProject(workDir->filePath(QStringLiteral("gone.zcpro"))));
     QCOMPARE(recentList().size(), 3);
+    // Paths that differ only in letter case are different entries.
+    const QString lowerCase = QFileInfo(roadPath).absolutePath() + QStringLiteral("/road.zcpro");
+    QVERIFY(QFile::copy(roadPath, lowerCase));
+    QVERIFY(window->openProject(lowerCase));
+    QCOMPARE(recentList(), QStringList({lowerCase, roadPath, paths[1], paths[0]}));
+    QVERIFY(window->openProject(roadPath));
+    QCOMPARE(recentList(), QStringList({roadPath, lowerCase, paths[1], paths[0]}));
 
     // A file that is not a project: a box, the current project stays.
     const QString junk = workDir->filePath(QStringLiteral("junk.zcpro"));
@@ -731,7 +738,7 @@ void MainRoadTest::projectFiles()
     QCOMPARE(dialogs.records().last().title, QStringLiteral("Open Project"));
     QCOMPARE(dialogs.records().last().text, QStringLiteral("Project junk.zcpro could not be opened"));
     QCOMPARE(projectWindow->project->filePath(), roadPath);
-    QCOMPARE(recentList().size(), 3);
+    QCOMPARE(recentList().size(), 4);
 
     // Save: the project file is written and the status bar says so.
     projectWindow->project->setAuthor(QStringLiteral("Someone Else"));
@@ -751,13 +758,13 @@ void MainRoadTest::projectFiles()
 
     // A recent entry opens its project, which refreshes the HAL console from
     // its board package; Clear Menu empties list and setting at once.
-    recent->actions().at(1)->trigger();
+    recent->actions().at(2)->trigger();
     QCOMPARE(projectWindow->project->filePath(), paths[1]);
     QCOMPARE(debuggerPage(*window)->project(), projectWindow->project);
     QVERIFY(Probe::ui(*window)->msgHalGroup->isEnabled());
     QVERIFY(Probe::ui(*window)->msgHalPeriphCombo->count() > 0);
     recent->actions().last()->trigger();
-    QCOMPARE(recent->actions().size(), 3);
+    QCOMPARE(recent->actions().size(), 3); // separator, "Open Project", "Clear Menu"
     QVERIFY(recentList().isEmpty());
     QCOMPARE(QSettings().value(QStringLiteral("Editor/RecentFiles")).toStringList(), QStringList());
     QCOMPARE(dialogs.unexpectedCount(), 0);
