@@ -3,9 +3,11 @@
 # and ctest never runs it.
 #   bash bench/run.sh            (after scripts/build.sh)
 #
-# - machine/NAME: bench/programs/NAME.zos compiled with zorvc -O and run in
-#   velmora-zdb's console mode against NAME.lua in Lua 5.4 (wall-clock
-#   seconds, best of three); ratio = Lua time / Zorv time (goal > 1).
+# - machine/NAME: bench/programs/NAME.zos compiled with zorvc -O and without
+#   it and run in velmora-zdb's console mode, side by side with NAME.lua in
+#   Lua 5.4 and NAME.c built with gcc -O0 (wall-clock seconds of the whole
+#   process, best of three); ratio = Zorv (-O) time / Lua time (goal <= 1,
+#   aim 0.7).
 # - serving/MODE: the same loop in the debug server and the emulator against
 #   the console's free run (bench/net/serving_vs_console.py); ratio = share
 #   of console speed (goal >= 0.80).
@@ -27,7 +29,7 @@ mkdir -p "$work"
 zdb="$bin/velmora-zdb"
 zorvc="$bin/zorvc"
 
-for tool in "$zdb" /usr/bin/time lua5.4 luac5.4 python3; do
+for tool in "$zdb" /usr/bin/time lua5.4 luac5.4 python3 gcc; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (build first, or run scripts/setup.sh)" >&2; exit 1; }
 done
 have_zorvc=1
@@ -51,26 +53,37 @@ best_of() {
 }
 
 row() { printf '%-22s %14s %14s %8s %10s  %s\n' "$@"; }
+mrow() { printf '%-22s %10s %10s %10s %10s %7s %9s  %s\n' "$@"; }
 
-row benchmark zorv reference ratio peak_KiB goal
-row --------- ---- --------- ----- -------- ----
-
-# Machine speed against Lua 5.4.
+# Machine speed against Lua 5.4 and gcc -O0.
+mrow machine "zorv -O" zorv lua5.4 "gcc -O0" ratio peak_KiB goal
+mrow ------- ------- ---- ------ ------- ----- -------- ----
 if ((have_zorvc)); then
   for src in bench/programs/*.zos; do
     name=$(basename "$src" .zos)
-    if ! "$zorvc" -O -o "$work/$name.zcs" "$src" >"$work/zorvc.txt" 2>&1; then
-      row "machine/$name" "zorvc failed" - - - "$(head -n 1 "$work/zorvc.txt")"
+    if ! "$zorvc" -O -o "$work/$name.zcs" "$src" >"$work/zorvc.txt" 2>&1 ||
+       ! "$zorvc" -o "$work/$name.O0.zcs" "$src" >>"$work/zorvc.txt" 2>&1; then
+      mrow "machine/$name" "zorvc failed" - - - - - "$(head -n 1 "$work/zorvc.txt")"
       continue
     fi
     read -r zs zmem _ < <(best_of "$zdb" "$work/$name.zcs")
+    read -r z0s _ _ < <(best_of "$zdb" "$work/$name.O0.zcs")
     read -r ls _ _ < <(best_of lua5.4 "bench/programs/$name.lua")
-    ratio=$(awk "BEGIN{ if ($zs > 0) printf \"%.2f\", $ls / $zs; else print \"-\" }")
-    row "machine/$name" "${zs}s" "${ls}s lua" "$ratio" "$zmem" "ratio > 1, < 8192 KiB"
+    cs=-
+    if [[ -f bench/programs/$name.c ]] && gcc -O0 -o "$work/$name.gcc" "bench/programs/$name.c" 2>/dev/null; then
+      read -r cs _ _ < <(best_of "$work/$name.gcc")
+      cs="${cs}s"
+    fi
+    ratio=$(awk "BEGIN{ if ($ls > 0) printf \"%.2f\", $zs / $ls; else print \"-\" }")
+    mrow "machine/$name" "${zs}s" "${z0s}s" "${ls}s" "$cs" "$ratio" "$zmem" "ratio <= 1 (aim 0.7), < 8192 KiB"
   done
 else
-  row "machine/*" skipped - - - "zorvc is missing ($zorvc)"
+  mrow "machine/*" skipped - - - - - "zorvc is missing ($zorvc)"
 fi
+echo
+
+row benchmark zorv reference ratio peak_KiB goal
+row --------- ---- --------- ----- -------- ----
 
 # Serving modes against the console's free run.
 if serving=$(python3 bench/net/serving_vs_console.py "$zdb" 2>"$work/serving.txt"); then

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bsp.h"
+#include "ZorvFileName.h"
 #include "ZorvMacroTable.h"
 #include "ZorvSymbolQueries.h"
 
@@ -43,7 +44,7 @@ struct Signature {
 
 // Where a syntax node came from, as the debug-location table records it.
 struct SourceRange {
-    std::string file;
+    ZorvFileName file;
     uint32_t firstLine = 0;
     uint32_t firstColumn = 0;
     uint32_t lastLine = 0;
@@ -77,7 +78,7 @@ public:
     struct CallFixup { uint32_t position; uint8_t words; };
     struct AddressFixup { uint32_t position; uint8_t opcode; };
     struct DebugRecord {
-        std::string file;
+        ZorvFileName file;
         uint32_t firstLine, firstColumn, lastLine, lastColumn;
         uint32_t start, end;
     };
@@ -320,8 +321,21 @@ private:
     };
     struct OpenNode { const ZorvNode *node; SourceRange where; uint32_t start; };
 
-    static uint32_t position(std::ostream &out) { return uint32_t(std::streamoff(out.tellp())); }
-    static void seek(std::ostream &out, uint32_t to) { out.seekp(std::streamoff(to)); }
+    // The put position and its move, straight on the stream's buffer (the
+    // emitter asks for them for every piece it writes): tellp and seekp
+    // without their sentries, failing as they do.
+    static uint32_t position(std::ostream &out)
+    {
+        if (out.fail())
+            return uint32_t(-1);
+        return uint32_t(std::streamoff(out.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out)));
+    }
+    static void seek(std::ostream &out, uint32_t to)
+    {
+        out.clear(out.rdstate() & ~std::ios::eofbit);
+        if (!out.fail() && out.rdbuf()->pubseekpos(std::streamoff(to), std::ios::out) == std::streampos(-1))
+            out.setstate(std::ios::failbit);
+    }
     void countPushedWord();
     // A jump out of blocks takes their locals off the stack first.
     void popLocalsAbove(uint8_t depth, std::ostream &out);

@@ -12,7 +12,10 @@ using Op = InstructionOperand;
 
 void CodeGenerator::writeBytes(std::ostream &out, const void *data, size_t size)
 {
-    out.write(static_cast<const char *>(data), std::streamsize(size));
+    // Straight into the buffer (write's sentry costs more than the bytes).
+    if (out.good() && out.rdbuf()->sputn(static_cast<const char *>(data), std::streamsize(size)) !=
+                          std::streamsize(size))
+        out.setstate(std::ios::badbit);
     if (&out != &m_globalInit)
         m_highWater = std::max(m_highWater, position(out));
 }

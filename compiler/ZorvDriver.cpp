@@ -67,10 +67,11 @@ const Driver::DirectivePatterns &Driver::patterns()
     return compiled;
 }
 
+// The patterns are compiled on the first directive line (a good share of a
+// small compile when done for every run).
 Driver::Driver(CodeGenerator *generator)
     : generator(generator)
 {
-    patterns();
 }
 
 Driver::~Driver()

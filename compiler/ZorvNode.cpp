@@ -30,7 +30,7 @@ public:
 } // namespace
 
 ZorvNode::ZorvNode(const zorv::location &loc)
-    : file(loc.begin.filename ? *loc.begin.filename : std::string()),
+    : file(loc.begin.filename ? ZorvFileName(*loc.begin.filename) : ZorvFileName()),
       bline(loc.begin.line),
       bcol(loc.begin.column),
       eline(loc.end.line),
@@ -97,7 +97,7 @@ void ZorvNode::writeXmlCloseTag(const std::string &name, std::ostream &out) cons
 
 std::string ZorvNode::locationString() const
 {
-    return file + ":" + std::to_string(bline) + ":" + std::to_string(bcol);
+    return file.str() + ":" + std::to_string(bline) + ":" + std::to_string(bcol);
 }
 
 void ZorvNode::release(ZorvNode *node)

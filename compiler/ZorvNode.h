@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvFileName.h"
 #include "ZorvLocation.h"
 #include "ZorvNodeKind.h"
 #include "ZorvNodeList.h"
@@ -64,7 +65,7 @@ public:
     // the XML dump and constant folding (see textOf, dumpChild, isFoldable).
     static constexpr int maxNestingDepth = 1000;
 
-    std::string file;
+    ZorvFileName file;
     int32_t bline = 0;
     int32_t bcol = 0;
     int32_t eline = 0;

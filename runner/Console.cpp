@@ -186,12 +186,17 @@ Console::Next Console::tracedFreeRun()
     }
 }
 
+namespace {
+
+std::unique_ptr<Console> g_console;
+
+} // namespace
+
 Console &console_instance(bool verbose, std::ostream &out)
 {
-    static std::unique_ptr<Console> console;
-    if (!console)
-        console = std::make_unique<Console>(verbose, out, STDIN_FILENO);
-    return *console;
+    if (!g_console)
+        g_console = std::make_unique<Console>(verbose, out, STDIN_FILENO);
+    return *g_console;
 }
 
 

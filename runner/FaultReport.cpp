@@ -2,7 +2,7 @@
 
 #include "ConsoleEvents.h"
 #include "Log.h"
-#include "Machine.h"
+#include "MachineState.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -38,7 +38,6 @@ void vm_fault_report()
     std::snprintf(line, sizeof line, "asm error: segmentation fault at 0x%08x\n", zorv_vm.regs[VM_EIP]);
     log_stream() << line;
     zorv_vm.flags |= VM_SEGV;
-    vm_note_fault();
     std::cerr.flush();
 }
 

@@ -44,10 +44,11 @@ struct HalState {
     uint8_t tmp[HAL_MSG_BYTES];
 };
 
+HalState g_hal{};
+
 HalState &hal()
 {
-    static HalState state{};
-    return state;
+    return g_hal;
 }
 
 uint32_t blockOf(uint32_t address) { return (address >> 16) & 0xFFF; }

@@ -18,11 +18,11 @@ struct ScriptTimer {
 };
 
 uint64_t g_wakeUp = 0;
+std::vector<ScriptTimer> g_timers;
 
 std::vector<ScriptTimer> &timers()
 {
-    static std::vector<ScriptTimer> queue;
-    return queue;
+    return g_timers;
 }
 
 void syncCount()

@@ -3,7 +3,7 @@
 #include "Hal.h"
 #include "ImageStore.h"
 #include "Log.h"
-#include "Machine.h"
+#include "MachineState.h"
 
 #include <iomanip>
 

@@ -8,10 +8,12 @@
 
 namespace {
 
+std::vector<uint8_t> g_image;
+uint32_t g_generation = 0;
+
 std::vector<uint8_t> &bytes()
 {
-    static std::vector<uint8_t> image;
-    return image;
+    return g_image;
 }
 
 // offset + n <= size, computed without wrap-around.
@@ -21,6 +23,11 @@ bool fits(uint32_t offset, uint32_t n)
 }
 
 } // namespace
+
+uint32_t image_generation()
+{
+    return g_generation;
+}
 
 const uint8_t *image_read(uint32_t offset, uint32_t n)
 {
@@ -77,6 +84,7 @@ bool image_write(uint32_t offset, const uint8_t *data, uint32_t n)
     const uint64_t end = uint64_t(offset) + n;
     if (end > UINT32_MAX)
         return false;
+    ++g_generation;
     if (end > bytes().size())
         bytes().resize(end, 0);
     if (n)
@@ -86,17 +94,20 @@ bool image_write(uint32_t offset, const uint8_t *data, uint32_t n)
 
 void image_clear()
 {
+    ++g_generation;
     bytes().clear();
 }
 
 uint32_t image_load(std::istream &stream)
 {
+    ++g_generation;
     bytes().assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     return image_size();
 }
 
 uint32_t image_assign(const uint8_t *data, uint32_t n)
 {
+    ++g_generation;
     bytes().assign(data, data + n);
     return image_size();
 }

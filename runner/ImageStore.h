@@ -28,6 +28,10 @@ bool image_write(uint32_t offset, const uint8_t *data, uint32_t n);
 
 void image_clear();
 
+// Changes whenever the image's bytes or size may have changed, so that
+// derived forms (the machine's decoded code) know when to rebuild.
+uint32_t image_generation();
+
 // Replaces the image by every byte remaining in the stream; returns the size.
 uint32_t image_load(std::istream &stream);
 

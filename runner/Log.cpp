@@ -10,11 +10,11 @@ namespace {
 
 uint32_t g_mask = 0;
 std::ostream *g_stream = nullptr;
+NullStream g_nullStream;
 
 NullStream &nullStream()
 {
-    static NullStream stream;
-    return stream;
+    return g_nullStream;
 }
 
 } // namespace

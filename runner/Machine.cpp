@@ -1,11 +1,13 @@
 #include "Machine.h"
 
 #include "Builtins.h"
+#include "DecodedRun.h"
 #include "FaultReport.h"
 #include "Hal.h"
 #include "ImageStore.h"
 #include "InstructionSet.h"
 #include "Log.h"
+#include "MachineStep.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -19,7 +21,7 @@ VmState zorv_vm{};
 
 namespace {
 
-bool g_stepFault = false;
+bool g_decodedRun = true;
 
 constexpr uint32_t slotOffset(uint32_t slot)
 {
@@ -248,7 +250,7 @@ inline void exec_SAD(VmState &vm, uint32_t a, uint32_t k, uint32_t)
     const uint64_t slot = frameSlot(vm, k);
     uint32_t unused;
     if (slotGet(vm, slot, unused))
-        vm.regs[a] = 0x20000300u - 4u * (uint32_t(slot) + 1u);
+        vm.regs[a] = zorv::isa::stackSlotAddress(uint32_t(slot));
 }
 
 inline void exec_STOS(VmState &vm, uint32_t a, uint32_t k, uint32_t)
@@ -328,16 +330,6 @@ constexpr uint32_t lengthOf()
 
 } // namespace
 
-void vm_note_fault()
-{
-    g_stepFault = true;
-}
-
-bool vm_step_faulted()
-{
-    return g_stepFault;
-}
-
 void vm_error(int code, const char *format, ...)
 {
     if (code != VM_ERROR_UNCHANGED)
@@ -356,7 +348,7 @@ void vm_error(int code, const char *format, ...)
 void vm_reset()
 {
     zorv_vm = VmState{};
-    g_stepFault = false;
+    decoded_run_reset();
 }
 
 namespace {
@@ -404,10 +396,24 @@ __attribute__((always_inline)) inline void stepOnce(VmState &vm, const uint8_t *
 
 void vm_step()
 {
-    g_stepFault = false;
     // The image may have changed since vm_load (the emulator writes it), so
     // every fetch is checked against its current size.
     stepOnce(zorv_vm, image_data(), image_size());
+}
+
+void vm_step_in(const uint8_t *image, uint32_t size)
+{
+    stepOnce(zorv_vm, image, size);
+}
+
+void vm_set_decoded_run(bool on)
+{
+    g_decodedRun = on;
+}
+
+bool vm_decoded_run()
+{
+    return g_decodedRun;
 }
 
 uint32_t vm_run_batch(uint32_t maxSteps)
@@ -416,8 +422,9 @@ uint32_t vm_run_batch(uint32_t maxSteps)
     // Nothing inside a step changes the image, so its view holds for the batch.
     const uint8_t *image = image_data();
     const uint32_t size = image_size();
+    if (g_decodedRun)
+        return decoded_run_batch(maxSteps, image, size);
     uint32_t steps = 0;
-    g_stepFault = false;
     while (steps < maxSteps && !(vm.flags & (VM_HALT | VM_SEGV | VM_SUSP)) && hal_timers_queued == 0) {
         stepOnce(vm, image, size);
         ++steps;

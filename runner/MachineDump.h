@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstructionSet.h"
+
 #include <cstdint>
 #include <ostream>
 
@@ -7,8 +9,8 @@
 // state (registers in the order EAX, EBX, ECX, EDX, EIP, EBP, ESP; the
 // 768-byte memory window of 256 RAM bytes and 128 stack words).
 struct MachineView {
-    static constexpr unsigned StackWords = 128;
-    static constexpr unsigned RamBytes = 256;
+    static constexpr unsigned StackWords = zorv::isa::StackWords;
+    static constexpr unsigned RamBytes = zorv::isa::RamWindowBytes;
     static constexpr unsigned WindowBytes = RamBytes + 4 * StackWords;
 
     const uint32_t *registers = nullptr; // 7 words

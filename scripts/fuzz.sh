@@ -77,6 +77,12 @@ max_len_of() {
   if [[ "$1" == board_support ]]; then echo 16384; else echo 4096; fi
 }
 
+# The kept corpora stay small (a few hundred KB each): inputs are cut to this
+# length when they are merged into them.
+kept_len_of() {
+  if [[ "$1" == board_support ]]; then echo 4096; else echo 1024; fi
+}
+
 # The options every run of a target shares.
 common_options() {
   echo -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -max_len="$(max_len_of "$1")" -artifact_prefix="$build/crashes/$1/"
@@ -112,12 +118,12 @@ if ((campaign)); then
     fresh="$out/$name.merged"
     rm -rf "$fresh" && mkdir -p "$fresh"
     # shellcheck disable=SC2046
-    "$build/tests/bin/fuzz_$name" $(common_options "$name") -merge=1 "$fresh" "$kept/$name" "$out/$name" \
-      "$seeds/$name" >"$out/$name.merge.log" 2>&1 || true
+    "$build/tests/bin/fuzz_$name" $(common_options "$name") -max_len="$(kept_len_of "$name")" -merge=1 \
+      "$fresh" "$kept/$name" "$out/$name" "$seeds/$name" >"$out/$name.merge.log" 2>&1 || true
     if [[ -n "$(ls -A "$fresh")" ]]; then
       rm -rf "${kept:?}/$name" && mv "$fresh" "$kept/$name"
     fi
-    size=$(du -sk "$kept/$name" | cut -f1)
+    size=$(du -s --apparent-size --block-size=1K "$kept/$name" | cut -f1)
     files=$(find "$kept/$name" -type f | wc -l)
     line="$name: $status, ${runs:-?} inputs, ${coverage:-cov ?}, kept corpus $files files ${size} KB"
     echo "$line" | tee -a "$out/summary.txt" >&2

@@ -90,7 +90,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
                 next->done = true;
                 operationState = Idle;
                 progressHide();
-                reportReadError(QString::fromLatin1("Device capabilities packet must contain exactly 4 bytes"));
+                reportReadError(replyLengthError(CmdInfo, InfoCapabilities, length));
                 return;
             }
             replyTimer.stop();
@@ -136,7 +136,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
                 operationState = Idle;
                 progressHide();
                 next->done = true;
-                reportReadError(QString::fromLatin1("Device capabilities packet must contain exactly 4 bytes"));
+                reportReadError(replyLengthError(CmdInfo, InfoCapabilities, length));
                 return;
             }
             capabilities |= readU32(bytes);
@@ -208,7 +208,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
             progressHide();
             next->done = true;
             updateDeviceActions();
-            reportReadError(QString::fromLatin1("'Configuration size' packet must contain exactly 4 bytes"));
+            reportReadError(replyLengthError(CmdInfo, InfoConfigSize, length));
             return;
         }
         configSize = readU32(bytes);
@@ -240,7 +240,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
             progressHide();
             updateDeviceActions();
             next->done = true;
-            reportReadError(QString::fromLatin1("'Configuration maximum size' packet must contain exactly 4 bytes"));
+            reportReadError(replyLengthError(CmdInfo, InfoConfigMaximum, length));
             return;
         }
         const quint32 maximum = readU32(bytes);
@@ -508,7 +508,7 @@ void VyASMWindow::handleConfigVersionReply(const uchar *data, int length, NextRe
         vmRunState = VmUnknown;
         updateDeviceActions();
         next->done = true;
-        reportWriteError(QString::fromLatin1("'Version' packet must contain exactly 4 bytes"));
+        reportWriteError(replyLengthError(CmdInfo, InfoConfigVersion, length));
         return;
     }
     const quint16 header = quint16(readU32(reinterpret_cast<const char *>(data)) & 0xFFFF);

@@ -515,6 +515,10 @@ void VyASMWindow::usb_connected(bool nrst)
     deviceAddress = relayAddress = Broadcast;
     nextDeviceAddress = -1;
     awaitedCommand = -1;
+    // Nothing of the previous device is shown for this one.
+    configData.clear();
+    configSize = 0;
+    scriptSize = 0;
     dfuTransport = messenger->transport();
     dfuProduct = dfuTransport == QLatin1String("usb") ? QStringLiteral("IO DFU") : QString();
     int startDelay = connectDelayMs;

@@ -187,7 +187,7 @@ void VyASMWindow::handleScriptSizeReply(quint16 argument, const uchar *data, int
         progressHide();
         next->done = true;
         updateDeviceActions();
-        reportReadError(QString::fromLatin1("'Script binary size' packet must contain exactly 4 bytes"));
+        reportReadError(replyLengthError(CmdScriptInfo, 1, length));
         return;
     }
     // VM flags: the last step of the connection sequence. A halted script
@@ -241,7 +241,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
         progressHide();
         updateDeviceActions();
         next->done = true;
-        reportReadError(QString::fromLatin1("'ASM VM' packet must contain exactly 16 bytes"));
+        reportReadError(replyLengthError(CmdVmState, 0, length));
         return;
     }
     if (operationState == DebugCommand) {

@@ -23,7 +23,7 @@ struct LineState {
     char command = 0;
     uint32_t length = 0;
 };
-LineState line;
+LineState g_line;
 
 // The argument text shares the emulator decoder's buffer; one mode runs per process.
 uint8_t *argumentBuffer() { return slip_decoder.buffer; }
@@ -32,8 +32,8 @@ uint8_t *argumentBuffer() { return slip_decoder.buffer; }
 const char *argumentText()
 {
     static char text[SLIP_CAPACITY + 1];
-    std::memcpy(text, argumentBuffer(), line.length);
-    text[line.length] = 0;
+    std::memcpy(text, argumentBuffer(), g_line.length);
+    text[g_line.length] = 0;
     return text;
 }
 
@@ -72,7 +72,7 @@ void sendRam()
 
 void handleCommand(bool &running)
 {
-    const char letter = line.command;
+    const char letter = g_line.command;
     switch (letter) {
     case 'R':
         zorv_vm.regs[VM_EIP] = zorv_vm.vectors[VEC_MAIN];
@@ -94,10 +94,10 @@ void handleCommand(bool &running)
     case 'M':
         if (zorv_vm.isr > ISR_TIMER) {
             tcp_server_printf("ecannot interrupt\n");
-        } else if (line.length > HAL_MSG_BYTES) {
+        } else if (g_line.length > HAL_MSG_BYTES) {
             tcp_server_printf("emessage too long\n");
         } else {
-            hal_msg_store(0xFFFF, 2, argumentBuffer(), line.length);
+            hal_msg_store(0xFFFF, 2, argumentBuffer(), g_line.length);
             vm_irq_msg();
         }
         break;
@@ -143,26 +143,26 @@ int server_parse_line(const uint8_t *b, int n)
     if (end == n)
         return 0;
 
-    line.command = char(b[0]);
-    line.length = 0;
+    g_line.command = char(b[0]);
+    g_line.length = 0;
     uint8_t *argument = argumentBuffer();
-    for (int j = 1; j < end && line.length < MAX_ARGUMENT;) {
+    for (int j = 1; j < end && g_line.length < MAX_ARGUMENT;) {
         if (b[j] == CR && j == end - 1) {
             ++j;
         } else if (b[j] == CR && b[j + 1] == CR) {
-            argument[line.length++] = CR;
+            argument[g_line.length++] = CR;
             j += 2;
         } else if (b[j] == CR) {
             // A carriage return and a character stand for a line feed and it.
-            argument[line.length++] = LF;
-            if (line.length < MAX_ARGUMENT)
-                argument[line.length++] = b[j + 1];
+            argument[g_line.length++] = LF;
+            if (g_line.length < MAX_ARGUMENT)
+                argument[g_line.length++] = b[j + 1];
             j += 2;
         } else {
-            argument[line.length++] = b[j++];
+            argument[g_line.length++] = b[j++];
         }
     }
-    argument[line.length] = LF;
+    argument[g_line.length] = LF;
 
     int used = end + 1;
     while (used < n && b[used] == LF)
@@ -170,17 +170,17 @@ int server_parse_line(const uint8_t *b, int n)
     return used;
 }
 
-char server_command() { return line.command; }
+char server_command() { return g_line.command; }
 const uint8_t *server_argument() { return argumentBuffer(); }
-uint32_t server_argument_length() { return line.length; }
-void server_clear_line() { line.length = 0; }
+uint32_t server_argument_length() { return g_line.length; }
+void server_clear_line() { g_line.length = 0; }
 
 void server_handle_line(bool &running)
 {
-    if (line.length == 0)
+    if (g_line.length == 0)
         return;
     handleCommand(running);
-    line.length = 0;
+    g_line.length = 0;
 }
 
 void server_send_text(const uint8_t *text, uint32_t length)
@@ -208,7 +208,7 @@ bool debug_server_serve(int port)
 {
     run_mode_set(RUN_MODE_SERVER);
     script_output_set_sink(server_send_text);
-    line = LineState{};
+    g_line = LineState{};
     if (!tcp_server_start(port)) {
         zorv_vm.flags |= VM_SEGV;
         return false;
@@ -227,7 +227,7 @@ bool debug_server_serve(int port)
             }
             if (!tcp_server_has_client())
                 continue;
-            line = LineState{};
+            g_line = LineState{};
         }
         const int waitMs = running ? run_slice_wait_ms() : 2000;
         if (!tcp_server_receive_wait(server_parse_line, waitMs))

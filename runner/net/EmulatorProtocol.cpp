@@ -75,7 +75,7 @@ struct Reply {
     }
 };
 
-Reply reply;
+Reply g_reply;
 
 uint16_t readU16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t readU32(const uint8_t *p)
@@ -93,18 +93,18 @@ void controlInformation(uint16_t argument)
 {
     DeviceConfig &config = device_config();
     switch (argument) {
-    case 0: reply.u16(config.Address); break;
-    case 1: reply.u32(CONFIG_SIZE); break;
-    case 2: reply.u32(CONFIG_MAXIMUM); break;
-    case 3: reply.u32(CAPABILITIES); break;
-    case 4: reply.bytes(FIRMWARE_TEXT, sizeof FIRMWARE_TEXT - 1); break;
-    case 5: reply.u32(0x50000u | config.Header); break;
+    case 0: g_reply.u16(config.Address); break;
+    case 1: g_reply.u32(CONFIG_SIZE); break;
+    case 2: g_reply.u32(CONFIG_MAXIMUM); break;
+    case 3: g_reply.u32(CAPABILITIES); break;
+    case 4: g_reply.bytes(FIRMWARE_TEXT, sizeof FIRMWARE_TEXT - 1); break;
+    case 5: g_reply.u32(0x50000u | config.Header); break;
     case 6: {
         uint8_t id[16] = {'E', 'M', 'U'};
-        reply.bytes(id, sizeof id);
+        g_reply.bytes(id, sizeof id);
         break;
     }
-    case 7: reply.u8(BATTERY_PERCENT); break;
+    case 7: g_reply.u8(BATTERY_PERCENT); break;
     default: break;
     }
 }
@@ -139,19 +139,19 @@ void handleControl(const uint8_t *payload, size_t length)
     const uint8_t *data = payload + 3;
     const size_t dataLength = length - 3;
     log_printf(LOG_EMU_NOTE, "request %02x:%04x", command, argument);
-    reply.bytes(payload, 3);
+    g_reply.bytes(payload, 3);
 
     DeviceConfig &config = device_config();
     switch (command) {
     case 1: controlInformation(argument); break;
     case 2:
         if (argument < sizeof AUX_PIN_TEXT - 1)
-            reply.bytes(AUX_PIN_TEXT + argument, sizeof AUX_PIN_TEXT - 1 - argument);
+            g_reply.bytes(AUX_PIN_TEXT + argument, sizeof AUX_PIN_TEXT - 1 - argument);
         break;
     case 3:
-        reply.u16(config.Header);
-        reply.u16(config.Address);
-        reply.u32(config.ASMBin);
+        g_reply.u16(config.Header);
+        g_reply.u16(config.Address);
+        g_reply.u32(config.ASMBin);
         break;
     case 4:
         if (argument == 0 && dataLength == 8) {
@@ -160,7 +160,7 @@ void handleControl(const uint8_t *payload, size_t length)
             config.ASMBin = readU32(data + 4);
         }
         break;
-    case 5: reply.u32(0); break;
+    case 5: g_reply.u32(0); break;
     case 6:
         if (argument == 0) {
             config.Address = randomAddress();
@@ -173,50 +173,50 @@ void handleControl(const uint8_t *payload, size_t length)
         break;
     case 7:
         if (argument <= 1)
-            reply.u32(uint32_t(std::time(nullptr)));
+            g_reply.u32(uint32_t(std::time(nullptr)));
         break;
     case 32:
         if (argument == 0)
-            reply.u32(zorv_vm.flags);
+            g_reply.u32(zorv_vm.flags);
         else if (argument == 1)
-            reply.u32(image_size());
+            g_reply.u32(image_size());
         break;
     case 33:
         if (argument < image_size()) {
             size_t n = image_size() - argument;
             if (n > CONTROL_DATA_BYTES)
                 n = CONTROL_DATA_BYTES;
-            reply.bytes(image_data() + argument, n);
+            g_reply.bytes(image_data() + argument, n);
         }
         break;
     case 34:
         image_write(argument, data, uint32_t(dataLength));
-        reply.u32(0);
+        g_reply.u32(0);
         break;
     case 35: machineControl(argument); break;
     case 36:
         if (argument == 0) {
-            reply.u32(zorv_vm.flags);
-            reply.u32(VM_STACK_WORDS);
-            reply.u32(VM_RAM_BYTES);
-            reply.u32(VM_REGISTERS);
+            g_reply.u32(zorv_vm.flags);
+            g_reply.u32(VM_STACK_WORDS);
+            g_reply.u32(VM_RAM_BYTES);
+            g_reply.u32(VM_REGISTERS);
         } else if (argument == 1) {
             for (uint32_t v : zorv_vm.vectors)
-                reply.u32(v);
+                g_reply.u32(v);
         } else if (argument == 2) {
-            reply.u32(zorv_vm.isr);
+            g_reply.u32(zorv_vm.isr);
         }
         break;
     case 37:
         for (uint32_t r : zorv_vm.regs)
-            reply.u32(r);
+            g_reply.u32(r);
         break;
     case 38:
         if (argument < VM_WINDOW_BYTES) {
             size_t n = VM_WINDOW_BYTES - argument;
             if (n > CONTROL_DATA_BYTES)
                 n = CONTROL_DATA_BYTES;
-            reply.bytes(zorv_vm.window + argument, n);
+            g_reply.bytes(zorv_vm.window + argument, n);
         }
         break;
     default: break;
@@ -229,23 +229,23 @@ void handleHal(const uint8_t *payload, size_t length)
     const uint32_t address = readU32(payload + 1);
     const uint8_t *data = payload + 5;
     const uint32_t dataLength = uint32_t(length - 5);
-    reply.bytes(payload, 5);
+    g_reply.bytes(payload, 5);
 
     switch (operation) {
-    case 0: reply.u32(zorv_hal_periph_get(address, nullptr)); break;
+    case 0: g_reply.u32(zorv_hal_periph_get(address, nullptr)); break;
     case 1:
         if (dataLength == 4)
-            reply.u32(zorv_hal_periph_set(address, readU32(data), nullptr));
+            g_reply.u32(zorv_hal_periph_set(address, readU32(data), nullptr));
         break;
     case 2: {
         uint8_t buffer[HAL_DATA_BYTES + 1] = {};
         uint32_t n = periph_read(address, buffer, HAL_DATA_BYTES, nullptr);
         if (n > HAL_DATA_BYTES)
             n = HAL_DATA_BYTES;
-        reply.bytes(buffer, n);
+        g_reply.bytes(buffer, n);
         break;
     }
-    case 3: reply.u32(periph_write(address, data, dataLength, nullptr)); break;
+    case 3: g_reply.u32(periph_write(address, data, dataLength, nullptr)); break;
     case 4: {
         // The echo of a long write is cut to what the reply can carry.
         uint32_t written = periph_write(address, data, dataLength, nullptr);
@@ -253,7 +253,7 @@ void handleHal(const uint8_t *payload, size_t length)
             written = dataLength;
         if (written > HAL_DATA_BYTES)
             written = HAL_DATA_BYTES;
-        reply.bytes(data, written);
+        g_reply.bytes(data, written);
         break;
     }
     default: break;
@@ -312,7 +312,7 @@ void emu_handle_frame(const uint8_t *frame, size_t n)
     // The reply comes from the port the request went to (control 1, HAL 3),
     // which is how the IDE tells the two kinds of reply apart, and carries
     // the address the device had when the request came.
-    reply.begin(uint8_t(PORTS_TO_HOST | port), device_config().Address);
+    g_reply.begin(uint8_t(PORTS_TO_HOST | port), device_config().Address);
     switch (port) {
     case 1:
         if (payloadLength < 3) {
@@ -335,7 +335,7 @@ void emu_handle_frame(const uint8_t *frame, size_t n)
         log_printf(LOG_EMU_WARNING, "drop message for port %u", port);
         return;
     }
-    reply.send();
+    g_reply.send();
 }
 
 void emu_send_text(const uint8_t *text, uint32_t length)

@@ -27,15 +27,15 @@ struct TcpServer {
     ~TcpServer() { tcp_server_close(); }
 };
 
-TcpServer server;
+TcpServer g_server;
 
 void closeClient()
 {
-    if (server.client >= 0)
-        close(server.client);
-    server.client = -1;
-    server.count = 0;
-    server.pending = false;
+    if (g_server.client >= 0)
+        close(g_server.client);
+    g_server.client = -1;
+    g_server.count = 0;
+    g_server.pending = false;
 }
 
 bool setNonBlocking(int fd)
@@ -62,7 +62,7 @@ int waitReadable(int fd, int timeoutMs)
 
 bool tcp_server_start(int port)
 {
-    if (server.listening >= 0) {
+    if (g_server.listening >= 0) {
         log_printf(LOG_NET_WARNING, "socket already created");
         return false;
     }
@@ -71,7 +71,7 @@ bool tcp_server_start(int port)
         log_printf(LOG_NET_ERROR, "socket creation error");
         return false;
     }
-    server.listening = fd;
+    g_server.listening = fd;
     log_printf(LOG_NET_NOTE, "socket created");
 
     const int yes = 1;
@@ -102,11 +102,11 @@ bool tcp_server_start(int port)
 
 bool tcp_server_accept()
 {
-    if (server.listening < 0) {
+    if (g_server.listening < 0) {
         log_printf(LOG_NET_WARNING, "cannot accept - invalid socket");
         return false;
     }
-    const int ready = waitReadable(server.listening, 1000);
+    const int ready = waitReadable(g_server.listening, 1000);
     if (ready < 0) {
         log_printf(LOG_NET_ERROR, "server select error %d", errno);
         return false;
@@ -115,7 +115,7 @@ bool tcp_server_accept()
         return true;
     sockaddr_in peer{};
     socklen_t peerLength = sizeof peer;
-    const int fd = accept(server.listening, reinterpret_cast<sockaddr *>(&peer), &peerLength);
+    const int fd = accept(g_server.listening, reinterpret_cast<sockaddr *>(&peer), &peerLength);
     if (fd < 0) {
         // The peer may have gone between the wait and the accept: no client yet.
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED || errno == EINTR)
@@ -123,10 +123,10 @@ bool tcp_server_accept()
         log_printf(LOG_NET_ERROR, "socket accept failed (%d)", errno);
         return false;
     }
-    // A client that stops reading must never block the server.
+    // A client that stops reading must never block the g_server.
     setNonBlocking(fd);
     closeClient();
-    server.client = fd;
+    g_server.client = fd;
     char text[INET_ADDRSTRLEN] = "localhost";
     inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     log_printf(LOG_NET_NOTE, "client %s:%d connected (as %u)", text, ntohs(peer.sin_port), unsigned(fd));
@@ -140,10 +140,10 @@ bool tcp_server_receive(tcp_consumer_t consumer, bool idle)
 
 bool tcp_server_receive_wait(tcp_consumer_t consumer, int timeoutMs)
 {
-    if (server.client < 0)
+    if (g_server.client < 0)
         return false;
-    if (!server.pending) {
-        const int ready = waitReadable(server.client, timeoutMs);
+    if (!g_server.pending) {
+        const int ready = waitReadable(g_server.client, timeoutMs);
         if (ready < 0) {
             log_printf(LOG_NET_ERROR, "client failed with error %d", errno);
             closeClient();
@@ -151,13 +151,13 @@ bool tcp_server_receive_wait(tcp_consumer_t consumer, int timeoutMs)
         }
         if (ready == 0)
             return true;
-        if (server.count >= int(TCP_RECEIVE_BUFFER)) {
+        if (g_server.count >= int(TCP_RECEIVE_BUFFER)) {
             log_printf(LOG_NET_ERROR, "client receive error (%d) - receive buffer full", ENOBUFS);
             closeClient();
             return false;
         }
-        const ssize_t got = recv(server.client, server.buffer + server.count,
-                                 TCP_RECEIVE_BUFFER - size_t(server.count), 0);
+        const ssize_t got = recv(g_server.client, g_server.buffer + g_server.count,
+                                 TCP_RECEIVE_BUFFER - size_t(g_server.count), 0);
         if (got <= 0) {
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 return true;
@@ -165,28 +165,28 @@ bool tcp_server_receive_wait(tcp_consumer_t consumer, int timeoutMs)
             closeClient();
             return false;
         }
-        log_printf(LOG_NET_NOTE, "client %d received %d", server.client, int(got));
-        server.count += int(got);
+        log_printf(LOG_NET_NOTE, "client %d received %d", g_server.client, int(got));
+        g_server.count += int(got);
     }
-    server.pending = false;
-    int used = consumer ? consumer(server.buffer, server.count) : server.count;
-    if (used > server.count)
-        used = server.count;
+    g_server.pending = false;
+    int used = consumer ? consumer(g_server.buffer, g_server.count) : g_server.count;
+    if (used > g_server.count)
+        used = g_server.count;
     if (used > 0) {
-        std::memmove(server.buffer, server.buffer + used, size_t(server.count - used));
-        server.count -= used;
-        server.pending = server.count > 0;
+        std::memmove(g_server.buffer, g_server.buffer + used, size_t(g_server.count - used));
+        g_server.count -= used;
+        g_server.pending = g_server.count > 0;
     }
     return true;
 }
 
 bool tcp_server_send(const uint8_t *bytes, size_t count)
 {
-    if (server.client < 0) {
+    if (g_server.client < 0) {
         log_printf(LOG_NET_ERROR, "cannot write - client not connected");
         return false;
     }
-    const ssize_t sent = send(server.client, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t sent = send(g_server.client, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
         log_printf(LOG_NET_ERROR, "client transmit error (%d)", errno);
         closeClient();
@@ -215,12 +215,12 @@ bool tcp_server_printf(const char *format, ...)
 void tcp_server_close()
 {
     closeClient();
-    if (server.listening >= 0)
-        close(server.listening);
-    server.listening = -1;
+    if (g_server.listening >= 0)
+        close(g_server.listening);
+    g_server.listening = -1;
 }
 
-bool tcp_server_listening() { return server.listening >= 0; }
-bool tcp_server_has_client() { return server.client >= 0; }
+bool tcp_server_listening() { return g_server.listening >= 0; }
+bool tcp_server_has_client() { return g_server.client >= 0; }
 void tcp_server_drop_client() { closeClient(); }
-int tcp_server_buffered() { return server.count; }
+int tcp_server_buffered() { return g_server.count; }

@@ -2,6 +2,7 @@
 // script, silence, replies of the wrong length or outside the record, and a
 // device that drops the connection. Every failure leaves the window idle.
 #include "AppIdentity.h"
+#include "ConnectionWidget.h"
 #include "DeviceProbe.h"
 #include "DialogRecorder.h"
 #include "FakeDevice.h"
@@ -13,6 +14,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTcpServer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -85,6 +88,9 @@ private slots:
     void shortConfigurationChunks();
     void deviceDropsTheConnection();
     void underResetWithClockSync();
+    void refusedConnection();
+    void connectThroughTheSelectionDialog();
+    void nextDeviceWithoutConfiguration();
 };
 
 void DeviceFakePeerTest::haltedScriptCompletesTheConnection()
@@ -235,6 +241,85 @@ void DeviceFakePeerTest::underResetWithClockSync()
     QCOMPARE(device->requests.last().left(3).toHex(), QByteArray("070100"));
     QCOMPARE(probe->state(), int(VyASMWindow::Idle));
     QCOMPARE(dialogs->records().size(), 0);
+}
+
+void DeviceFakePeerTest::refusedConnection()
+{
+    // A port nobody listens on: the attempt ends at once, clearly, and no
+    // emulator is started for an entry that is not the emulator's.
+    int closedPort = 0;
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        closedPort = server.serverPort();
+    }
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+    dialogs->answer([&](QDialog *dialog) {
+        auto *selection = qobject_cast<ConnectionWidget *>(dialog);
+        selection->addDevices(2, {VyHalDeviceInfo{target, "Remote", "PLC", "1"}});
+        selection->selectDevice(target);
+        dialog->accept();
+        return int(QDialog::Accepted);
+    });
+    probe->ui()->actionConnect->trigger();
+    QVERIFY(!probe->messenger());
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Connection failed"));
+    QVERIFY2(probe->log().contains(QStringLiteral("Connection to %1 failed").arg(target)), qPrintable(probe->log()));
+    QCOMPARE(probe->emulator()->state(), QProcess::NotRunning);
+}
+
+void DeviceFakePeerTest::connectThroughTheSelectionDialog()
+{
+    dialogs->answer([&](QDialog *dialog) {
+        auto *selection = qobject_cast<ConnectionWidget *>(dialog);
+        selection->addDevices(2, {VyHalDeviceInfo{device->device(), "Fake", "PLC", "1"}});
+        selection->selectDevice(device->device());
+        dialog->accept();
+        return int(QDialog::Accepted);
+    });
+    probe->ui()->actionConnect->trigger();
+    QVERIFY(probe->messenger());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QCOMPARE(probe->ui()->actionConnect->toolTip(), QStringLiteral("Disconnect"));
+    // Triggered again: disconnects without a dialog.
+    probe->ui()->actionConnect->trigger();
+    QVERIFY(!probe->messenger());
+    QCOMPARE(probe->ui()->actionConnect->toolTip(), QStringLiteral("Connect"));
+    QCOMPARE(dialogs->records().size(), 1);
+}
+
+void DeviceFakePeerTest::nextDeviceWithoutConfiguration()
+{
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QVERIFY(probe->configWidget());
+    probe->ui()->actionConnect->trigger(); // disconnect
+    QVERIFY(!probe->messenger());
+
+    // A device without configuration and without scripts: its page is not
+    // built from the previous device's record.
+    FakeDevice plain;
+    const FakeDevice::Script answering = FakeDevice::defaultScript();
+    plain.script = [=](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdInfo && a == InfoConfigSize)
+            return u32Bytes(0);
+        if (c == CmdInfo && a == InfoCapabilities)
+            return u32Bytes(0x0004);
+        return answering(c, a, d);
+    };
+    dialogs->press(QMessageBox::Ok);
+    auto *messenger = new VyHalTCPMessenger;
+    QSignalSpy connected(messenger, &VyHalAbstractMessenger::connected);
+    QVERIFY(messenger->open(plain.device()));
+    QVERIFY(connected.count() || connected.wait(5000));
+    probe->startSequence(messenger);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
+    QCOMPARE(dialogs->records().first().text,
+             QStringLiteral("Cannot setup the current device - device config is missing/unknown"));
+    QVERIFY(!probe->configWidget());
+    QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+    QVERIFY(probe->log().count(QStringLiteral("Connected to 0042h")) == 2);
+    probe->ui()->actionConnect->trigger();
 }
 
 QTEST_MAIN(DeviceFakePeerTest)

@@ -1,0 +1,1039 @@
+#include "DecodedRun.h"
+
+#include "Hal.h"
+#include "ImageStore.h"
+#include "InstructionSet.h"
+#include "Machine.h"
+#include "MachineStep.h"
+
+#include <vector>
+
+using zorv::isa::readU32;
+using zorv::isa::writeU32;
+
+namespace {
+
+// Register-to-register operations by family: name, result (of x and y),
+// whether y divides (a zero y faults).
+#define DECODED_EAX_OPS(X)                                                              \
+    X(CMP, uint32_t(x == y), 0) X(LOR, uint32_t(x != 0 || y != 0), 0)                   \
+    X(LAND, uint32_t(x != 0 && y != 0), 0) X(LESS, uint32_t(x < y), 0)                  \
+    X(LEQ, uint32_t(x <= y), 0) X(SUM, x + y, 0) X(DIFF, x - y, 0) X(PROD, x * y, 0)    \
+    X(FRAC, x / y, 1) X(BWL, x << (y & 31), 0) X(BWR, x >> (y & 31), 0) X(CAT, x | y, 0) \
+    X(MASK, x & y, 0) X(XOR, x ^ y, 0) X(MOD, x % y, 1)
+#define DECODED_A_OPS(X)                                                                \
+    X(ADD, x + y, 0) X(SUB, x - y, 0) X(MUL, x * y, 0) X(DIV, x / y, 1)                 \
+    X(SHL, x << (y & 31), 0) X(SHR, x >> (y & 31), 0) X(BOR, x | y, 0) X(AND, x & y, 0) \
+    X(FLIP, x ^ y, 0) X(REM, x % y, 1)
+
+// The handlers of the run loop. Every record has one: first the plain
+// instructions, then GOTO (`sto %EIP, imm`), PLAIN (run by the plain step:
+// built-ins, machine instructions, unknown opcodes, anything with an odd
+// operand) and END (the end of the decoded code), then the fused sequences
+// (see fuse()).
+#define DECODED_KINDS(X)                                                                       \
+    X(ADD) X(SUB) X(MUL) X(DIV) X(SHL) X(SHR) X(BOR) X(AND) X(FLIP) X(REM)                     \
+    X(CMP) X(LOR) X(LAND) X(LESS) X(LEQ)                                                       \
+    X(SUM) X(DIFF) X(PROD) X(FRAC) X(BWL) X(BWR) X(CAT) X(MASK) X(XOR) X(MOD)                  \
+    X(NOT) X(BNT)                                                                              \
+    X(ADDV) X(SUBV) X(MULV) X(DIVV) X(SHLV) X(SHRV) X(BORV) X(ANDV) X(XORV) X(MODV)            \
+    X(CPY) X(STO) X(CALL) X(JMP) X(RET) X(SPVI) X(SPVR) X(SRW) X(SSVI) X(SSVR) X(SAD) X(STOS)  \
+    X(RRUI) X(RRUR) X(RWUI) X(RWUR) X(RWUP) X(NOP)                                             \
+    X(GOTO) X(GOTO_RET) X(PLAIN) X(END)                                                                    \
+    X(INC) X(INC_GOTO) X(PUSH_RI) X(LOAD_PUSH) X(MOVE)
+
+// Fused forms of the operations: a head that sets both operand registers,
+// the operation, then for EAX operations a tail. Heads: K (sto), SK (stos and
+// sto, either order), CK (cpy, sto), LL (stos, stos), CL (cpy, stos). Tails:
+// none, J (jump on
+// EAX), NJ (`bnt %EAX` and a jump), S (store EAX into a frame slot), P (push
+// EAX).
+#define DECODED_HEAD_FORMS(X, head, name) \
+    X(head##_##name) X(head##J_##name) X(head##NJ_##name) X(head##S_##name) X(head##P_##name)
+#define DECODED_EAX_FORMS(X, name)                                                    \
+    DECODED_HEAD_FORMS(X, K, name) DECODED_HEAD_FORMS(X, SK, name) DECODED_HEAD_FORMS(X, CK, name) \
+    DECODED_HEAD_FORMS(X, LL, name) DECODED_HEAD_FORMS(X, CL, name)
+// Operations into their first register: the five heads, then stos OP ssvr.
+#define DECODED_A_FORMS(X, name) X(KA_##name) X(SKA_##name) X(CKA_##name) X(LLA_##name) X(CLA_##name) X(SAS_##name)
+
+enum Kind : uint16_t {
+#define DECODED_KIND_ENUM(name) K_##name,
+    DECODED_KINDS(DECODED_KIND_ENUM)
+#define DECODED_EAX_KIND_ENUM(name, expr, divides) DECODED_EAX_FORMS(DECODED_KIND_ENUM, name)
+#define DECODED_A_KIND_ENUM(name, expr, divides) DECODED_A_FORMS(DECODED_KIND_ENUM, name)
+    DECODED_EAX_OPS(DECODED_EAX_KIND_ENUM)
+    DECODED_A_OPS(DECODED_A_KIND_ENUM)
+#undef DECODED_EAX_KIND_ENUM
+#undef DECODED_A_KIND_ENUM
+#undef DECODED_KIND_ENUM
+    KindCount
+};
+
+// The offsets of the fused forms of one operation from its first form:
+// head * TailCount + tail for EAX operations, the head for the others.
+enum Head : uint16_t { H_K, H_SK, H_CK, H_LL, H_CL, HeadCount };
+enum Tail : uint16_t { T_NONE, T_J, T_NJ, T_S, T_P, TailCount };
+constexpr uint16_t F_SAS = HeadCount;
+
+struct DecodedOp {
+    const void *handler;
+    const DecodedOp *target;   // jump or call target when it is a decoded boundary
+    const DecodedOp *other;    // a jump's target when EAX is 0
+    uint32_t targetEip;        // the offsets of both targets
+    uint32_t otherEip;
+    uint32_t eip;              // offset of the (first) instruction
+    uint32_t next;             // offset after the (last) instruction
+    uint32_t left;             // instructions from here to the end of the straight run
+    uint32_t x[8];             // operands, decoded (fused forms: see fuse())
+    uint16_t kind;
+    uint16_t count;            // instructions this record stands for
+};
+
+// A straight run ends at a record after which the next record to run is not
+// simply the following one: jumps, calls, returns and plain steps.
+bool isJump(uint16_t kind);
+
+bool endsRun(uint16_t kind)
+{
+    return kind == K_CALL || kind == K_RET || kind == K_GOTO || kind == K_GOTO_RET || kind == K_INC_GOTO ||
+           kind == K_PLAIN || kind == K_END || isJump(kind);
+}
+
+constexpr uint16_t EaxOpKinds[] = {
+#define DECODED_EAX_FIRST(name, expr, divides) K_K_##name,
+    DECODED_EAX_OPS(DECODED_EAX_FIRST)
+#undef DECODED_EAX_FIRST
+};
+constexpr uint16_t EaxOps[] = {
+#define DECODED_EAX_PLAIN(name, expr, divides) K_##name,
+    DECODED_EAX_OPS(DECODED_EAX_PLAIN)
+#undef DECODED_EAX_PLAIN
+};
+constexpr uint16_t AOpKinds[] = {
+#define DECODED_A_FIRST(name, expr, divides) K_KA_##name,
+    DECODED_A_OPS(DECODED_A_FIRST)
+#undef DECODED_A_FIRST
+};
+constexpr uint16_t AOps[] = {
+#define DECODED_A_PLAIN(name, expr, divides) K_##name,
+    DECODED_A_OPS(DECODED_A_PLAIN)
+#undef DECODED_A_PLAIN
+};
+
+// The index of a plain kind in one of the operation lists, or -1.
+template <size_t N>
+int indexIn(const uint16_t (&list)[N], uint16_t kind)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (list[i] == kind)
+            return int(i);
+    return -1;
+}
+
+bool isJump(uint16_t kind)
+{
+    if (kind == K_JMP)
+        return true;
+    for (uint16_t first : EaxOpKinds) {
+        if (kind >= first && kind < first + HeadCount * TailCount) {
+            const uint16_t tail = (kind - first) % TailCount;
+            return tail == T_J || tail == T_NJ;
+        }
+    }
+    return false;
+}
+
+bool isRamWord(uint32_t address)
+{
+    return address >= VM_RAM_BASE && address <= VM_RAM_LAST_WORD;
+}
+
+class DecodedCode
+{
+public:
+    bool current(uint32_t generation, const VmState &vm, const void *const *labels) const
+    {
+        return m_valid && m_generation == generation && m_codeStart == vm.codeStart && m_codeEnd == vm.codeEnd &&
+               m_labels == labels;
+    }
+
+    void build(uint32_t generation, const VmState &vm, const uint8_t *image, uint32_t size,
+               const void *const *labels);
+
+    const DecodedOp *at(uint32_t eip) const
+    {
+        if (eip >= m_index.size())
+            return nullptr;
+        const int32_t i = m_index[eip];
+        return i < 0 ? nullptr : &m_ops[size_t(i)];
+    }
+
+    void reset() { *this = DecodedCode(); }
+
+private:
+    DecodedOp decodeOne(const uint8_t *image, uint32_t size, uint32_t eip) const;
+    static size_t fuse(const std::vector<DecodedOp> &plain, size_t i, const std::vector<bool> &entry,
+                       DecodedOp &fused);
+
+    bool m_valid = false;
+    uint32_t m_generation = 0, m_codeStart = 0, m_codeEnd = 0;
+    const void *const *m_labels = nullptr;
+    std::vector<DecodedOp> m_ops;
+    std::vector<int32_t> m_index; // by offset: the record starting there, or -1
+};
+
+// Registers a fused record may write: the fused handlers check the frame
+// slots once, up front, so EBP and ESP must stay as they are.
+bool scratch(uint32_t reg)
+{
+    return reg < VM_EIP;
+}
+
+bool isLoad(const DecodedOp &op)
+{
+    return op.kind == K_STOS && scratch(op.x[0]);
+}
+
+bool isConstant(const DecodedOp &op)
+{
+    return op.kind == K_STO && scratch(op.x[0]);
+}
+
+// Fuses the frequent sequences the compiler emits that start at plain[i]
+// into `fused` and returns the instructions it stands for (1: none fused).
+// Operands of the fused forms:
+//   heads (then op p,q: x4 p, x5 q)
+//     K    (sto b,imm)                         x2 b, x3 imm
+//     SK   (stos c,k1; sto b,imm)              x0 c, x1 k1, x2 b, x3 imm
+//     CK   (cpy c,d; sto b,imm)                x0 c, x1 d, x2 b, x3 imm
+//     LL   (stos c,k1; stos b,k2)              x0 c, x1 k1, x2 b, x3 k2
+//     CL   (cpy c,d; stos b,k2)                x0 c, x1 d, x2 b, x3 k2
+//   tails of EAX operations
+//     S    (ssvr k2,%EAX)                      x6 k2
+//     P    (spvr %EAX)
+//     J/NJ ([bnt %EAX;] jmp t,f)               targetEip t, otherEip f
+//   SAS    (stos c,k1; op p,q; ssvr k2,s)      x0 c, x1 k1, x4 p, x5 q, x6 k2, x7 s
+//   INC    (stos a,k; cpy b,a; addv b,v; ssvr k,b; subv b,v; cpy a,b), or
+//          the same with subv first: x0 a, x1 k, x2 b, x3 the first step (v or -v);
+//          INC_GOTO adds a `sto %EIP, t`: targetEip t
+//   MOVE   (stos a,k; ssvr k2,b)               x0 a, x1 k, x2 k2, x3 b
+//   PUSH_RI (spvr r; spvi imm)                 x0 r, x1 imm
+//   LOAD_PUSH (stos a,k; spvr b)               x0 a, x1 k, x2 b
+size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const std::vector<bool> &entry,
+                         DecodedOp &fused)
+{
+    const size_t available = plain.size() - i;
+    auto spans = [&](size_t n) {
+        if (n > available)
+            return false;
+        for (size_t j = 1; j < n; ++j)
+            if (entry[plain[i + j].eip])
+                return false;
+        return true;
+    };
+    auto take = [&](size_t n, uint16_t kind) {
+        fused.kind = kind;
+        fused.count = uint16_t(n);
+        fused.next = plain[i + n - 1].next;
+        fused.target = fused.other = nullptr;
+        return n;
+    };
+    const DecodedOp &first = plain[i];
+
+    if (isLoad(first) && spans(6)) {
+        const DecodedOp &copy = plain[i + 1], &step = plain[i + 2], &store = plain[i + 3],
+                        &back = plain[i + 4], &result = plain[i + 5];
+        const uint32_t a = first.x[0], k = first.x[1], b = copy.x[0];
+        const bool up = step.kind == K_ADDV && back.kind == K_SUBV;
+        const bool down = step.kind == K_SUBV && back.kind == K_ADDV;
+        if (copy.kind == K_CPY && scratch(b) && copy.x[1] == a && (up || down) && step.x[0] == b &&
+            back.x[0] == b && step.x[1] == back.x[1] && store.kind == K_SSVR && store.x[0] == k &&
+            store.x[1] == b && result.kind == K_CPY && result.x[0] == a && result.x[1] == b) {
+            fused.x[0] = a;
+            fused.x[1] = k;
+            fused.x[2] = b;
+            fused.x[3] = up ? step.x[1] : 0u - step.x[1];
+            if (spans(7) && plain[i + 6].kind == K_GOTO) {
+                fused.targetEip = plain[i + 6].targetEip;
+                return take(7, K_INC_GOTO);
+            }
+            return take(6, K_INC);
+        }
+    }
+
+    // head OP [tail]
+    Head head = H_K;
+    size_t headLength = 0;
+    if (available > 1) {
+        const DecodedOp &second = plain[i + 1];
+        headLength = 2;
+        fused.x[0] = first.x[0];
+        fused.x[1] = first.x[1];
+        fused.x[2] = second.x[0];
+        fused.x[3] = second.x[1];
+        if (isLoad(first) && isConstant(second)) {
+            head = H_SK;
+        } else if (isConstant(first) && isLoad(second) && first.x[0] != second.x[0]) {
+            head = H_SK; // the same writes in the other order
+            fused.x[0] = second.x[0];
+            fused.x[1] = second.x[1];
+            fused.x[2] = first.x[0];
+            fused.x[3] = first.x[1];
+        } else if (first.kind == K_CPY && scratch(first.x[0]) && isConstant(second) &&
+                   first.x[1] != second.x[0]) {
+            // (A copy from the constant's register would not read the same
+            // when a zero divisor sends the record back to its first step.)
+            head = H_CK;
+        } else if (isLoad(first) && isLoad(second)) {
+            head = H_LL;
+        } else if (first.kind == K_CPY && scratch(first.x[0]) && isLoad(second) && first.x[1] != second.x[0]) {
+            head = H_CL; // (the copy's source is not the load's register: see CK)
+        } else {
+            headLength = 0;
+        }
+    }
+    if (headLength == 0 && isConstant(first)) {
+        head = H_K;
+        headLength = 1;
+        fused.x[2] = first.x[0];
+        fused.x[3] = first.x[1];
+    }
+    if (headLength != 0 && spans(headLength + 1)) {
+        const DecodedOp &operation = plain[i + headLength];
+        fused.x[4] = operation.x[0];
+        fused.x[5] = operation.x[1];
+        const size_t n = headLength + 1;
+        const int eax = indexIn(EaxOps, operation.kind);
+        if (eax >= 0) {
+            const uint16_t base = EaxOpKinds[eax] + head * TailCount;
+            const DecodedOp *tail = n < available ? &plain[i + n] : nullptr;
+            const DecodedOp *tail2 = n + 1 < available ? &plain[i + n + 1] : nullptr;
+            if (tail && tail->kind == K_JMP && spans(n + 1)) {
+                fused.targetEip = tail->targetEip;
+                fused.otherEip = tail->otherEip;
+                return take(n + 1, base + T_J);
+            }
+            if (tail && tail2 && tail->kind == K_BNT && tail->x[0] == VM_EAX && tail2->kind == K_JMP &&
+                spans(n + 2)) {
+                fused.targetEip = tail2->targetEip;
+                fused.otherEip = tail2->otherEip;
+                return take(n + 2, base + T_NJ);
+            }
+            if (tail && tail->kind == K_SSVR && tail->x[1] == VM_EAX && spans(n + 1)) {
+                fused.x[6] = tail->x[0];
+                return take(n + 1, base + T_S);
+            }
+            if (tail && tail->kind == K_SPVR && tail->x[0] == VM_EAX && spans(n + 1))
+                return take(n + 1, base + T_P);
+            return take(n, base + T_NONE);
+        }
+        const int into = indexIn(AOps, operation.kind);
+        if (into >= 0 && scratch(operation.x[0]))
+            return take(n, AOpKinds[into] + head);
+    }
+    fused = first;
+
+    if (isLoad(first) && spans(3)) {
+        const DecodedOp &operation = plain[i + 1], &store = plain[i + 2];
+        const int into = indexIn(AOps, operation.kind);
+        if (into >= 0 && scratch(operation.x[0]) && store.kind == K_SSVR) {
+            fused.x[4] = operation.x[0];
+            fused.x[5] = operation.x[1];
+            fused.x[6] = store.x[0];
+            fused.x[7] = store.x[1];
+            return take(3, AOpKinds[into] + F_SAS);
+        }
+    }
+    if (isLoad(first) && spans(2) && plain[i + 1].kind == K_SSVR) {
+        fused.x[2] = plain[i + 1].x[0];
+        fused.x[3] = plain[i + 1].x[1];
+        return take(2, K_MOVE);
+    }
+    if (isLoad(first) && spans(2) && plain[i + 1].kind == K_SPVR) {
+        fused.x[2] = plain[i + 1].x[0];
+        return take(2, K_LOAD_PUSH);
+    }
+    if (first.kind == K_SPVR && spans(2) && plain[i + 1].kind == K_SPVI) {
+        fused.x[1] = plain[i + 1].x[0];
+        return take(2, K_PUSH_RI);
+    }
+    fused = first;
+    return 1;
+}
+
+DecodedOp plainOp(uint32_t eip, uint32_t next)
+{
+    DecodedOp op{};
+    op.kind = K_PLAIN;
+    op.eip = eip;
+    op.next = next;
+    op.count = 1;
+    return op;
+}
+
+DecodedOp DecodedCode::decodeOne(const uint8_t *image, uint32_t size, uint32_t eip) const
+{
+    namespace isa = zorv::isa;
+    const size_t length = isa::instructionLength(image + eip, size - eip);
+    if (length == 0)
+        return plainOp(eip, eip + 1);
+    const uint32_t next = eip + uint32_t(length);
+    const uint8_t opcode = image[eip];
+    const isa::InstructionInfo &info = isa::info(opcode);
+    DecodedOp op = plainOp(eip, next);
+    const uint8_t *p = image + eip + 1;
+    bool readsEip = false;
+    for (unsigned i = 0; i < info.operandCount; ++i) {
+        const isa::Operand kind = info.operands[i];
+        if (kind == isa::Operand::Imm) {
+            op.x[i] = readU32(p);
+            p += 4;
+        } else {
+            op.x[i] = *p++;
+            if (kind == isa::Operand::Reg) {
+                if (op.x[i] >= VM_REGISTERS)
+                    return op; // faults in the plain step
+                readsEip = readsEip || op.x[i] == VM_EIP;
+            }
+        }
+    }
+    if (readsEip) {
+        // EIP as an operand holds the next instruction's offset; writing it jumps.
+        if (opcode == isa::STO && op.x[0] == VM_EIP) {
+            op.kind = K_GOTO;
+            op.targetEip = op.x[1];
+        } else if (opcode == isa::SPVR) {
+            op.kind = K_SPVI;
+            op.x[0] = next;
+        }
+        return op;
+    }
+    switch (opcode) {
+#define DECODED_KIND_CASE(name) \
+    case isa::name: op.kind = K_##name; break;
+        DECODED_KIND_CASE(ADD) DECODED_KIND_CASE(SUB) DECODED_KIND_CASE(MUL) DECODED_KIND_CASE(DIV)
+        DECODED_KIND_CASE(SHL) DECODED_KIND_CASE(SHR) DECODED_KIND_CASE(BOR) DECODED_KIND_CASE(AND)
+        DECODED_KIND_CASE(FLIP) DECODED_KIND_CASE(REM) DECODED_KIND_CASE(CMP) DECODED_KIND_CASE(LOR)
+        DECODED_KIND_CASE(LAND) DECODED_KIND_CASE(LESS) DECODED_KIND_CASE(LEQ) DECODED_KIND_CASE(SUM)
+        DECODED_KIND_CASE(DIFF) DECODED_KIND_CASE(PROD) DECODED_KIND_CASE(FRAC) DECODED_KIND_CASE(BWL)
+        DECODED_KIND_CASE(BWR) DECODED_KIND_CASE(CAT) DECODED_KIND_CASE(MASK) DECODED_KIND_CASE(XOR)
+        DECODED_KIND_CASE(MOD) DECODED_KIND_CASE(NOT) DECODED_KIND_CASE(BNT) DECODED_KIND_CASE(ADDV)
+        DECODED_KIND_CASE(SUBV) DECODED_KIND_CASE(MULV) DECODED_KIND_CASE(SHLV) DECODED_KIND_CASE(SHRV)
+        DECODED_KIND_CASE(BORV) DECODED_KIND_CASE(ANDV) DECODED_KIND_CASE(XORV) DECODED_KIND_CASE(CPY)
+        DECODED_KIND_CASE(STO) DECODED_KIND_CASE(CALL) DECODED_KIND_CASE(JMP) DECODED_KIND_CASE(RET)
+        DECODED_KIND_CASE(SPVI) DECODED_KIND_CASE(SPVR) DECODED_KIND_CASE(SRW) DECODED_KIND_CASE(SSVI)
+        DECODED_KIND_CASE(SSVR) DECODED_KIND_CASE(SAD) DECODED_KIND_CASE(STOS) DECODED_KIND_CASE(RRUR)
+        DECODED_KIND_CASE(RWUI) DECODED_KIND_CASE(RWUR) DECODED_KIND_CASE(NOP)
+#undef DECODED_KIND_CASE
+    case isa::DIVV:
+    case isa::MODV:
+        // A division by a constant 0 always faults: leave it to the plain step.
+        if (op.x[1] != 0)
+            op.kind = opcode == isa::DIVV ? K_DIVV : K_MODV;
+        break;
+    case isa::RRUI:
+        if (isRamWord(op.x[1]))
+            op.kind = K_RRUI;
+        break;
+    case isa::RWUP:
+        if (isRamWord(op.x[1]))
+            op.kind = K_RWUP;
+        break;
+    default:
+        break; // built-ins, machine instructions, tables: plain steps
+    }
+    if (op.kind == K_CALL)
+        op.targetEip = op.x[0] & 0xFFFF;
+    else if (op.kind == K_GOTO || op.kind == K_JMP)
+        op.targetEip = op.x[0];
+    if (op.kind == K_JMP)
+        op.otherEip = op.x[1];
+    return op;
+}
+
+void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *image, uint32_t size,
+                        const void *const *labels)
+{
+    m_valid = true;
+    m_generation = generation;
+    m_codeStart = vm.codeStart;
+    m_codeEnd = vm.codeEnd;
+    m_labels = labels;
+    m_ops.clear();
+    m_index.clear();
+
+    // Instructions start after the vector table; a code section that ends
+    // past the image runs plain (the plain step faults where it must).
+    const uint32_t first = vm.codeStart + 4 * VEC_COUNT;
+    const uint32_t end = vm.codeEnd < size ? vm.codeEnd : size;
+    if (!image || first >= end) {
+        m_index.clear();
+        return;
+    }
+    m_index.assign(end, -1);
+    // First one record per instruction; a run of bytes that start no
+    // instruction is one plain record (the plain step faults on its first).
+    std::vector<DecodedOp> &ops = m_ops;
+    for (uint32_t eip = first; eip < end;) {
+        DecodedOp op = decodeOne(image, size, eip);
+        if (op.kind == K_PLAIN && op.next == eip + 1) {
+            while (op.next < end && zorv::isa::instructionLength(image + op.next, size - op.next) == 0)
+                ++op.next;
+        }
+        ops.push_back(op);
+        eip = op.next;
+    }
+    // Offsets that static jumps, calls, returns and the vectors lead to: a
+    // fused record may start at one but never span one.
+    std::vector<bool> entry(end, false);
+    auto mark = [&entry](uint32_t eip) {
+        if (eip < entry.size())
+            entry[eip] = true;
+    };
+    for (uint32_t vector : vm.vectors)
+        mark(vector);
+    for (const DecodedOp &op : ops) {
+        if (op.kind == K_JMP || op.kind == K_GOTO || op.kind == K_CALL) {
+            mark(op.targetEip);
+            mark(op.otherEip);
+        }
+        if (op.kind == K_CALL || op.kind == K_PLAIN)
+            mark(op.next);
+    }
+    // Then fused in place (a record only reads the ones at and after it).
+    // A record that continues straight takes the `nop`s after it along.
+    constexpr uint16_t MaxCount = 60000;
+    size_t kept = 0;
+    for (size_t i = 0; i < ops.size();) {
+        DecodedOp op = ops[i];
+        size_t count = fuse(ops, i, entry, op);
+        while (!endsRun(op.kind) && i + count < ops.size() && ops[i + count].kind == K_NOP &&
+               !entry[ops[i + count].eip] && op.count < MaxCount) {
+            op.next = ops[i + count].next;
+            ++op.count;
+            ++count;
+        }
+        m_index[op.eip] = int32_t(kept);
+        ops[kept++] = op;
+        i += count;
+    }
+    ops.resize(kept);
+    DecodedOp sentinel{};
+    sentinel.kind = K_END;
+    sentinel.eip = m_ops.back().next;
+    sentinel.next = sentinel.eip;
+    m_ops.push_back(sentinel);
+
+    // A jump to a `ret` (every `return` jumps to the function's end) runs
+    // the return at once; it stands for both instructions.
+    for (DecodedOp &op : m_ops) {
+        const DecodedOp *target = op.kind == K_GOTO ? at(op.targetEip) : nullptr;
+        if (target && target->kind == K_RET) {
+            op.kind = K_GOTO_RET;
+            op.count = 2;
+        }
+    }
+    // Straight-run lengths, from the end back.
+    uint32_t left = 0;
+    for (size_t i = m_ops.size(); i-- > 0;) {
+        DecodedOp &op = m_ops[i];
+        if (op.kind == K_END)
+            left = 0;
+        else if (endsRun(op.kind))
+            left = op.count;
+        else
+            left += op.count;
+        op.left = left;
+    }
+    for (DecodedOp &op : m_ops) {
+        op.handler = labels[op.kind];
+        if (op.kind == K_GOTO || op.kind == K_GOTO_RET || op.kind == K_CALL || op.kind == K_INC_GOTO ||
+            isJump(op.kind)) {
+            op.target = at(op.targetEip);
+            op.other = at(op.otherEip);
+        }
+    }
+}
+
+DecodedCode g_decoded;
+
+DecodedCode &decoded()
+{
+    return g_decoded;
+}
+
+inline uint8_t *slotAddress(VmState &vm, uint32_t slot)
+{
+    return vm.window + VM_WINDOW_BYTES - 4 - 4 * slot;
+}
+
+} // namespace
+
+void decoded_run_reset()
+{
+    decoded().reset();
+}
+
+uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t size)
+{
+    static const void *const labels[KindCount] = {
+#define DECODED_KIND_LABEL(name) &&op_##name,
+        DECODED_KINDS(DECODED_KIND_LABEL)
+#define DECODED_EAX_LABELS(name, expr, divides) DECODED_EAX_FORMS(DECODED_KIND_LABEL, name)
+#define DECODED_A_LABELS(name, expr, divides) DECODED_A_FORMS(DECODED_KIND_LABEL, name)
+        DECODED_EAX_OPS(DECODED_EAX_LABELS)
+        DECODED_A_OPS(DECODED_A_LABELS)
+#undef DECODED_EAX_LABELS
+#undef DECODED_A_LABELS
+#undef DECODED_KIND_LABEL
+    };
+    VmState &vm = zorv_vm;
+    constexpr uint32_t StopFlags = VM_HALT | VM_SEGV | VM_SUSP;
+    if (maxSteps == 0 || (vm.flags & StopFlags) || hal_timers_queued != 0)
+        return 0;
+    DecodedCode &code = decoded();
+    const uint32_t generation = image_generation();
+    if (!code.current(generation, vm, labels))
+        code.build(generation, vm, image, size, labels);
+
+    uint32_t *const r = vm.regs;
+    uint32_t budget = maxSteps;
+    uint32_t eip = r[VM_EIP];
+    const DecodedOp *op = nullptr;
+
+// Continues with the next record of the straight run.
+#define NEXT()               \
+    do {                     \
+        ++op;                \
+        goto *op->handler;   \
+    } while (0)
+// Starts a straight run at record T (or a plain step at E when T is none):
+// the whole run is counted on entry when the budget holds it.
+#define ENTER(T, E)                   \
+    do {                              \
+        const DecodedOp *t_ = (T);    \
+        if (!t_) {                    \
+            eip = (E);                \
+            goto plain;               \
+        }                             \
+        if (budget < t_->left) {      \
+            eip = t_->eip;            \
+            goto plain;               \
+        }                             \
+        budget -= t_->left;           \
+        op = t_;                      \
+        goto *op->handler;            \
+    } while (0)
+// The record cannot run fast here (it would fault, or it needs the full
+// machine): give back the run's count from here and take the plain step.
+#define FALLBACK()            \
+    do {                      \
+        budget += op->left;   \
+        eip = op->eip;        \
+        goto plain;           \
+    } while (0)
+#define SLOT(k, s)                                                 \
+    const uint64_t s = uint64_t(r[VM_EBP]) + (k);                  \
+    if (__builtin_expect(s >= VM_STACK_WORDS, 0))                  \
+        FALLBACK();
+
+dispatch:
+    ENTER(code.at(eip), eip);
+
+plain:
+    // One plain step at eip, counted here.
+    r[VM_EIP] = eip;
+    if (budget == 0)
+        return maxSteps;
+    --budget;
+    vm_step_in(image, size);
+    if ((vm.flags & StopFlags) || hal_timers_queued != 0)
+        return maxSteps - budget;
+    eip = r[VM_EIP];
+    goto dispatch;
+
+op_PLAIN:
+    // Counted with its run; the run ends here.
+    r[VM_EIP] = op->eip;
+    vm_step_in(image, size);
+    if ((vm.flags & StopFlags) || hal_timers_queued != 0)
+        return maxSteps - budget;
+    eip = r[VM_EIP];
+    goto dispatch;
+
+op_END:
+    eip = op->eip;
+    goto plain;
+
+#define OP_INTO_A(name, EXPR)                          \
+    op_##name : {                                      \
+        const uint32_t x = r[op->x[0]], y = r[op->x[1]]; \
+        r[op->x[0]] = (EXPR);                          \
+        NEXT();                                        \
+    }
+#define OP_INTO_EAX(name, EXPR)                        \
+    op_##name : {                                      \
+        const uint32_t x = r[op->x[0]], y = r[op->x[1]]; \
+        r[VM_EAX] = (EXPR);                            \
+        NEXT();                                        \
+    }
+#define OP_IMM(name, EXPR)                             \
+    op_##name : {                                      \
+        const uint32_t x = r[op->x[0]], y = op->x[1];  \
+        r[op->x[0]] = (EXPR);                          \
+        NEXT();                                        \
+    }
+#define OP_DIVIDE(name, INTO, OPERATOR)                   \
+    op_##name : {                                         \
+        const uint32_t x = r[op->x[0]], y = r[op->x[1]];  \
+        if (__builtin_expect(y == 0, 0))                  \
+            FALLBACK();                                   \
+        r[INTO] = x OPERATOR y;                           \
+        NEXT();                                           \
+    }
+
+    OP_INTO_A(ADD, x + y)
+    OP_INTO_A(SUB, x - y)
+    OP_INTO_A(MUL, x * y)
+    OP_DIVIDE(DIV, op->x[0], /)
+    OP_INTO_A(SHL, x << (y & 31))
+    OP_INTO_A(SHR, x >> (y & 31))
+    OP_INTO_A(BOR, x | y)
+    OP_INTO_A(AND, x & y)
+    OP_INTO_A(FLIP, x ^ y)
+    OP_DIVIDE(REM, op->x[0], %)
+
+    OP_INTO_EAX(CMP, uint32_t(x == y))
+    OP_INTO_EAX(LOR, uint32_t(x != 0 || y != 0))
+    OP_INTO_EAX(LAND, uint32_t(x != 0 && y != 0))
+    OP_INTO_EAX(LESS, uint32_t(x < y))
+    OP_INTO_EAX(LEQ, uint32_t(x <= y))
+
+    OP_INTO_EAX(SUM, x + y)
+    OP_INTO_EAX(DIFF, x - y)
+    OP_INTO_EAX(PROD, x * y)
+    OP_DIVIDE(FRAC, VM_EAX, /)
+    OP_INTO_EAX(BWL, x << (y & 31))
+    OP_INTO_EAX(BWR, x >> (y & 31))
+    OP_INTO_EAX(CAT, x | y)
+    OP_INTO_EAX(MASK, x & y)
+    OP_INTO_EAX(XOR, x ^ y)
+    OP_DIVIDE(MOD, VM_EAX, %)
+
+    OP_IMM(ADDV, x + y)
+    OP_IMM(SUBV, x - y)
+    OP_IMM(MULV, x * y)
+    OP_IMM(DIVV, x / y) // y is not 0: decoded so
+    OP_IMM(SHLV, x << (y & 31))
+    OP_IMM(SHRV, x >> (y & 31))
+    OP_IMM(BORV, x | y)
+    OP_IMM(ANDV, x & y)
+    OP_IMM(XORV, x ^ y)
+    OP_IMM(MODV, x % y)
+
+#undef OP_INTO_A
+#undef OP_INTO_EAX
+#undef OP_IMM
+#undef OP_DIVIDE
+
+op_NOT:
+    r[VM_EAX] = ~r[op->x[0]];
+    NEXT();
+op_BNT:
+    r[VM_EAX] = r[op->x[0]] == 0;
+    NEXT();
+op_CPY:
+    r[op->x[0]] = r[op->x[1]];
+    NEXT();
+op_STO:
+    r[op->x[0]] = op->x[1];
+    NEXT();
+op_NOP:
+    NEXT();
+
+op_GOTO:
+    ENTER(op->target, op->targetEip);
+
+op_JMP:
+    if (r[VM_EAX] != 0)
+        ENTER(op->target, op->targetEip);
+    ENTER(op->other, op->otherEip);
+
+op_CALL: {
+    const uint32_t esp = r[VM_ESP], n = op->x[1];
+    if (__builtin_expect(n > esp || esp - n >= VM_STACK_WORDS - 1, 0))
+        FALLBACK();
+    const uint32_t ebp = esp - n;
+    writeU32(slotAddress(vm, ebp + 1), op->next);
+    r[VM_EBP] = ebp;
+    ENTER(op->target, op->targetEip);
+}
+
+op_GOTO_RET:
+    // Continue as the `ret` itself (build made sure the target is one): the
+    // jump is done and counted, a return that cannot run fast gives back
+    // only its own count.
+    op = op->target;
+    goto op_RET;
+
+op_RET: {
+    const uint32_t ebp = r[VM_EBP];
+    if (__builtin_expect(ebp >= VM_STACK_WORDS - 1, 0))
+        FALLBACK();
+    const uint32_t returnAddress = readU32(slotAddress(vm, ebp + 1));
+    if (__builtin_expect(returnAddress == 0xFFFFFFFFu, 0))
+        FALLBACK(); // an interrupt's return restores more
+    r[VM_ESP] = ebp;
+    r[VM_EBP] = readU32(slotAddress(vm, ebp));
+    ENTER(code.at(returnAddress), returnAddress);
+}
+
+op_SPVI: {
+    const uint32_t esp = r[VM_ESP];
+    if (__builtin_expect(esp >= VM_STACK_WORDS - 1, 0))
+        FALLBACK();
+    writeU32(slotAddress(vm, esp), op->x[0]);
+    r[VM_ESP] = esp + 1;
+    NEXT();
+}
+op_SPVR: {
+    const uint32_t esp = r[VM_ESP];
+    if (__builtin_expect(esp >= VM_STACK_WORDS - 1, 0))
+        FALLBACK();
+    writeU32(slotAddress(vm, esp), r[op->x[0]]);
+    r[VM_ESP] = esp + 1;
+    NEXT();
+}
+op_SRW: {
+    const uint32_t esp = r[VM_ESP], n = op->x[0];
+    if (__builtin_expect(n > esp, 0))
+        FALLBACK();
+    r[VM_ESP] = esp - n;
+    NEXT();
+}
+op_SSVI: {
+    SLOT(op->x[0], s)
+    const uint32_t value = op->x[1];
+    writeU32(slotAddress(vm, uint32_t(s)), value);
+    r[VM_EAX] = value;
+    NEXT();
+}
+op_SSVR: {
+    SLOT(op->x[0], s)
+    const uint32_t value = r[op->x[1]];
+    writeU32(slotAddress(vm, uint32_t(s)), value);
+    r[VM_EAX] = value;
+    NEXT();
+}
+op_SAD: {
+    SLOT(op->x[1], s)
+    r[op->x[0]] = zorv::isa::stackSlotAddress(uint32_t(s));
+    NEXT();
+}
+op_STOS: {
+    SLOT(op->x[1], s)
+    r[op->x[0]] = readU32(slotAddress(vm, uint32_t(s)));
+    NEXT();
+}
+op_RRUI:
+    r[op->x[0]] = readU32(vm.window + (op->x[1] - VM_RAM_BASE));
+    NEXT();
+op_RRUR: {
+    const uint32_t address = r[op->x[1]];
+    if (__builtin_expect(!isRamWord(address), 0))
+        FALLBACK();
+    r[op->x[0]] = readU32(vm.window + (address - VM_RAM_BASE));
+    NEXT();
+}
+op_RWUI: {
+    const uint32_t address = r[op->x[0]];
+    if (__builtin_expect(!isRamWord(address), 0))
+        FALLBACK();
+    writeU32(vm.window + (address - VM_RAM_BASE), op->x[1]);
+    r[VM_EAX] = op->x[1];
+    NEXT();
+}
+op_RWUR: {
+    const uint32_t address = r[op->x[0]];
+    if (__builtin_expect(!isRamWord(address), 0))
+        FALLBACK();
+    const uint32_t value = r[op->x[1]];
+    writeU32(vm.window + (address - VM_RAM_BASE), value);
+    r[VM_EAX] = value;
+    NEXT();
+}
+op_RWUP: {
+    const uint32_t value = r[op->x[0]];
+    writeU32(vm.window + (op->x[1] - VM_RAM_BASE), value);
+    r[VM_EAX] = value;
+    NEXT();
+}
+
+// ---- fused sequences ----
+
+#define SLOT_AT(s) slotAddress(vm, uint32_t(s))
+#define HEAD_K r[op->x[2]] = op->x[3];
+#define HEAD_SK                             \
+    SLOT(op->x[1], s1)                      \
+    r[op->x[0]] = readU32(SLOT_AT(s1));     \
+    r[op->x[2]] = op->x[3];
+#define HEAD_CK                 \
+    r[op->x[0]] = r[op->x[1]];  \
+    r[op->x[2]] = op->x[3];
+#define HEAD_LL                             \
+    SLOT(op->x[1], s1)                      \
+    SLOT(op->x[3], s2)                      \
+    r[op->x[0]] = readU32(SLOT_AT(s1));     \
+    r[op->x[2]] = readU32(SLOT_AT(s2));
+#define HEAD_CL                             \
+    SLOT(op->x[3], s2)                      \
+    r[op->x[0]] = r[op->x[1]];              \
+    r[op->x[2]] = readU32(SLOT_AT(s2));
+// x and y of the operation; a zero divisor takes the plain steps.
+#define OPERANDS(DIVIDES)                                   \
+    const uint32_t x = r[op->x[4]], y = r[op->x[5]];        \
+    if (DIVIDES && __builtin_expect(y == 0, 0))             \
+        FALLBACK();
+#define EAX_HEAD_FORMS(head, name, EXPR, DIVIDES)           \
+    op_##head##_##name : {                                  \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        r[VM_EAX] = (EXPR);                                 \
+        NEXT();                                             \
+    }                                                       \
+    op_##head##J_##name : {                                 \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        const uint32_t result = (EXPR);                     \
+        r[VM_EAX] = result;                                 \
+        if (result != 0)                                    \
+            ENTER(op->target, op->targetEip);               \
+        ENTER(op->other, op->otherEip);                     \
+    }                                                       \
+    op_##head##NJ_##name : {                                \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        const uint32_t result = (EXPR);                     \
+        r[VM_EAX] = result == 0;                            \
+        if (result == 0)                                    \
+            ENTER(op->target, op->targetEip);               \
+        ENTER(op->other, op->otherEip);                     \
+    }                                                       \
+    op_##head##S_##name : {                                 \
+        SLOT(op->x[6], s3)                                  \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        const uint32_t result = (EXPR);                     \
+        writeU32(SLOT_AT(s3), result);                      \
+        r[VM_EAX] = result;                                 \
+        NEXT();                                             \
+    }                                                       \
+    op_##head##P_##name : {                                 \
+        const uint32_t esp = r[VM_ESP];                     \
+        if (__builtin_expect(esp >= VM_STACK_WORDS - 1, 0)) \
+            FALLBACK();                                     \
+        HEAD_##head                                         \
+        OPERANDS(DIVIDES)                                   \
+        const uint32_t result = (EXPR);                     \
+        r[VM_EAX] = result;                                 \
+        writeU32(SLOT_AT(esp), result);                     \
+        r[VM_ESP] = esp + 1;                                \
+        NEXT();                                             \
+    }
+#define EAX_FORMS(name, EXPR, DIVIDES)                  \
+    EAX_HEAD_FORMS(K, name, EXPR, DIVIDES)              \
+    EAX_HEAD_FORMS(SK, name, EXPR, DIVIDES)             \
+    EAX_HEAD_FORMS(CK, name, EXPR, DIVIDES)             \
+    EAX_HEAD_FORMS(LL, name, EXPR, DIVIDES)             \
+    EAX_HEAD_FORMS(CL, name, EXPR, DIVIDES)
+#define A_HEAD_FORM(head, name, EXPR, DIVIDES)          \
+    op_##head##A_##name : {                             \
+        HEAD_##head                                     \
+        OPERANDS(DIVIDES)                               \
+        r[op->x[4]] = (EXPR);                           \
+        NEXT();                                         \
+    }
+#define A_FORMS(name, EXPR, DIVIDES)                    \
+    A_HEAD_FORM(K, name, EXPR, DIVIDES)                 \
+    A_HEAD_FORM(SK, name, EXPR, DIVIDES)                \
+    A_HEAD_FORM(CK, name, EXPR, DIVIDES)                \
+    A_HEAD_FORM(LL, name, EXPR, DIVIDES)                \
+    A_HEAD_FORM(CL, name, EXPR, DIVIDES)                \
+    op_SAS_##name : {                                   \
+        SLOT(op->x[1], s1)                              \
+        SLOT(op->x[6], s3)                              \
+        r[op->x[0]] = readU32(SLOT_AT(s1));             \
+        OPERANDS(DIVIDES)                               \
+        r[op->x[4]] = (EXPR);                           \
+        const uint32_t value = r[op->x[7]];             \
+        writeU32(SLOT_AT(s3), value);                   \
+        r[VM_EAX] = value;                              \
+        NEXT();                                         \
+    }
+
+    DECODED_EAX_OPS(EAX_FORMS)
+    DECODED_A_OPS(A_FORMS)
+#undef EAX_HEAD_FORMS
+#undef EAX_FORMS
+#undef A_HEAD_FORM
+#undef A_FORMS
+#undef OPERANDS
+#undef HEAD_K
+#undef HEAD_SK
+#undef HEAD_CK
+#undef HEAD_LL
+#undef HEAD_CL
+
+#define INCREMENT                                       \
+    SLOT(op->x[1], s)                                   \
+    const uint32_t a = op->x[0], b = op->x[2], step = op->x[3]; \
+    r[a] = readU32(SLOT_AT(s));                         \
+    r[b] = r[a] + step;                                 \
+    writeU32(SLOT_AT(s), r[b]);                         \
+    r[VM_EAX] = r[b];                                   \
+    r[b] -= step;                                       \
+    r[a] = r[b];
+op_INC: {
+    INCREMENT
+    NEXT();
+}
+op_INC_GOTO: {
+    INCREMENT
+    ENTER(op->target, op->targetEip);
+}
+#undef INCREMENT
+op_MOVE: {
+    SLOT(op->x[1], s1)
+    SLOT(op->x[2], s2)
+    r[op->x[0]] = readU32(SLOT_AT(s1));
+    const uint32_t value = r[op->x[3]];
+    writeU32(SLOT_AT(s2), value);
+    r[VM_EAX] = value;
+    NEXT();
+}
+op_PUSH_RI: {
+    const uint32_t esp = r[VM_ESP];
+    if (__builtin_expect(esp >= VM_STACK_WORDS - 2, 0))
+        FALLBACK();
+    writeU32(SLOT_AT(esp), r[op->x[0]]);
+    writeU32(SLOT_AT(esp + 1), op->x[1]);
+    r[VM_ESP] = esp + 2;
+    NEXT();
+}
+op_LOAD_PUSH: {
+    SLOT(op->x[1], s)
+    const uint32_t esp = r[VM_ESP];
+    if (__builtin_expect(esp >= VM_STACK_WORDS - 1, 0))
+        FALLBACK();
+    r[op->x[0]] = readU32(SLOT_AT(s));
+    writeU32(SLOT_AT(esp), r[op->x[2]]);
+    r[VM_ESP] = esp + 1;
+    NEXT();
+}
+#undef SLOT_AT
+
+#undef NEXT
+#undef ENTER
+#undef FALLBACK
+#undef SLOT
+}
