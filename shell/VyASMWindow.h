@@ -25,6 +25,7 @@ class QAction;
 class QCloseEvent;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QRegularExpressionValidator;
 class QStatusLabel;
 class ChatAdvancedForm;
@@ -94,6 +95,7 @@ public:
 
     // ---- Projects ----
     bool openProject(const QString &path);
+    void addRecentFile(const QString &path);
 
     // Hand-over to the next run mode: transport of the last connection and
     // the product name the firmware updater searches for.
@@ -282,7 +284,27 @@ private:
     bool nextScriptChunk(NextRequest *next);
     void requestVmState(NextRequest *next);
 
+    bool compileAndWait();
+
     QByteArray scriptImage;
+    // What follows a finished script write.
+    enum AfterUpload { AfterUploadNothing = 0, AfterUploadLaunch = 1, AfterUploadDisassembly = 2 };
+    int afterUpload = AfterUploadNothing;
+    // Longest wait for a compile that reports nothing (milliseconds).
+    int compileWaitMs = 2000;
+
+    // ---- Debug control ----
+    // Test drivers reach the debug and upload state directly.
+    friend class VyASMWindowRoadProbe;
+
+    void debugCommand(int argument, NextRequest *next = nullptr);
+    void startDebugUpload();
+    void finishDebugStop();
+    void debugModeFromSettings();
+
+    // ---- Projects ----
+    void setupProjectDialogs();
+    QMenu *recentMenu() const;
 
     // ---- Messages (message page) ----
     void makeMcPacket(VyHalPacket &packet);

@@ -1,13 +1,191 @@
-// Main window: debug control (not built yet; empty bodies).
+// Main window: debug control. The window sends the VM commands; the debugger
+// page decides, after each register update, whether single-stepping goes on.
 #include "VyASMWindow.h"
 
-void VyASMWindow::on_actionContinue_triggered() {}
-void VyASMWindow::on_actionRestart_Debugging_triggered() {}
-void VyASMWindow::on_actionStart_Debugging_triggered() {}
-void VyASMWindow::on_actionDebug_Step_triggered() {}
-void VyASMWindow::on_actionDebug_Next_triggered() {}
-void VyASMWindow::on_actionInterrupt_triggered() {}
-void VyASMWindow::on_vydbgPage_syncRam() {}
-void VyASMWindow::disasm_finished(bool) {}
-void VyASMWindow::emulator_finished(bool, int) {}
-void VyASMWindow::startDisassembly() {}
+#include "DialogHook.h"
+#include "VyASMDebugger.h"
+#include "VyASMWindowForm.h"
+#include "VyDeviceProtocol.h"
+#include "VyHalAbstractMessenger.h"
+#include "ZorvDisassembler.h"
+#include "ZorvProjectWindow.h"
+
+#include <QAction>
+#include <QToolBar>
+
+using namespace VyDevice;
+
+namespace {
+
+const char *const DebuggerTitle = QT_TRANSLATE_NOOP("VyASMWindow", "ZORV Debugger");
+
+} // namespace
+
+void VyASMWindow::debugModeFromSettings()
+{
+    ui->vydbgPage->setMode(settings.value(QStringLiteral("DbgToMain"), true).toBool() ? VyASMDebugger::RunToMain
+                                                                                      : VyASMDebugger::Init);
+}
+
+void VyASMWindow::on_actionStart_Debugging_triggered()
+{
+    if (!messenger) {
+        DialogHook::warning(this, tr(DebuggerTitle), tr("No active connection"));
+        return;
+    }
+    if (!(capabilities & CapScripts)) {
+        DialogHook::warning(this, tr(DebuggerTitle), tr("Device does not support ZORV script execution and debugging"));
+        return;
+    }
+    if (!ui->projectPage->project) {
+        DialogHook::warning(this, tr(DebuggerTitle), tr("A project must be opened in order to start the debugger"));
+        return;
+    }
+    if (!compileAndWait()) {
+        DialogHook::warning(this, tr(DebuggerTitle), tr("A project must be compiled in order to start the debugger"));
+        return;
+    }
+    if (!messenger)
+        return; // the connection ended during the compile
+    pagesel_clicked(2);
+    if (vmRunState == VmHalted) {
+        startDebugUpload();
+        return;
+    }
+    operationState = DebugStart;
+    if (!sendCommand(CmdVmControl, 0)) {
+        operationState = Idle;
+        reportReadError(tr("Communication error"));
+    }
+}
+
+void VyASMWindow::startDebugUpload()
+{
+    // The VM is halted here; debugging lasts from now until the connection
+    // ends, unless the upload does not even start.
+    vmRunState = VmDebugging;
+    updateDeviceActions();
+    ui->vydbgPage->reset();
+    on_actionUpload_triggered();
+    if (operationState != Upload) {
+        // Refused or failed before anything was written: no debugging, and
+        // the window is not left busy with the halt that led here.
+        operationState = Idle;
+        restorePollInterval();
+        if (vmRunState == VmDebugging)
+            vmRunState = VmHalted;
+        updateDeviceActions();
+        return;
+    }
+    afterUpload = AfterUploadDisassembly;
+}
+
+void VyASMWindow::startDisassembly()
+{
+    disassembler->run(ui->projectPage->binary());
+}
+
+void VyASMWindow::disasm_finished(bool result)
+{
+    if (!result) {
+        DialogHook::warning(this, tr("Disassembler"), tr("Disassembly process failed. Debugger will be disabled"));
+        ui->actionLog->setChecked(true);
+        operationState = Idle;
+        // The start is aborted: the halted VM may be debugged again.
+        if (vmRunState == VmDebugging) {
+            vmRunState = VmHalted;
+            updateDeviceActions();
+        }
+        pagesel_clicked(0);
+        return;
+    }
+    logInfo(tr("Disassembly completed"));
+    if (!ui->vydbgPage->loadDisassembly(disassembler->document()))
+        return;
+    debugModeFromSettings();
+    debugCommand(0);
+}
+
+void VyASMWindow::debugCommand(int argument, NextRequest *next)
+{
+    operationState = DebugCommand;
+    ui->debugToolbar->setEnabled(false);
+    if (next) {
+        next->send = true;
+        next->command = CmdVmControl;
+        next->argument = quint16(argument & 0xFF);
+        next->data.clear();
+        return;
+    }
+    if (sendCommand(CmdVmControl, quint16(argument & 0xFF))) {
+        if (messenger)
+            messenger->setPollInterval(50);
+        return;
+    }
+    // Nothing will answer: the tool bar comes back for another try.
+    operationState = Idle;
+    ui->debugToolbar->setEnabled(true);
+    reportReadError(tr("Communication error"));
+}
+
+void VyASMWindow::finishDebugStop()
+{
+    restorePollInterval();
+    operationState = Idle;
+    ui->debugToolbar->setEnabled(true);
+    ui->vydbgPage->updateRam();
+    ui->vydbgPage->updateInfo();
+}
+
+void VyASMWindow::on_actionContinue_triggered()
+{
+    ui->vydbgPage->setMode(VyASMDebugger::Run);
+    vmRunState = VmRunning;
+    updateDeviceActions();
+    operationState = VmStart;
+    if (!sendCommand(CmdVmControl, 3)) {
+        operationState = Idle;
+        reportReadError(tr("Communication error"));
+    }
+}
+
+void VyASMWindow::on_actionRestart_Debugging_triggered()
+{
+    debugModeFromSettings();
+    debugCommand(0);
+}
+
+void VyASMWindow::on_actionDebug_Step_triggered()
+{
+    debugCommand(4);
+}
+
+void VyASMWindow::on_actionDebug_Next_triggered()
+{
+    ui->vydbgPage->setMode(VyASMDebugger::Next);
+    debugCommand(4);
+}
+
+void VyASMWindow::on_actionInterrupt_triggered()
+{
+    ui->vydbgPage->setMode(VyASMDebugger::Step);
+    debugCommand(2);
+}
+
+void VyASMWindow::on_vydbgPage_syncRam()
+{
+    if (!messenger || vmRunState != VmDebugging || operationState != Idle)
+        return;
+    operationState = RamSync;
+    if (sendCommand(CmdRam, 0)) {
+        messenger->setPollInterval(50);
+        return;
+    }
+    operationState = Idle;
+    reportReadError(tr("Communication error"));
+}
+
+void VyASMWindow::emulator_finished(bool, int code)
+{
+    logError(tr("emulator process has unexpectedly finished with code %1").arg(code));
+}

@@ -1,18 +1,151 @@
-// Main window: script upload and run control. The script information
-// replies that end the connection sequence are here; the upload and run
-// actions are not built yet (empty bodies).
+// Main window: script upload and run control, the wait for a compile, and
+// the replies of the script and VM commands (script information at connect
+// time, script chunks, VM control, VM record, registers and RAM).
 #include "VyASMWindow.h"
 
+#include "DialogHook.h"
+#include "VyASMDebugger.h"
 #include "VyASMWindowForm.h"
 #include "VyDeviceProtocol.h"
+#include "VyHalAbstractMessenger.h"
+#include "VyScriptUpload.h"
+#include "ZorvProject.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVector>
 
 using namespace VyDevice;
 
-void VyASMWindow::on_actionUpload_triggered() {}
-void VyASMWindow::on_actionLaunch_triggered() {}
+namespace {
+
+const char *const UploadTitle = QT_TRANSLATE_NOOP("VyASMWindow", "Upload Script");
+
+} // namespace
+
+void VyASMWindow::on_actionUpload_triggered()
+{
+    ZorvProjectWindow *projectWindow = ui->projectPage;
+    if (!projectWindow->project) {
+        DialogHook::warning(this, tr(UploadTitle), tr("No active project"));
+        return;
+    }
+    if (projectWindow->isModified()) {
+        logInfo(tr("Project changed - save"));
+        if (!projectWindow->saveProject()) {
+            logError(tr("Cannot save the project"));
+            return;
+        }
+    }
+    if (!projectWindow->compiled) {
+        const QMessageBox::StandardButton answer =
+            DialogHook::question(this, tr(UploadTitle), tr("The project must be compiled before uploading. Compile now?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (answer == QMessageBox::Yes) {
+            if (!compileAndWait())
+                return;
+        } else if (answer != QMessageBox::No) {
+            return; // box closed without an answer
+        }
+    }
+    scriptImage = projectWindow->uploadImage();
+    scriptSize = quint32(scriptImage.size());
+    if (scriptImage.isEmpty()) {
+        logError(tr("Project compilation did not produce any output"));
+        return;
+    }
+    // Checked with the size actually written (padded), before anything is
+    // sent: a refused image leaves the device as it was.
+    const bool scriptDevice = capabilities & CapScripts;
+    const VyScriptUpload::Check fit = VyScriptUpload::check(quint32(scriptImage.size()), scriptDevice, configSize,
+                                                            scriptRoom, quint32(configData.size()));
+    if (fit.result == VyScriptUpload::Check::TooLarge) {
+        DialogHook::message(this, QMessageBox::Critical, tr("Out of Memory"),
+                            tr("The script image of %1 bytes is larger than the %2 bytes a device can address")
+                                .arg(fit.writtenSize)
+                                .arg(VyScriptUpload::MaxImageSize));
+        return;
+    }
+    if (fit.result == VyScriptUpload::Check::OutOfMemory) {
+        DialogHook::message(
+            this, QMessageBox::Critical, tr("Out of Memory"),
+            tr("Cannot write config and compiled script - out of memory (overflowed by %1 bytes)").arg(fit.overflow));
+        return;
+    }
+
+    ui->actionUpload->setEnabled(false);
+    progressBusy(tr("Writing Configuration"));
+    QCoreApplication::processEvents();
+    operationState = Upload;
+    afterUpload = ui->actionAutoStart->isChecked() ? AfterUploadLaunch : AfterUploadNothing;
+    if (messenger)
+        messenger->setPollInterval(50);
+    bool sent;
+    if (vmRunState != VmHalted && scriptDevice) {
+        logInfo(tr("Preparing script upload - halt the virtual machine"));
+        sent = sendCommand(CmdVmControl, 0);
+    } else {
+        logInfo(tr("Preparing script upload - request the current config"));
+        sent = sendCommand(CmdInfo, InfoConfigVersion);
+    }
+    if (!sent) {
+        afterUpload = AfterUploadNothing;
+        operationState = Idle;
+        progressHide();
+        reportWriteError(tr("Communication error"));
+    }
+}
+
+void VyASMWindow::on_actionLaunch_triggered()
+{
+    if (operationState != Idle) {
+        statusBar()->showMessage(tr("Cannot start - device is busy"), 10000);
+        return;
+    }
+    bool sent;
+    if (vmRunState == VmRunning) {
+        logInfo(tr("Halting the virtual machine"));
+        operationState = VmHalt;
+        sent = sendCommand(CmdVmControl, 0);
+    } else if (vmRunState == VmHalted) {
+        logInfo(tr("Restarting the virtual machine"));
+        operationState = VmStart;
+        sent = sendCommand(CmdVmControl, 1);
+    } else {
+        return;
+    }
+    if (!sent) {
+        // Nothing will answer: the window is not left busy.
+        operationState = Idle;
+        reportWriteError(tr("Communication error"));
+    }
+}
+
+bool VyASMWindow::compileAndWait()
+{
+    ZorvProjectWindow *projectWindow = ui->projectPage;
+    if (!projectWindow->project)
+        return false;
+    if (projectWindow->compiled)
+        return true;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    const QMetaObject::Connection finished =
+        connect(projectWindow, &ZorvProjectWindow::compilationFinished, &loop,
+                [&loop](bool ok) { loop.exit(ok ? 0 : 1); });
+    connect(&limit, &QTimer::timeout, &loop, [&loop]() { loop.exit(1); });
+    QMetaObject::invokeMethod(projectWindow, "compile", Qt::QueuedConnection);
+    limit.start(compileWaitMs);
+    loop.exec();
+    disconnect(finished);
+    return projectWindow->compiled;
+}
+
 
 bool VyASMWindow::nextScriptChunk(NextRequest *next)
 {
@@ -72,7 +205,33 @@ void VyASMWindow::handleScriptSizeReply(quint16 argument, const uchar *data, int
 
 void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int length, NextRequest *next)
 {
-    if (argument != 0 || operationState != ScriptInfo) {
+    const bool sequence = operationState == ScriptInfo || operationState == DebugCommand;
+    if (!sequence) {
+        restorePollInterval();
+        return;
+    }
+    const char *bytes = reinterpret_cast<const char *>(data);
+    if (argument == 2) {
+        if (operationState != DebugCommand) {
+            restorePollInterval();
+            return;
+        }
+        if (length != 4) {
+            vmRunState = VmUnknown;
+            operationState = Idle;
+            updateDeviceActions();
+            next->done = true;
+            reportReadError(
+                QString::fromLatin1("'ASM ISR' expected %1 bytes, got %2. Incompatible ISR structure").arg(4).arg(length));
+            return;
+        }
+        ui->vydbgPage->storeInterruptLevel(readU32(bytes));
+        next->send = true;
+        next->command = CmdRegisters;
+        next->argument = 0;
+        return;
+    }
+    if (argument != 0) {
         restorePollInterval();
         return;
     }
@@ -85,7 +244,17 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
         reportReadError(replyLengthError(CmdVmState, 0, length));
         return;
     }
-    const char *bytes = reinterpret_cast<const char *>(data);
+    if (operationState == DebugCommand) {
+        VyASMDebugger *page = ui->vydbgPage;
+        page->storeFlags(readU32(bytes));
+        page->setStackDepth(readU32(bytes + 4));
+        page->setRamSize(readU32(bytes + 8));
+        page->setRegisterCount(readU32(bytes + 12));
+        next->send = true;
+        next->command = CmdVmState;
+        next->argument = 2;
+        return;
+    }
     const quint32 ramSize = readU32(bytes + 8);
     ui->projectPage->setMemoryLimits(scriptRoom, ramSize);
     if (scriptSize == 0) {
@@ -105,8 +274,165 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
     next->argument = 0;
 }
 
-// Upload, run and debugger replies: not built yet.
-void VyASMWindow::handleScriptWriteReply(quint16, const uchar *, int, NextRequest *) { restorePollInterval(); }
-void VyASMWindow::handleVmControlReply(quint16, const uchar *, int, NextRequest *) { restorePollInterval(); }
-void VyASMWindow::handleRegistersReply(quint16, const uchar *, int, NextRequest *) { restorePollInterval(); }
-void VyASMWindow::handleRamReply(quint16, const uchar *, int, NextRequest *) { restorePollInterval(); }
+void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length, NextRequest *next)
+{
+    if (operationState != ScriptWrite) {
+        restorePollInterval();
+        return;
+    }
+    auto fail = [this](const QString &text) {
+        replyTimer.stop();
+        progressHide();
+        operationState = Idle;
+        afterUpload = AfterUploadNothing;
+        DialogHook::warning(this, tr("Write Script"), text);
+        if (messenger)
+            messenger->close();
+        usb_disconnected();
+    };
+    if (length != 4) {
+        fail(tr("Communication error - invalid reply"));
+        return;
+    }
+    if (readU32(reinterpret_cast<const char *>(data)) != 0) {
+        fail(tr("Flash Error %1").arg(unsigned(data[0])));
+        return;
+    }
+    progressUpdate(tr("Writing script") + QStringLiteral(" %p%"), int(writeOffset), scriptImage.size());
+    if (nextScriptChunk(next))
+        return;
+    logInfo(tr("Written %1 bytes of script to the device").arg(scriptImage.size()));
+    statusBar()->showMessage(tr("Script successfully flashed"), 10000);
+    ui->actionUpload->setEnabled(true);
+    operationState = Idle;
+    progressHide();
+    next->done = true;
+    restorePollInterval();
+    // Queued: the follow-up runs after the dispatcher has finished.
+    if (afterUpload == AfterUploadLaunch)
+        QMetaObject::invokeMethod(this, "on_actionLaunch_triggered", Qt::QueuedConnection);
+    else if (afterUpload == AfterUploadDisassembly)
+        QMetaObject::invokeMethod(this, "startDisassembly", Qt::QueuedConnection);
+}
+
+void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, NextRequest *next)
+{
+    if (argument == 0)
+        logInfo(tr("The virtual machine has been stopped"));
+    else if (argument == 2)
+        logInfo(tr("Script execution has been paused"));
+
+    switch (operationState) {
+    case Upload:
+        if (argument != 0)
+            break;
+        // The halt before a debug upload does not end the debugging.
+        if (vmRunState != VmDebugging)
+            vmRunState = VmHalted;
+        updateDeviceActions();
+        progressUpdate(tr("Generating config"), 0, 0);
+        next->send = true;
+        next->command = CmdInfo;
+        next->argument = InfoConfigVersion;
+        return;
+    case VmHalt:
+        if (argument != 0)
+            break;
+        operationState = Idle;
+        vmRunState = VmHalted;
+        updateDeviceActions();
+        next->done = true;
+        restorePollInterval();
+        return;
+    case DebugStart:
+        if (argument != 0)
+            break;
+        replyTimer.stop();
+        startDebugUpload();
+        return;
+    case VmStart:
+        if (argument != 1 && argument != 3)
+            break;
+        logInfo(tr("Script execution has been started"));
+        vmRunState = VmRunning;
+        operationState = Idle;
+        next->done = true;
+        updateDeviceActions();
+        restorePollInterval();
+        return;
+    case DebugCommand:
+        if (argument != 0 && argument != 2 && argument != 4)
+            break;
+        requestVmState(next);
+        return;
+    default:
+        break;
+    }
+    restorePollInterval();
+}
+
+void VyASMWindow::handleRegistersReply(quint16, const uchar *data, int length, NextRequest *next)
+{
+    if (operationState != DebugCommand) {
+        restorePollInterval();
+        return;
+    }
+    VyASMDebugger *page = ui->vydbgPage;
+    const int count = page->registersModel()->rowCount();
+    if (length != 4 * count) {
+        vmRunState = VmUnknown;
+        operationState = Idle;
+        updateDeviceActions();
+        next->done = true;
+        reportReadError(QString::fromLatin1("Expected %1 machine registers, got %2").arg(count).arg(length / 4));
+        return;
+    }
+    QVector<tvar> registers(count);
+    for (int i = 0; i < count; ++i)
+        registers[i] = readU32(reinterpret_cast<const char *>(data) + 4 * i);
+    page->updateRegisters(registers);
+    // The page decides whether stepping goes on; the window only sends.
+    const VyASMDebugger::Mode mode = page->mode();
+    if (mode == VyASMDebugger::RunToMain || mode == VyASMDebugger::Next) {
+        debugCommand(4, next);
+        return;
+    }
+    next->send = true;
+    next->command = CmdRam;
+    next->argument = 0;
+}
+
+void VyASMWindow::handleRamReply(quint16 argument, const uchar *data, int length, NextRequest *next)
+{
+    if (operationState != DebugCommand && operationState != RamSync) {
+        restorePollInterval();
+        return;
+    }
+    VyASMDebugger *page = ui->vydbgPage;
+    auto end = [&]() {
+        next->done = true;
+        if (operationState == DebugCommand) {
+            finishDebugStop();
+            return;
+        }
+        // A RAM synchronisation ends like a stop, without the flags.
+        restorePollInterval();
+        operationState = Idle;
+        page->updateRam();
+    };
+    if (length == 0) {
+        end();
+        return;
+    }
+    page->setRam(argument, QByteArray(reinterpret_cast<const char *>(data), length));
+    const quint32 following = quint32(argument) + quint32(length);
+    if (following > 0xFFFF) {
+        // The next offset does not fit the argument: the read ends here
+        // rather than starting over at a wrapped offset.
+        end();
+        return;
+    }
+    next->send = true;
+    next->command = CmdRam;
+    next->argument = quint16(following);
+}

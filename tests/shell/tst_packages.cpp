@@ -15,6 +15,7 @@
 #include <quazipnewinfo.h>
 
 #include <QAction>
+#include <QMessageBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -207,7 +208,10 @@ private slots:
         QSettings().setValue("Directory", base);
         VyASMWindow other;
         answerFile(dialogs, package);
+        // The project names files the package left out, so it does not open.
+        dialogs.press(QMessageBox::Ok);
         child<QAction>(&other, "actionImport_Script")->trigger();
+        QCOMPARE(dialogs.records().last().title, QStringLiteral("Open Project"));
         QVERIFY2(logText(other).contains("Successfully imported project demo"), qPrintable(logText(other)));
         QVERIFY(logText(other).contains("Imported lib/util.zos from demo"));
         const QString target = base + "/demo";
@@ -425,8 +429,10 @@ private slots:
         QVERIFY(makeZip(package, {manifest(QStringLiteral("../up")), {"demo.zcpro", "{}"}}));
         answerFile(dialogs, package);
         answerFile(dialogs, base);
+        dialogs.press(QMessageBox::Ok); // "{}" is no project the window can open
         child<QAction>(&window, "actionImport_Script")->trigger();
-        QCOMPARE(dialogs.records().last().title, QStringLiteral("Import to"));
+        QCOMPARE(dialogs.records().value(dialogs.records().size() - 2).title, QStringLiteral("Import to"));
+        QCOMPARE(dialogs.records().last().title, QStringLiteral("Open Project"));
         QVERIFY(QFile::exists(base + "/demo.zcpro"));
         QVERIFY(logText(window).contains("Successfully imported project ../up"));
         QCOMPARE(dialogs.unexpectedCount(), 0);
