@@ -114,8 +114,11 @@ void machineControl(uint16_t argument)
     switch (argument) {
     case 0:
         asm_clear_timers();
+        // A fault of an earlier load (an empty store halted before the
+        // first upload) is over once an image loads: left set, it kept the
+        // machine from ever running again after "continue" (35/3).
         if (vm_load() == 0)
-            zorv_vm.flags |= VM_HALT;
+            zorv_vm.flags = (zorv_vm.flags & ~uint32_t(VM_SEGV | 0xFF)) | VM_HALT;
         else
             zorv_vm.flags |= VM_SEGV | VM_HALT;
         break;

@@ -360,6 +360,17 @@ TEST_F(EmulatorTest, EmptyImageLoadFaults)
     controlData(6, 3);
     controlData(35, 0);
     EXPECT_EQ(readU32(controlData(32, 0), 0) & 0x900, 0x900u);
+
+    // The IDE halts a fresh emulator before its first upload; once the image
+    // loads, that fault is over and "continue" runs the script.
+    upload(NetTestImage::counter());
+    controlData(35, 0);
+    EXPECT_EQ(readU32(controlData(32, 0), 0), 0x800u);
+    controlData(35, 3);
+    uint32_t count = 0;
+    for (int i = 0; i < 500 && count < 1000; ++i)
+        count = reg(1);
+    EXPECT_GE(count, 1000u);
 }
 
 TEST_F(EmulatorTest, MessagesReachTheScript)
