@@ -281,6 +281,10 @@ void VyASMWindow::setupConnections()
     }, Qt::DirectConnection);
     connect(ui->actionRemote, &QAction::triggered, this, &VyASMWindow::on_actionConnect_triggered);
     connect(ui->vydbgPage, &VyASMDebugger::debugsyms, ui->actionDebug_Next, &QAction::setEnabled);
+    // What the debugger page has to say (a damaged document, stepping that
+    // gave up) goes to the log like every other result.
+    connect(ui->vydbgPage, &VyASMDebugger::information, this, &VyASMWindow::logInfo);
+    connect(ui->vydbgPage, &VyASMDebugger::error, this, &VyASMWindow::logError);
     connect(ui->chatMsgEdit, SIGNAL(returnPressed()), this, SLOT(on_chatSendTool_clicked()));
 
     ZorvProjectWindow *project = ui->projectPage;

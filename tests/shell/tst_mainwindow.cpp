@@ -10,6 +10,7 @@
 #include "SettingsSandbox.h"
 #include "ShellResources.h"
 #include "SystemPackageUpdater.h"
+#include "VyASMDebugger.h"
 #include "VyASMWindow.h"
 
 #include <QAction>
@@ -349,6 +350,11 @@ void MainWindowTest::logLines()
     QVERIFY(log->isVisible());
     QVERIFY(log->toPlainText().endsWith(QStringLiteral("x < y")));
     QVERIFY(log->toHtml().contains(icons->color(QMaterialIcon::Error).name(), Qt::CaseInsensitive));
+
+    // The debugger page reports through the same log.
+    auto *debugger = child<VyASMDebugger>(&window, "vydbgPage");
+    emit debugger->error(QStringLiteral("stepping stopped"));
+    QVERIFY(log->toPlainText().endsWith(QStringLiteral("stepping stopped")));
 
     child<QAction>(&window, "actionClearLog")->trigger();
     QVERIFY(log->toPlainText().isEmpty());
