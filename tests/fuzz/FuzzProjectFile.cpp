@@ -1,0 +1,83 @@
+// Fuzz target: a project file (.zcpro) opened from a folder that holds a
+// few scripts, then everything the project window reads from it, saved
+// and opened again.
+
+#define ZORV_FUZZ_QT_JSON
+#include "QtFuzzSupport.h"
+#include "ZorvProject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QTemporaryDir *folder;
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    fuzz::require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::startQtApplication("fuzz_project_file");
+    // The files the seed projects name, so that a project can load at all.
+    folder = new QTemporaryDir();
+    fuzz::require(folder->isValid());
+    const QDir dir(folder->path());
+    fuzz::require(dir.mkpath(QStringLiteral("project/lib")));
+    writeFile(dir.filePath(QStringLiteral("project/main.zos")), "#include \"lib/util.zos\"\nmain() { }\n");
+    writeFile(dir.filePath(QStringLiteral("project/lib/util.zos")), "util() { return 1; }\n");
+    writeFile(dir.filePath(QStringLiteral("project/Board.zbsp")), "<bsp/>\n");
+    writeFile(dir.filePath(QStringLiteral("outside.zos")), "main() { }\n");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QDir dir(QDir(folder->path()).filePath(QStringLiteral("project")));
+    const QString path = dir.filePath(QStringLiteral("fuzz.zcpro"));
+    writeFile(path, fuzz::bytes(data, size));
+
+    ZorvProject project;
+    if (!project.load(path))
+        return 0;
+
+    // A loaded project never leads out of its folder.
+    const QStringList items = project.items();
+    fuzz::require(!items.isEmpty() && items.first() == project.mainPath());
+    // The file entries were found at load; the package, listed last, may
+    // be a system one or missing.
+    const int entries = items.size() - (project.bsp().isEmpty() ? 0 : 1);
+    for (int i = 0; i < items.size(); ++i) {
+        fuzz::require(project.isInsideProject(items.at(i)));
+        bool ok = false;
+        project.readItem(items.at(i), &ok);
+        fuzz::require(ok || i >= entries);
+    }
+    for (const QString &other : project.miscNames())
+        fuzz::require(project.isInsideProject(other));
+    project.absoluteFiles();
+    project.packageFiles();
+    project.fileCount();
+    project.defines();
+    project.defineList();
+    project.schematic();
+    project.name();
+    project.bsp();
+    project.debug();
+    for (const QString &item : items)
+        project.splitPath(project.absolutePath(item));
+
+    // Saved and opened again, it is the same project.
+    const QString copy = dir.filePath(QStringLiteral("saved.zcpro"));
+    fuzz::require(project.save(copy));
+    ZorvProject again;
+    fuzz::require(again.load(copy));
+    fuzz::require(again.items() == items && again.defineList() == project.defineList());
+    return 0;
+}
