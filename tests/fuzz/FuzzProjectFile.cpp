@@ -12,6 +12,7 @@
 
 namespace {
 
+// Removed when the fuzzer exits.
 QTemporaryDir *folder;
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::startQtApplication("fuzz_project_file");
     // The files the seed projects name, so that a project can load at all.
-    folder = new QTemporaryDir();
+    static QTemporaryDir scratch(fuzz::scratchFolderTemplate("fuzz_project_file"));
+    folder = &scratch;
     fuzz::require(folder->isValid());
     const QDir dir(folder->path());
     fuzz::require(dir.mkpath(QStringLiteral("project/lib")));

@@ -13,6 +13,7 @@
 
 namespace {
 
+// Removed when the fuzzer exits.
 QTemporaryDir *base;
 
 // Every path below `folder`, links included and not followed.
@@ -31,7 +32,8 @@ QStringList everything(const QString &folder)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::startQtApplication("fuzz_project_package");
-    base = new QTemporaryDir();
+    static QTemporaryDir scratch(fuzz::scratchFolderTemplate("fuzz_project_package"));
+    base = &scratch;
     fuzz::require(base->isValid());
     return 0;
 }

@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +23,15 @@ inline void startQtApplication(const char *name)
     static char *argv[] = {const_cast<char *>(name), nullptr};
     static QCoreApplication *application = new QCoreApplication(argc, argv);
     (void)application;
+}
+
+// Where a target that writes files keeps them: memory when the system has
+// a memory file system, since saved files are synced to disk.
+inline QString scratchFolderTemplate(const char *name)
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString folder = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("-XXXXXX");
 }
 
 inline QByteArray bytes(const uint8_t *data, size_t size)
