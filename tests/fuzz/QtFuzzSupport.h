@@ -1,5 +1,6 @@
-// Shared pieces of the fuzz targets that drive Qt classes: one application
-// object for the whole run, and the input as a QByteArray.
+// What the fuzz targets that drive Qt classes share: one application
+// object for the whole run, a scratch folder, the input as a QByteArray,
+// and the check that turns a broken promise into a crash.
 
 #ifndef QTFUZZSUPPORT_H
 #define QTFUZZSUPPORT_H
