@@ -32,7 +32,7 @@ kept=tests/fuzz/corpus
 jobs="${FUZZ_BUILD_JOBS:-4}"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZORV_FUZZ=ON >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZORV_FUZZ=ON -DZORV_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target zorv_fuzz_targets
 
 # Starting corpora: generated images and sessions, and the scripts of the

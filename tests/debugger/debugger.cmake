@@ -53,5 +53,7 @@ target_compile_definitions(debugger_gallery_test PRIVATE ${debugger_fixture_defi
 add_dependencies(debugger_gallery_test debugger_fixtures)
 
 # Not a test: the debugger page on the largest image, timed (bench/debugger/).
-add_executable(debugger_listing_bench ${CMAKE_SOURCE_DIR}/bench/debugger/ListingLoadBench.cpp)
-target_link_libraries(debugger_listing_bench PRIVATE zorv_debugger)
+if(ZORV_BENCHMARKS)
+  add_executable(debugger_listing_bench ${CMAKE_SOURCE_DIR}/bench/debugger/ListingLoadBench.cpp)
+  target_link_libraries(debugger_listing_bench PRIVATE zorv_debugger)
+endif()

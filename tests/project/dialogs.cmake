@@ -24,7 +24,7 @@ endif()
 
 # The package browser's speed on the largest built-in package; a benchmark,
 # not a test: ctest does not run it (bench/gui/README.md).
-if(TARGET zorv_project)
+if(TARGET zorv_project AND ZORV_BENCHMARKS)
   add_executable(bench_bsp_browser ${CMAKE_SOURCE_DIR}/bench/gui/bsp_browser_bench.cpp)
   target_link_libraries(bench_bsp_browser PRIVATE zorv_project)
   set_target_properties(bench_bsp_browser PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -24,7 +24,7 @@ if(TARGET zorv_project)
 endif()
 
 # The editor's benchmark (bench/editor): built with the tests, never run by ctest.
-if(TARGET zorv_project)
+if(TARGET zorv_project AND ZORV_BENCHMARKS)
   add_executable(editor_bench ${CMAKE_SOURCE_DIR}/bench/editor/editor_bench.cpp
                  ${CMAKE_CURRENT_SOURCE_DIR}/data/editor/editor_test.qrc)
   set_target_properties(editor_bench PROPERTIES AUTOMOC ON AUTORCC ON
