@@ -403,14 +403,11 @@ void QCodeEditor::replaceSelectionKeepingIt(const QString &text)
     setTextCursor(cursor);
 }
 
-qreal QCodeEditor::averageCharWidth() const
-{
-    return qMax<qreal>(1.0, QFontMetricsF(font()).averageCharWidth());
-}
-
 int QCodeEditor::indentationColumns(const QString &line) const
 {
-    const int tabColumns = int(tabStopDistance() / averageCharWidth());
+    // A tab stands for the tab width in characters; measuring it in pixels
+    // against the font's average width rounded differently by font.
+    const int tabColumns = qMax(1, int(m_tabReplaceText.size()));
     int columns = 0;
     for (const QChar ch : line) {
         if (ch == QLatin1Char(' '))
@@ -472,7 +469,7 @@ void QCodeEditor::keyPressEvent(QKeyEvent *event)
     }
 
     const int columns = indentationColumns(textCursor().block().text());
-    const int tabs = int(columns * averageCharWidth() / qMax<qreal>(1.0, tabStopDistance()));
+    const int tabs = columns / qMax(1, int(m_tabReplaceText.size()));
 
     // Enter between a pair of braces opens an indented line between them.
     if (m_autoIndentation && isReturn(event)) {

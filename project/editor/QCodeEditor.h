@@ -86,7 +86,6 @@ private:
     QString unindentSelection(const QString &text) const;
     void replaceSelectionKeepingIt(const QString &text);
     int indentationColumns(const QString &line) const;
-    qreal averageCharWidth() const;
     void handleCompletion(QKeyEvent *event);
     void applyStyleColours();
     void updateLineNumberAreaGeometry();
