@@ -132,13 +132,14 @@ void DeviceHandlersTest::informationQuery()
     QCOMPARE(int(next.argument), 0);
     QVERIFY(p.statusText().endsWith(QStringLiteral("Battery: 100%")));
 
-    const QByteArray pins("PA0/IO1;PA1/IO2;PB3-5/AN0;X/Y/Z;PC7/LED\0garbage after the zero", 64);
-    // Chunks of 39, 25 bytes, then the end.
+    static const char pinText[] = "PA0/IO1;PA1/IO2;PB3-5/AN0;X/Y/Z;PC7/LED\0garbage after the zero";
+    const QByteArray pins(pinText, int(sizeof(pinText)) - 1); // 62 bytes, the zero inside
+    // Chunks of 39, 23 bytes, then the end.
     next = p.aux(0, pins.left(39));
     QCOMPARE(int(next.argument), 39);
     next = p.aux(39, pins.mid(39));
-    QCOMPARE(int(next.argument), 64);
-    next = p.aux(64, QByteArray());
+    QCOMPARE(int(next.argument), 62);
+    next = p.aux(62, QByteArray());
     QCOMPARE(int(next.command), 1);
     QCOMPARE(int(next.argument), 1);
     QCOMPARE(p.gpioMap().value(QStringLiteral("IO2")), QStringLiteral("PA1"));
