@@ -6,6 +6,8 @@
 #include "Machine.h"
 #include "MachineStep.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using zorv::isa::readU32;
@@ -84,6 +86,8 @@ struct DecodedOp {
     uint32_t eip;              // offset of the (first) instruction
     uint32_t next;             // offset after the (last) instruction
     uint32_t left;             // instructions from here to the end of the straight run
+    uint32_t need;             // frame slots this record reads or writes (highest slot + 1)
+    uint32_t runNeed;          // the same from here to the end of the straight run
     uint32_t x[8];             // operands, decoded (fused forms: see fuse())
     uint16_t kind;
     uint16_t count;            // instructions this record stands for
@@ -236,6 +240,9 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
         fused.count = uint16_t(n);
         fused.next = plain[i + n - 1].next;
         fused.target = fused.other = nullptr;
+        fused.need = 0;
+        for (size_t j = 0; j < n; ++j)
+            fused.need = std::max(fused.need, plain[i + j].need);
         return n;
     };
     const DecodedOp &first = plain[i];
@@ -442,6 +449,23 @@ DecodedOp DecodedCode::decodeOne(const uint8_t *image, uint32_t size, uint32_t e
     default:
         break; // built-ins, machine instructions, tables: plain steps
     }
+    // Within a straight run the frame base stays put (see ENTER): an
+    // instruction that writes EBP takes the plain step.
+    switch (op.kind) {
+    case K_ADD: case K_SUB: case K_MUL: case K_DIV: case K_SHL: case K_SHR: case K_BOR: case K_AND:
+    case K_FLIP: case K_REM: case K_ADDV: case K_SUBV: case K_MULV: case K_DIVV: case K_SHLV: case K_SHRV:
+    case K_BORV: case K_ANDV: case K_XORV: case K_MODV: case K_CPY: case K_STO: case K_SAD: case K_STOS:
+    case K_RRUI: case K_RRUR:
+        if (op.x[0] == VM_EBP)
+            op.kind = K_PLAIN;
+        break;
+    default:
+        break;
+    }
+    if (op.kind == K_STOS || op.kind == K_SAD)
+        op.need = op.x[1] + 1;
+    else if (op.kind == K_SSVI || op.kind == K_SSVR)
+        op.need = op.x[0] + 1;
     if (op.kind == K_CALL)
         op.targetEip = op.x[0] & 0xFFFF;
     else if (op.kind == K_GOTO || op.kind == K_JMP)
@@ -533,17 +557,21 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
             op.count = 2;
         }
     }
-    // Straight-run lengths, from the end back.
-    uint32_t left = 0;
+    // Straight-run lengths and frame needs, from the end back.
+    uint32_t left = 0, need = 0;
     for (size_t i = m_ops.size(); i-- > 0;) {
         DecodedOp &op = m_ops[i];
-        if (op.kind == K_END)
-            left = 0;
-        else if (endsRun(op.kind))
+        if (op.kind == K_END) {
+            left = need = 0;
+        } else if (endsRun(op.kind)) {
             left = op.count;
-        else
+            need = op.need;
+        } else {
             left += op.count;
+            need = std::max(need, op.need);
+        }
         op.left = left;
+        op.runNeed = need;
     }
     for (DecodedOp &op : m_ops) {
         op.handler = labels[op.kind];
@@ -597,6 +625,9 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
         code.build(generation, vm, image, size, labels);
 
     uint32_t *const r = vm.regs;
+    uint8_t *const stackTop = vm.window + VM_WINDOW_BYTES - 4; // slot 0
+    uint8_t *frame = stackTop;                                 // slot EBP
+    uint32_t frameRoom = 0;                                    // slots from EBP to the stack's end
     uint32_t budget = maxSteps;
     uint32_t eip = r[VM_EIP];
     const DecodedOp *op = nullptr;
@@ -608,21 +639,43 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
         goto *op->handler;   \
     } while (0)
 // Starts a straight run at record T (or a plain step at E when T is none):
-// the whole run is counted on entry when the budget holds it.
-#define ENTER(T, E)                   \
-    do {                              \
-        const DecodedOp *t_ = (T);    \
-        if (!t_) {                    \
-            eip = (E);                \
-            goto plain;               \
-        }                             \
-        if (budget < t_->left) {      \
-            eip = t_->eip;            \
-            goto plain;               \
-        }                             \
-        budget -= t_->left;           \
-        op = t_;                      \
-        goto *op->handler;            \
+// the whole run is counted on entry when the budget holds it, and its frame
+// slots are checked once (no record of a run writes EBP), or it runs in
+// plain steps, which fault where they must.
+#define ENTER(T, E)                                                       \
+    do {                                                                  \
+        const DecodedOp *t_ = (T);                                        \
+        if (!t_) {                                                        \
+            eip = (E);                                                    \
+            goto plain;                                                   \
+        }                                                                 \
+        const uint32_t ebp_ = std::min(r[VM_EBP], VM_STACK_WORDS);        \
+        if (budget < t_->left || t_->runNeed > VM_STACK_WORDS - ebp_) {   \
+            eip = t_->eip;                                                \
+            goto plain;                                                   \
+        }                                                                 \
+        budget -= t_->left;                                               \
+        frameRoom = VM_STACK_WORDS - ebp_;                                \
+        frame = stackTop - 4 * size_t(ebp_);                              \
+        op = t_;                                                          \
+        goto *op->handler;                                                \
+    } while (0)
+// ENTER for a jump inside a run's code: EBP is the one the frame was set
+// for, so only the target run's slots are checked.
+#define JUMP(T, E)                                                        \
+    do {                                                                  \
+        const DecodedOp *t_ = (T);                                        \
+        if (!t_) {                                                        \
+            eip = (E);                                                    \
+            goto plain;                                                   \
+        }                                                                 \
+        if (budget < t_->left || t_->runNeed > frameRoom) {               \
+            eip = t_->eip;                                                \
+            goto plain;                                                   \
+        }                                                                 \
+        budget -= t_->left;                                               \
+        op = t_;                                                          \
+        goto *op->handler;                                                \
     } while (0)
 // The record cannot run fast here (it would fault, or it needs the full
 // machine): give back the run's count from here and take the plain step.
@@ -632,10 +685,8 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
         eip = op->eip;        \
         goto plain;           \
     } while (0)
-#define SLOT(k, s)                                                 \
-    const uint64_t s = uint64_t(r[VM_EBP]) + (k);                  \
-    if (__builtin_expect(s >= VM_STACK_WORDS, 0))                  \
-        FALLBACK();
+// Frame slot k of the running record (in range: checked on entry).
+#define SLOT(k, s) uint8_t *const s = frame - 4 * size_t(k);
 
 dispatch:
     ENTER(code.at(eip), eip);
@@ -752,12 +803,12 @@ op_NOP:
     NEXT();
 
 op_GOTO:
-    ENTER(op->target, op->targetEip);
+    JUMP(op->target, op->targetEip);
 
 op_JMP:
     if (r[VM_EAX] != 0)
-        ENTER(op->target, op->targetEip);
-    ENTER(op->other, op->otherEip);
+        JUMP(op->target, op->targetEip);
+    JUMP(op->other, op->otherEip);
 
 op_CALL: {
     const uint32_t esp = r[VM_ESP], n = op->x[1];
@@ -814,25 +865,23 @@ op_SRW: {
 op_SSVI: {
     SLOT(op->x[0], s)
     const uint32_t value = op->x[1];
-    writeU32(slotAddress(vm, uint32_t(s)), value);
+    writeU32(s, value);
     r[VM_EAX] = value;
     NEXT();
 }
 op_SSVR: {
     SLOT(op->x[0], s)
     const uint32_t value = r[op->x[1]];
-    writeU32(slotAddress(vm, uint32_t(s)), value);
+    writeU32(s, value);
     r[VM_EAX] = value;
     NEXT();
 }
-op_SAD: {
-    SLOT(op->x[1], s)
-    r[op->x[0]] = zorv::isa::stackSlotAddress(uint32_t(s));
+op_SAD:
+    r[op->x[0]] = zorv::isa::stackSlotAddress(r[VM_EBP] + op->x[1]);
     NEXT();
-}
 op_STOS: {
     SLOT(op->x[1], s)
-    r[op->x[0]] = readU32(slotAddress(vm, uint32_t(s)));
+    r[op->x[0]] = readU32(s);
     NEXT();
 }
 op_RRUI:
@@ -871,7 +920,7 @@ op_RWUP: {
 
 // ---- fused sequences ----
 
-#define SLOT_AT(s) slotAddress(vm, uint32_t(s))
+#define SLOT_AT(s) (s)
 #define HEAD_K r[op->x[2]] = op->x[3];
 #define HEAD_SK                             \
     SLOT(op->x[1], s1)                      \
@@ -907,8 +956,8 @@ op_RWUP: {
         const uint32_t result = (EXPR);                     \
         r[VM_EAX] = result;                                 \
         if (result != 0)                                    \
-            ENTER(op->target, op->targetEip);               \
-        ENTER(op->other, op->otherEip);                     \
+            JUMP(op->target, op->targetEip);                \
+        JUMP(op->other, op->otherEip);                      \
     }                                                       \
     op_##head##NJ_##name : {                                \
         HEAD_##head                                         \
@@ -916,8 +965,8 @@ op_RWUP: {
         const uint32_t result = (EXPR);                     \
         r[VM_EAX] = result == 0;                            \
         if (result == 0)                                    \
-            ENTER(op->target, op->targetEip);               \
-        ENTER(op->other, op->otherEip);                     \
+            JUMP(op->target, op->targetEip);                \
+        JUMP(op->other, op->otherEip);                      \
     }                                                       \
     op_##head##S_##name : {                                 \
         SLOT(op->x[6], s3)                                  \
@@ -936,7 +985,7 @@ op_RWUP: {
         OPERANDS(DIVIDES)                                   \
         const uint32_t result = (EXPR);                     \
         r[VM_EAX] = result;                                 \
-        writeU32(SLOT_AT(esp), result);                     \
+        writeU32(slotAddress(vm, esp), result);                     \
         r[VM_ESP] = esp + 1;                                \
         NEXT();                                             \
     }
@@ -984,22 +1033,22 @@ op_RWUP: {
 #undef HEAD_LL
 #undef HEAD_CL
 
+// (The last writes of the six steps, in their order: EAX the new value,
+// then b and a the old one.)
 #define INCREMENT                                       \
     SLOT(op->x[1], s)                                   \
-    const uint32_t a = op->x[0], b = op->x[2], step = op->x[3]; \
-    r[a] = readU32(SLOT_AT(s));                         \
-    r[b] = r[a] + step;                                 \
-    writeU32(SLOT_AT(s), r[b]);                         \
-    r[VM_EAX] = r[b];                                   \
-    r[b] -= step;                                       \
-    r[a] = r[b];
+    const uint32_t old = readU32(SLOT_AT(s)), value = old + op->x[3]; \
+    writeU32(SLOT_AT(s), value);                        \
+    r[VM_EAX] = value;                                  \
+    r[op->x[2]] = old;                                  \
+    r[op->x[0]] = old;
 op_INC: {
     INCREMENT
     NEXT();
 }
 op_INC_GOTO: {
     INCREMENT
-    ENTER(op->target, op->targetEip);
+    JUMP(op->target, op->targetEip);
 }
 #undef INCREMENT
 op_MOVE: {
@@ -1015,8 +1064,8 @@ op_PUSH_RI: {
     const uint32_t esp = r[VM_ESP];
     if (__builtin_expect(esp >= VM_STACK_WORDS - 2, 0))
         FALLBACK();
-    writeU32(SLOT_AT(esp), r[op->x[0]]);
-    writeU32(SLOT_AT(esp + 1), op->x[1]);
+    writeU32(slotAddress(vm, esp), r[op->x[0]]);
+    writeU32(slotAddress(vm, esp + 1), op->x[1]);
     r[VM_ESP] = esp + 2;
     NEXT();
 }
@@ -1026,7 +1075,7 @@ op_LOAD_PUSH: {
     if (__builtin_expect(esp >= VM_STACK_WORDS - 1, 0))
         FALLBACK();
     r[op->x[0]] = readU32(SLOT_AT(s));
-    writeU32(SLOT_AT(esp), r[op->x[2]]);
+    writeU32(slotAddress(vm, esp), r[op->x[2]]);
     r[VM_ESP] = esp + 1;
     NEXT();
 }
@@ -1034,6 +1083,7 @@ op_LOAD_PUSH: {
 
 #undef NEXT
 #undef ENTER
+#undef JUMP
 #undef FALLBACK
 #undef SLOT
 }

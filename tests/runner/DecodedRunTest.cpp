@@ -278,6 +278,21 @@ const ImageCase imageCases[] = {
              t.op(isa::STO, {isa::EBP, 120}).op(isa::STOS, {isa::EAX, 3}).op(isa::SSVI, {9, 1});
          });
      }},
+    {"frame_slot_outside_the_stack_after_a_jump",
+     [] {
+         // EBP near the stack's end: the loop's own slot still fits, the
+         // jump's target reads past the end.
+         TestImage t;
+         t.op(isa::STO, {isa::EBP, 125});
+         const uint32_t top = t.here();
+         t.op(isa::STOS, {isa::EAX, 1}).op(isa::ADDV, {isa::EAX, 1}).op(isa::SSVR, {1, isa::EAX});
+         t.op(isa::STO, {isa::EBX, 4}).op(isa::LESS, {isa::EAX, isa::EBX});
+         const uint32_t jump = t.here();
+         t.op(isa::JMP, {top, 0});
+         t.patch32(jump + 5, t.here());
+         t.op(isa::STOS, {isa::EDX, 5}).op(isa::HALT);
+         return t;
+     }},
     {"calls_returns_and_a_bad_return_address",
      [] {
          TestImage t;
