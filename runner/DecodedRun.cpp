@@ -152,6 +152,23 @@ bool isRamWord(uint32_t address)
     return address >= VM_RAM_BASE && address <= VM_RAM_LAST_WORD;
 }
 
+// The record index as the run loop reads it: plain pointers the loop keeps
+// in registers. The records do not change during a batch: the image (like
+// the `image` pointer a batch is given) changes only between batches.
+struct RecordIndex {
+    const int32_t *index;
+    const DecodedOp *ops;
+    uint32_t size;
+
+    const DecodedOp *at(uint32_t eip) const
+    {
+        if (eip >= size)
+            return nullptr;
+        const int32_t i = index[eip];
+        return i < 0 ? nullptr : ops + i;
+    }
+};
+
 class DecodedCode
 {
 public:
@@ -173,6 +190,8 @@ public:
     }
 
     void reset() { *this = DecodedCode(); }
+
+    RecordIndex records() const { return {m_index.data(), m_ops.data(), uint32_t(m_index.size())}; }
 
 private:
     DecodedOp decodeOne(const uint8_t *image, uint32_t size, uint32_t eip) const;
@@ -623,6 +642,7 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
     const uint32_t generation = image_generation();
     if (!code.current(generation, vm, labels))
         code.build(generation, vm, image, size, labels);
+    const RecordIndex records = code.records();
 
     uint32_t *const r = vm.regs;
     uint8_t *const stackTop = vm.window + VM_WINDOW_BYTES - 4; // slot 0
@@ -689,7 +709,7 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
 #define SLOT(k, s) uint8_t *const s = frame - 4 * size_t(k);
 
 dispatch:
-    ENTER(code.at(eip), eip);
+    ENTER(records.at(eip), eip);
 
 plain:
     // One plain step at eip, counted here.
@@ -836,7 +856,7 @@ op_RET: {
         FALLBACK(); // an interrupt's return restores more
     r[VM_ESP] = ebp;
     r[VM_EBP] = readU32(slotAddress(vm, ebp));
-    ENTER(code.at(returnAddress), returnAddress);
+    ENTER(records.at(returnAddress), returnAddress);
 }
 
 op_SPVI: {
