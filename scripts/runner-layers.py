@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Lists which velmora-zdb module includes which, and checks that they depend
+one way: every #include "..." of another runner module must name a module of
+the same layer or of a layer below.
+
+A module is a header and its sources by base name (Machine.h, Machine.cpp);
+the files that implement a header under another name are listed with it in
+IMPLEMENTS. Usage: scripts/runner-layers.py [--graph] [source root]
+Exit status 1 when an include points upward or modules of the image store,
+the machine and the hardware include each other in a circle.
+"""
+
+import os
+import re
+import sys
+
+# Lowest first. A module may include modules of its own layer and below.
+LAYERS = [
+    ("base", [
+        "Log", "NullStream", "ConsoleEvents", "InstructionSet", "Opcodes", "TextNumbers",
+        "CommandLineOption", "CommandLineParser",
+        # the disassembly library (zorv_disasm)
+        "Disassembler", "DocumentWriter", "ImageCursor", "ImageExtensions", "ImageLayout",
+        "InstructionDecoder", "JsonDocumentWriter", "MachineDump", "MarkupEscape",
+        "TextDocumentWriter", "XmlDocumentWriter",
+    ]),
+    ("image store", ["ImageStore"]),
+    ("machine", [
+        "MachineState", "Machine", "MachineStep", "MachineHooks", "DecodedRun", "FaultReport",
+    ]),
+    ("peripherals, timers, trace", [
+        "Hal", "HalInternal", "HalTrace", "Builtins", "HalBoard",
+    ]),
+    ("console and servers", [
+        "Console", "ConsoleCommands", "ConsoleInput", "DisassemblerMode", "VmDumps", "RunModes",
+        "ServingModes", "DebugServer", "EmulatorProtocol", "RunSlice", "NetLog", "Slip", "TcpServer",
+        "main",
+    ]),
+]
+
+# Sources that implement a header of another name.
+IMPLEMENTS = {
+    "ImageLoader": "Machine",
+    "MachineImage": "Machine",
+    "HalPeripherals": "Hal",
+    "HalRing": "Hal",
+    "HalTimers": "Hal",
+    "ConsoleMode": "RunModes",
+    "ProgramEntry": "RunModes",
+}
+
+FOLDERS = ["runner", "runner/net", "runner/isa"]
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def module_of(file_name):
+    base = os.path.splitext(os.path.basename(file_name))[0]
+    return IMPLEMENTS.get(base, base)
+
+
+def read_graph(root):
+    graph = {}
+    for folder in FOLDERS:
+        path = os.path.join(root, folder)
+        for name in sorted(os.listdir(path)):
+            if not name.endswith((".h", ".cpp", ".def")):
+                continue
+            module = module_of(name)
+            with open(os.path.join(path, name), encoding="utf-8") as source:
+                text = source.read()
+            targets = graph.setdefault(module, set())
+            for included in INCLUDE.findall(text):
+                other = module_of(included)
+                if other != module:
+                    targets.add(other)
+    return graph
+
+
+def layer_index():
+    index = {}
+    for number, (_, modules) in enumerate(LAYERS):
+        for module in modules:
+            index[module] = number
+    return index
+
+
+def circles(graph):
+    """The groups of modules that include each other in a circle (Tarjan)."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+
+    def visit(module):
+        index[module] = low[module] = len(index)
+        stack.append(module)
+        on_stack.add(module)
+        for other in sorted(graph.get(module, ())):
+            if other not in index:
+                visit(other)
+                low[module] = min(low[module], low[other])
+            elif other in on_stack:
+                low[module] = min(low[module], index[other])
+        if low[module] == index[module]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == module:
+                    break
+            if len(group) > 1:
+                found.append(sorted(group))
+
+    for module in sorted(graph):
+        if module not in index:
+            visit(module)
+    return found
+
+
+def main(argv):
+    show_graph = "--graph" in argv
+    rest = [a for a in argv[1:] if a != "--graph"]
+    root = rest[0] if rest else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    graph = read_graph(root)
+    index = layer_index()
+    problems = []
+    for module in sorted(graph):
+        if module not in index:
+            problems.append("%s: not in any layer" % module)
+    if show_graph:
+        for number, (title, modules) in enumerate(LAYERS):
+            print("%s:" % title)
+            for module in modules:
+                if module in graph:
+                    print("  %-18s -> %s" % (module, " ".join(sorted(graph[module])) or "-"))
+    for module in sorted(graph):
+        for other in sorted(graph[module]):
+            if module in index and other in index and index[other] > index[module]:
+                problems.append("%s (%s) includes %s (%s)" % (
+                    module, LAYERS[index[module]][0], other, LAYERS[index[other]][0]))
+    # The layers of the run (image store, machine, hardware) must not circle
+    # at all; circles inside the disassembly library or inside the console
+    # and servers are listed, not failed.
+    last = len(LAYERS) - 1
+    for group in circles(graph):
+        layers = {index.get(module, last) for module in group}
+        if layers <= {0} or layers <= {last}:
+            print("note: circle within %s: %s" % (LAYERS[layers.pop()][0], " ".join(group)))
+        else:
+            problems.append("circle: " + " ".join(group))
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
