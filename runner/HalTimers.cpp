@@ -5,6 +5,7 @@
 #include "HalInternal.h"
 #include "HalTrace.h"
 #include "Machine.h"
+#include "MachineHooks.h"
 
 #include <algorithm>
 #include <ctime>
@@ -27,12 +28,10 @@ std::vector<ScriptTimer> &timers()
 
 void syncCount()
 {
-    hal_timers_queued = uint32_t(timers().size());
+    vm_timers_queued = uint32_t(timers().size());
 }
 
 } // namespace
-
-uint32_t hal_timers_queued = 0;
 
 uint64_t hal_now_ms()
 {

@@ -26,7 +26,7 @@ LAYERS = [
     ]),
     ("image store", ["ImageStore"]),
     ("machine", [
-        "MachineState", "Machine", "MachineStep", "MachineHooks", "DecodedRun", "FaultReport",
+        "MachineState", "Machine", "FaultReport",
     ]),
     ("peripherals, timers, trace", [
         "Hal", "HalInternal", "HalTrace", "Builtins", "HalBoard",
@@ -38,10 +38,16 @@ LAYERS = [
     ]),
 ]
 
-# Sources that implement a header of another name.
+# Files that are parts of a module of another name. The machine is one module
+# of several files: its hooks and the plain step are its own headers, and its
+# decoded run falls back to the plain step for anything unusual, so the two
+# run loops call each other.
 IMPLEMENTS = {
     "ImageLoader": "Machine",
     "MachineImage": "Machine",
+    "MachineHooks": "Machine",
+    "MachineStep": "Machine",
+    "DecodedRun": "Machine",
     "HalPeripherals": "Hal",
     "HalRing": "Hal",
     "HalTimers": "Hal",
