@@ -69,6 +69,11 @@ uint32_t zorv_hal_delay(uint32_t ms);
 uint32_t zorv_hal_sleep(uint32_t ms);
 uint32_t zorv_hal_start_timer(uint32_t ms, uint32_t routine);
 uint32_t zorv_hal_stop_timer(uint32_t routine);
+
+// Suspends the process for ms milliseconds; returns early when a console
+// event (Ctrl+C, Ctrl+Break, close) is pending so a script cannot block its
+// own interruption.
+void sleep_ms(uint32_t ms);
 void hal_timer_check();
 void asm_clear_timers();
 uint32_t hal_timer_count();

@@ -1,6 +1,6 @@
 // Clock, delay, sleep and the script timer queue of the hardware layer.
 
-#include "FaultReport.h"
+#include "ConsoleEvents.h"
 #include "Hal.h"
 #include "HalInternal.h"
 #include "HalTrace.h"
@@ -8,6 +8,7 @@
 #include "MachineHooks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
@@ -43,6 +44,18 @@ uint64_t hal_now_ms()
 void hal_set_wake_up(uint64_t ms)
 {
     g_wakeUp = ms;
+}
+
+void sleep_ms(uint32_t ms)
+{
+    // Sleep in slices so that a console event ends the wait.
+    while (ms > 0 && !console_pending()) {
+        const uint32_t slice = ms < 50 ? ms : 50;
+        timespec request{time_t(slice / 1000), long(slice % 1000) * 1000000L};
+        while (nanosleep(&request, &request) != 0 && errno == EINTR && !console_pending()) {
+        }
+        ms -= slice;
+    }
 }
 
 uint32_t zorv_hal_delay(uint32_t ms)
