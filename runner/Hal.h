@@ -69,15 +69,14 @@ uint32_t zorv_hal_delay(uint32_t ms);
 uint32_t zorv_hal_sleep(uint32_t ms);
 uint32_t zorv_hal_start_timer(uint32_t ms, uint32_t routine);
 uint32_t zorv_hal_stop_timer(uint32_t routine);
+void hal_timer_check();
+void asm_clear_timers();
+uint32_t hal_timer_count(); // also kept in the machine's vm_timers_queued for its run loops
 
 // Suspends the process for ms milliseconds; returns early when a console
 // event (Ctrl+C, Ctrl+Break, close) is pending so a script cannot block its
 // own interruption.
 void sleep_ms(uint32_t ms);
-void hal_timer_check();
-void asm_clear_timers();
-uint32_t hal_timer_count();
-// (The count of queued timers for the run loops is vm_timers_queued.)
 
 // Incoming message (length limited by the caller to 58).
 void hal_msg_store(uint32_t address, uint32_t port, const uint8_t *data, uint32_t length);

@@ -51,12 +51,20 @@ bool detachedPeripheralArea(uint32_t, VmArea &)
 
 void noNote() {}
 
-constexpr VmHooks DetachedHooks = {
-    {detachedSystemCall, detachedSystemCall, detachedSystemCall, detachedSystemCall, detachedSystemCall,
-     detachedSystemCall, detachedSystemCall, detachedSystemCall, detachedSystemCall, detachedSystemCall,
-     detachedSystemCall, detachedSystemCall},
-    detachedPeripheralGet, detachedPeripheralSet, detachedPeripheralArea, noNote, noNote,
-};
+constexpr VmHooks detachedHooks()
+{
+    VmHooks hooks{};
+    for (auto &call : hooks.systemCalls)
+        call = detachedSystemCall;
+    hooks.peripheralGet = detachedPeripheralGet;
+    hooks.peripheralSet = detachedPeripheralSet;
+    hooks.peripheralArea = detachedPeripheralArea;
+    hooks.loaded = noNote;
+    hooks.segvEntered = noNote;
+    return hooks;
+}
+
+constexpr VmHooks DetachedHooks = detachedHooks();
 
 VmHooks g_hooks = DetachedHooks;
 
