@@ -5,13 +5,19 @@ the same layer or of a layer below.
 
 A module is a header and its sources by base name (Machine.h, Machine.cpp);
 the files that implement a header under another name are listed with it in
-IMPLEMENTS. Usage: scripts/runner-layers.py [--graph] [source root]
-Exit status 1 when an include points upward or modules of the image store,
-the machine and the hardware include each other in a circle.
+IMPLEMENTS. With --objects BUILD, the object files of the runner under the
+build folder BUILD are checked the same way by the symbols they take from
+each other (nm), which also catches a declaration written without its header.
+
+Usage: scripts/runner-layers.py [--graph] [--objects BUILD] [source root]
+Exit status 1 when an include or a symbol reference points upward, or when
+modules of the image store, the machine and the hardware include each other
+in a circle.
 """
 
 import os
 import re
+import subprocess
 import sys
 
 # Lowest first. A module may include modules of its own layer and below.
@@ -82,6 +88,27 @@ def read_graph(root):
     return graph
 
 
+def read_object_graph(build):
+    """Module -> modules whose symbols its object files use."""
+    objects = []
+    for folder, _, names in os.walk(os.path.join(build, "runner")):
+        objects += [os.path.join(folder, n) for n in names if n.endswith(".cpp.o")]
+    defined, used = {}, {}
+    for path in sorted(objects):
+        module = module_of(os.path.basename(path)[:-len(".cpp.o")])
+        listing = subprocess.run(["nm", "-g", path], capture_output=True, text=True, check=True).stdout
+        for line in listing.splitlines():
+            fields = line.split()
+            if len(fields) == 2 and fields[0] == "U":
+                used.setdefault(module, set()).add(fields[1])
+            elif len(fields) == 3 and fields[1] in "TDBRV":
+                defined.setdefault(fields[2], module)
+    graph = {}
+    for module, symbols in used.items():
+        graph[module] = {defined[s] for s in symbols if s in defined and defined[s] != module}
+    return graph
+
+
 def layer_index():
     index = {}
     for number, (_, modules) in enumerate(LAYERS):
@@ -124,6 +151,11 @@ def circles(graph):
 def main(argv):
     show_graph = "--graph" in argv
     rest = [a for a in argv[1:] if a != "--graph"]
+    build = None
+    if "--objects" in rest:
+        at = rest.index("--objects")
+        build = rest[at + 1]
+        del rest[at:at + 2]
     root = rest[0] if rest else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     graph = read_graph(root)
     index = layer_index()
@@ -152,6 +184,15 @@ def main(argv):
             print("note: circle within %s: %s" % (LAYERS[layers.pop()][0], " ".join(group)))
         else:
             problems.append("circle: " + " ".join(group))
+    if build:
+        linked = read_object_graph(build)
+        for module in sorted(linked):
+            for other in sorted(linked[module]):
+                if module in index and other in index and index[other] > index[module]:
+                    problems.append("%s (%s) uses symbols of %s (%s)" % (
+                        module, LAYERS[index[module]][0], other, LAYERS[index[other]][0]))
+        for group in circles(linked):
+            print("note: symbols used in a circle: " + " ".join(group))
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0
