@@ -2,7 +2,6 @@
 
 #include "FaultReport.h"
 #include "Hal.h"
-#include "ImageStore.h"
 #include "Log.h"
 #include "InstructionSet.h"
 #include "Machine.h"

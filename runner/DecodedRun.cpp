@@ -1,9 +1,9 @@
 #include "DecodedRun.h"
 
-#include "Hal.h"
 #include "ImageStore.h"
 #include "InstructionSet.h"
 #include "Machine.h"
+#include "MachineHooks.h"
 #include "MachineStep.h"
 
 #include <algorithm>
@@ -636,7 +636,7 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
     };
     VmState &vm = zorv_vm;
     constexpr uint32_t StopFlags = VM_HALT | VM_SEGV | VM_SUSP;
-    if (maxSteps == 0 || (vm.flags & StopFlags) || hal_timers_queued != 0)
+    if (maxSteps == 0 || (vm.flags & StopFlags) || vm_timers_queued != 0)
         return 0;
     DecodedCode &code = decoded();
     const uint32_t generation = image_generation();
@@ -718,7 +718,7 @@ plain:
         return maxSteps;
     --budget;
     vm_step_in(image, size);
-    if ((vm.flags & StopFlags) || hal_timers_queued != 0)
+    if ((vm.flags & StopFlags) || vm_timers_queued != 0)
         return maxSteps - budget;
     eip = r[VM_EIP];
     goto dispatch;
@@ -727,7 +727,7 @@ op_PLAIN:
     // Counted with its run; the run ends here.
     r[VM_EIP] = op->eip;
     vm_step_in(image, size);
-    if ((vm.flags & StopFlags) || hal_timers_queued != 0)
+    if ((vm.flags & StopFlags) || vm_timers_queued != 0)
         return maxSteps - budget;
     eip = r[VM_EIP];
     goto dispatch;

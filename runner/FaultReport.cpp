@@ -1,12 +1,9 @@
 #include "FaultReport.h"
 
-#include "ConsoleEvents.h"
 #include "Log.h"
 #include "MachineState.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <iostream>
 
 namespace {
@@ -50,16 +47,4 @@ void script_output(const uint8_t *text, uint32_t length)
 {
     if (g_runMode != RUN_MODE_LOCAL && g_sink)
         g_sink(text, length);
-}
-
-void sleep_ms(uint32_t ms)
-{
-    // Sleep in slices so that a console event ends the wait.
-    while (ms > 0 && !console_pending()) {
-        const uint32_t slice = ms < 50 ? ms : 50;
-        timespec request{time_t(slice / 1000), long(slice % 1000) * 1000000L};
-        while (nanosleep(&request, &request) != 0 && errno == EINTR && !console_pending()) {
-        }
-        ms -= slice;
-    }
 }

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // Process-wide pieces shared by the machine, the hardware layer and the
-// serving modes: run mode, device configuration record, the fault routine,
-// the script's host output and the process sleep.
+// serving modes: run mode, device configuration record, the fault routine and
+// the script's host output. Nothing here calls a layer above the machine: the
+// serving loops install the output sink.
 
 enum RunMode : int {
     RUN_MODE_LOCAL = 0,     // console and disassembler
@@ -32,8 +33,3 @@ void vm_fault_report();
 using ScriptOutputSink = void (*)(const uint8_t *text, uint32_t length);
 void script_output_set_sink(ScriptOutputSink sink);
 void script_output(const uint8_t *text, uint32_t length);
-
-// Suspends the process for ms milliseconds; returns early when a console
-// event (Ctrl+C, Ctrl+Break, close) is pending so a script cannot block its
-// own interruption.
-void sleep_ms(uint32_t ms);

@@ -39,8 +39,14 @@ struct HalMessage {
     uint8_t data[HAL_MSG_BYTES];
 };
 
-// All hardware state back to its process-start values.
+// All hardware state back to its process-start values, and the hardware
+// attached to the machine (zorv_hal_attach).
 void zorv_hal_reset();
+
+// Installs the machine's hooks (MachineHooks.h): the built-in functions, the
+// peripheral blocks, zorv_hal_init at load and hal_asm_segv at a fault. The
+// program calls it at start-up; the machine never calls this layer directly.
+void zorv_hal_attach();
 
 // Trace line, wake-up time, random seed, ROM erased to 0xFF.
 void zorv_hal_init();
@@ -65,10 +71,12 @@ uint32_t zorv_hal_start_timer(uint32_t ms, uint32_t routine);
 uint32_t zorv_hal_stop_timer(uint32_t routine);
 void hal_timer_check();
 void asm_clear_timers();
-uint32_t hal_timer_count();
-// Number of queued script timers, readable without a call (the run loops
-// check it between steps).
-extern uint32_t hal_timers_queued;
+uint32_t hal_timer_count(); // also kept in the machine's vm_timers_queued for its run loops
+
+// Suspends the process for ms milliseconds; returns early when a console
+// event (Ctrl+C, Ctrl+Break, close) is pending so a script cannot block its
+// own interruption.
+void sleep_ms(uint32_t ms);
 
 // Incoming message (length limited by the caller to 58).
 void hal_msg_store(uint32_t address, uint32_t port, const uint8_t *data, uint32_t length);
@@ -92,8 +100,3 @@ void pin_text(const HalPin &pin, std::ostream &out);
 uint8_t *hal_rom();
 void rom_dump(std::ostream &out);
 uint8_t *hal_tmp_storage(); // HAL_MSG_BYTES bytes
-
-// Trace helpers.
-void describe_pointer(std::ostream &out, const uint8_t *pointer);
-void hex_bytes(std::ostream &out, const uint8_t *data, uint32_t length);
-void hex_word(std::ostream &out, uint32_t value);

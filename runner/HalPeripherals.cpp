@@ -56,6 +56,12 @@ uint32_t registerOf(uint32_t address) { return address & 0xFFFF; }
 bool isPin(uint32_t address) { return address >= 0x40000000u && address < 0x41000000u; }
 uint16_t pinCodeOf(uint32_t address) { return uint16_t((address >> 16) & 0xFF); }
 
+// A data pointer of a trace line; the temporary storage shows as "@TMP".
+void describeData(std::ostream &out, const uint8_t *pointer)
+{
+    describe_pointer(out, pointer, hal().tmp, HAL_MSG_BYTES);
+}
+
 std::tm localNow()
 {
     const std::time_t now = std::time(nullptr);
@@ -170,7 +176,7 @@ uint32_t romRead(uint32_t k, uint8_t *buffer, uint32_t length)
     std::memcpy(buffer, hal().rom + k, length);
     if (std::ostream *out = hal_trace(LOG_NOTE)) {
         *out << "called zorv_hal_rom_read(addr=" << k << ", data=";
-        describe_pointer(*out, buffer);
+        describeData(*out, buffer);
         *out << ", size=" << length << ')';
         hal_trace_end(*out);
     }
@@ -190,7 +196,7 @@ uint32_t romWrite(uint32_t k, const uint8_t *data, uint32_t length)
     std::memmove(hal().rom + k, data, length);
     if (std::ostream *out = hal_trace(LOG_NOTE)) {
         *out << "called zorv_hal_rom_write(addr=" << k << ", data=";
-        describe_pointer(*out, data);
+        describeData(*out, data);
         *out << ", size=" << length << ')';
         hal_trace_end(*out);
     }
@@ -212,7 +218,7 @@ uint32_t hostOutput(const char *call, const uint8_t *data, uint32_t length)
             hex_word(*out, hal().destinationAddress);
             *out << ", port=" << int(hal().destinationPort) << ", data=";
         }
-        describe_pointer(*out, data);
+        describeData(*out, data);
         *out << ", size=" << length << ')';
         hal_trace_end(*out);
     }
@@ -222,7 +228,7 @@ uint32_t hostOutput(const char *call, const uint8_t *data, uint32_t length)
 
 } // namespace
 
-void zorv_hal_reset()
+void hal_peripherals_reset()
 {
     HalState &state = hal();
     state.pins.clear();
@@ -233,8 +239,6 @@ void zorv_hal_reset()
     state.destinationPort = 0;
     std::memset(state.timeText, 0, sizeof state.timeText);
     std::memset(state.tmp, 0, sizeof state.tmp);
-    hal_timers_reset();
-    hal_ring_reset();
 }
 
 void zorv_hal_init()
@@ -357,7 +361,7 @@ uint32_t periph_read(uint32_t address, uint8_t *buffer, uint32_t length, FaultCa
         *out << "called periph_read(";
         hex_word(*out, address);
         *out << ", ";
-        describe_pointer(*out, buffer);
+        describeData(*out, buffer);
         *out << ", " << length << ')';
         hal_trace_end(*out);
     }
@@ -396,7 +400,7 @@ uint32_t periph_write(uint32_t address, const uint8_t *data, uint32_t length, Fa
         *out << "called periph_write(";
         hex_word(*out, address);
         *out << ", ";
-        describe_pointer(*out, data);
+        describeData(*out, data);
         *out << ", " << length << ')';
         hal_trace_end(*out);
     }

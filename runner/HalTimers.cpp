@@ -1,12 +1,14 @@
 // Clock, delay, sleep and the script timer queue of the hardware layer.
 
-#include "FaultReport.h"
+#include "ConsoleEvents.h"
 #include "Hal.h"
 #include "HalInternal.h"
 #include "HalTrace.h"
 #include "Machine.h"
+#include "MachineHooks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
@@ -27,12 +29,10 @@ std::vector<ScriptTimer> &timers()
 
 void syncCount()
 {
-    hal_timers_queued = uint32_t(timers().size());
+    vm_timers_queued = uint32_t(timers().size());
 }
 
 } // namespace
-
-uint32_t hal_timers_queued = 0;
 
 uint64_t hal_now_ms()
 {
@@ -44,6 +44,18 @@ uint64_t hal_now_ms()
 void hal_set_wake_up(uint64_t ms)
 {
     g_wakeUp = ms;
+}
+
+void sleep_ms(uint32_t ms)
+{
+    // Sleep in slices so that a console event ends the wait.
+    while (ms > 0 && !console_pending()) {
+        const uint32_t slice = ms < 50 ? ms : 50;
+        timespec request{time_t(slice / 1000), long(slice % 1000) * 1000000L};
+        while (nanosleep(&request, &request) != 0 && errno == EINTR && !console_pending()) {
+        }
+        ms -= slice;
+    }
 }
 
 uint32_t zorv_hal_delay(uint32_t ms)

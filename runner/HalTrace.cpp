@@ -1,6 +1,5 @@
 #include "HalTrace.h"
 
-#include "Hal.h"
 #include "ImageStore.h"
 #include "Log.h"
 #include "MachineState.h"
@@ -46,7 +45,7 @@ bool inside(const uint8_t *pointer, const uint8_t *begin, uint32_t size)
 
 } // namespace
 
-void describe_pointer(std::ostream &out, const uint8_t *pointer)
+void describe_pointer(std::ostream &out, const uint8_t *pointer, const uint8_t *scratch, uint32_t scratchBytes)
 {
     const VmState &vm = zorv_vm;
     const uint8_t *image = image_data();
@@ -60,9 +59,9 @@ void describe_pointer(std::ostream &out, const uint8_t *pointer)
         out << "@DATA(";
         writeText(out, pointer, image + dataEnd);
         out << ')';
-    } else if (inside(pointer, hal_tmp_storage(), HAL_MSG_BYTES)) {
+    } else if (inside(pointer, scratch, scratchBytes)) {
         out << "@TMP(";
-        writeText(out, pointer, hal_tmp_storage() + HAL_MSG_BYTES);
+        writeText(out, pointer, scratch + scratchBytes);
         out << ')';
     } else {
         out << "@INV";

@@ -1,9 +1,9 @@
 // vm_load: validates the image in the store and resets the machine for a run.
 
-#include "Hal.h"
 #include "ImageStore.h"
 #include "Log.h"
 #include "Machine.h"
+#include "MachineHooks.h"
 
 #include <cstring>
 
@@ -78,7 +78,7 @@ int vm_load()
         }
     }
 
-    zorv_hal_init();
+    vm_hooks().loaded();
     vm.regs[VM_EIP] = vm.vectors[VEC_MAIN];
 
     // Globals live in RAM; a bss larger than RAM cannot be a real image for

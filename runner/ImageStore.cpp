@@ -1,7 +1,5 @@
 #include "ImageStore.h"
 
-#include "FaultReport.h"
-
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -29,44 +27,13 @@ uint32_t image_generation()
     return g_generation;
 }
 
-const uint8_t *image_read(uint32_t offset, uint32_t n)
+const uint8_t *image_bytes(uint32_t offset, uint32_t n)
 {
-    if (!fits(offset, n)) {
-        vm_fault_report();
+    if (!fits(offset, n))
         return nullptr;
-    }
     // data() may be null for an empty image; offset and n are 0 then
     static const uint8_t empty = 0;
     return bytes().empty() ? &empty : bytes().data() + offset;
-}
-
-uint8_t image_read_u8(uint32_t offset)
-{
-    if (!fits(offset, 1)) {
-        vm_fault_report();
-        return bytes().empty() ? 0 : bytes()[0];
-    }
-    return bytes()[offset];
-}
-
-uint16_t image_read_u16(uint32_t offset)
-{
-    if (!fits(offset, 2)) {
-        vm_fault_report();
-        return 0;
-    }
-    const uint8_t *p = bytes().data() + offset;
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-uint32_t image_read_u32(uint32_t offset)
-{
-    if (!fits(offset, 4)) {
-        vm_fault_report();
-        return 0;
-    }
-    const uint8_t *p = bytes().data() + offset;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 uint32_t image_size()

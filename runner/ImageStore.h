@@ -4,17 +4,13 @@
 #include <istream>
 
 // The process-wide image store: the bytecode image that velmora-zdb runs or
-// disassembles. Every read is bounds-checked; an overrun is a machine fault
-// (vm_fault_report), never a read outside the buffer.
+// disassembles. It knows nothing of the machine: a read that would pass the
+// end reports it by its result, never reads outside the buffer; the machine's
+// reads (image_read and its kin in Machine.h) make that a machine fault.
 
 // Pointer to the n bytes at offset (n may be 0), valid until the image
-// changes. On overrun: fault and nullptr, so callers must check.
-const uint8_t *image_read(uint32_t offset, uint32_t n);
-
-// On overrun: fault, then the image's first byte (0 when empty) or 0.
-uint8_t image_read_u8(uint32_t offset);
-uint16_t image_read_u16(uint32_t offset);
-uint32_t image_read_u32(uint32_t offset);
+// changes; nullptr when they pass the end.
+const uint8_t *image_bytes(uint32_t offset, uint32_t n);
 
 uint32_t image_size();
 

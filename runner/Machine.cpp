@@ -1,12 +1,11 @@
 #include "Machine.h"
 
-#include "Builtins.h"
 #include "DecodedRun.h"
 #include "FaultReport.h"
-#include "Hal.h"
 #include "ImageStore.h"
 #include "InstructionSet.h"
 #include "Log.h"
+#include "MachineHooks.h"
 #include "MachineStep.h"
 
 #include <cstdarg>
@@ -18,10 +17,56 @@ using zorv::isa::readU32;
 using zorv::isa::writeU32;
 
 VmState zorv_vm{};
+uint32_t vm_timers_queued = 0;
 
 namespace {
 
 bool g_decodedRun = true;
+
+// ---- the hooks' fallbacks while nothing is attached ----
+
+void detachedSystemCall()
+{
+    vm_error(VM_ERROR_UNCHANGED, "no built-in functions attached");
+}
+
+uint32_t detachedPeripheralGet(uint32_t, VmFaultRoutine onFault)
+{
+    if (onFault)
+        onFault();
+    return 0;
+}
+
+uint32_t detachedPeripheralSet(uint32_t, uint32_t, VmFaultRoutine onFault)
+{
+    if (onFault)
+        onFault();
+    return 0;
+}
+
+bool detachedPeripheralArea(uint32_t, VmArea &)
+{
+    return false;
+}
+
+void noNote() {}
+
+constexpr VmHooks detachedHooks()
+{
+    VmHooks hooks{};
+    for (auto &call : hooks.systemCalls)
+        call = detachedSystemCall;
+    hooks.peripheralGet = detachedPeripheralGet;
+    hooks.peripheralSet = detachedPeripheralSet;
+    hooks.peripheralArea = detachedPeripheralArea;
+    hooks.loaded = noNote;
+    hooks.segvEntered = noNote;
+    return hooks;
+}
+
+constexpr VmHooks DetachedHooks = detachedHooks();
+
+VmHooks g_hooks = DetachedHooks;
 
 constexpr uint32_t slotOffset(uint32_t slot)
 {
@@ -153,20 +198,20 @@ DIVIDE_IMM(MODV, %)
 inline void exec_NOT(VmState &vm, uint32_t b, uint32_t, uint32_t) { vm.regs[VM_EAX] = ~vm.regs[b]; }
 inline void exec_BNT(VmState &vm, uint32_t b, uint32_t, uint32_t) { vm.regs[VM_EAX] = vm.regs[b] == 0; }
 
-#define BUILTIN(NAME, FUNCTION) \
-    inline void exec_##NAME(VmState &, uint32_t, uint32_t, uint32_t) { FUNCTION(); }
-BUILTIN(MCP, builtin_memcpy)
-BUILTIN(MCM, builtin_memcmp)
-BUILTIN(MES, builtin_memset)
-BUILTIN(SCF, builtin_stoi)
-BUILTIN(SPF, builtin_sprintf)
-BUILTIN(MIN, builtin_contains_literals)
-BUILTIN(VIN, builtin_contains_numbers)
-BUILTIN(DLY, builtin_delay)
-BUILTIN(SLP, builtin_sleep)
-BUILTIN(TIM, builtin_timer)
-BUILTIN(TIS, builtin_tstop)
-BUILTIN(WAK, builtin_resume)
+#define BUILTIN(NAME, CALL) \
+    inline void exec_##NAME(VmState &, uint32_t, uint32_t, uint32_t) { g_hooks.systemCalls[CALL](); }
+BUILTIN(MCP, VM_SYSCALL_MEMCPY)
+BUILTIN(MCM, VM_SYSCALL_MEMCMP)
+BUILTIN(MES, VM_SYSCALL_MEMSET)
+BUILTIN(SCF, VM_SYSCALL_STOI)
+BUILTIN(SPF, VM_SYSCALL_SPRINTF)
+BUILTIN(MIN, VM_SYSCALL_CONTAINS_LITERALS)
+BUILTIN(VIN, VM_SYSCALL_CONTAINS_NUMBERS)
+BUILTIN(DLY, VM_SYSCALL_DELAY)
+BUILTIN(SLP, VM_SYSCALL_SLEEP)
+BUILTIN(TIM, VM_SYSCALL_TIMER)
+BUILTIN(TIS, VM_SYSCALL_TSTOP)
+BUILTIN(WAK, VM_SYSCALL_RESUME)
 #undef BUILTIN
 
 inline void exec_CPY(VmState &vm, uint32_t a, uint32_t b, uint32_t) { vm.regs[a] = vm.regs[b]; }
@@ -345,6 +390,30 @@ void vm_error(int code, const char *format, ...)
     vm_fault_report();
 }
 
+void vm_set_hooks(const VmHooks &hooks)
+{
+    g_hooks = hooks;
+    for (unsigned i = 0; i < VM_SYSCALL_COUNT; ++i) {
+        if (!g_hooks.systemCalls[i])
+            g_hooks.systemCalls[i] = DetachedHooks.systemCalls[i];
+    }
+    if (!g_hooks.peripheralGet)
+        g_hooks.peripheralGet = DetachedHooks.peripheralGet;
+    if (!g_hooks.peripheralSet)
+        g_hooks.peripheralSet = DetachedHooks.peripheralSet;
+    if (!g_hooks.peripheralArea)
+        g_hooks.peripheralArea = DetachedHooks.peripheralArea;
+    if (!g_hooks.loaded)
+        g_hooks.loaded = DetachedHooks.loaded;
+    if (!g_hooks.segvEntered)
+        g_hooks.segvEntered = DetachedHooks.segvEntered;
+}
+
+const VmHooks &vm_hooks()
+{
+    return g_hooks;
+}
+
 void vm_reset()
 {
     zorv_vm = VmState{};
@@ -425,7 +494,7 @@ uint32_t vm_run_batch(uint32_t maxSteps)
     if (g_decodedRun)
         return decoded_run_batch(maxSteps, image, size);
     uint32_t steps = 0;
-    while (steps < maxSteps && !(vm.flags & (VM_HALT | VM_SEGV | VM_SUSP)) && hal_timers_queued == 0) {
+    while (steps < maxSteps && !(vm.flags & (VM_HALT | VM_SEGV | VM_SUSP)) && vm_timers_queued == 0) {
         stepOnce(vm, image, size);
         ++steps;
     }
@@ -492,7 +561,7 @@ uint32_t vm_read32(uint32_t address)
 {
     VmState &vm = zorv_vm;
     if (address >= VM_PERIPH_BASE)
-        return zorv_hal_periph_get(address, vm_fault_report);
+        return g_hooks.peripheralGet(address, vm_fault_report);
     if (address >= VM_RAM_BASE && address <= VM_RAM_LAST_WORD)
         return readU32(vm.window + (address - VM_RAM_BASE));
     if (address >= VM_DATA_BASE && address <= VM_DATA_LAST) {
@@ -513,7 +582,7 @@ uint32_t vm_write32(uint32_t address, uint32_t value)
         return value;
     }
     if (address >= VM_PERIPH_BASE)
-        return zorv_hal_periph_set(address, value, vm_fault_report);
+        return g_hooks.peripheralSet(address, value, vm_fault_report);
     vm_error(VM_ERROR_UNCHANGED, "tried writing .text or .data section at %08x", address);
     return 0;
 }
@@ -541,7 +610,7 @@ bool vm_resolve(uint32_t address, VmArea &area)
     VmState &vm = zorv_vm;
     area = VmArea{nullptr, 0};
     if (address >= VM_PERIPH_BASE)
-        return zorv_hal_grab_address(address, area);
+        return g_hooks.peripheralArea(address, area);
     if (address >= VM_RAM_BASE) {
         const uint32_t k = address & 0xFFFFFF;
         if (k >= VM_WINDOW_BYTES)
@@ -621,7 +690,7 @@ void vm_segv()
 {
     VmState &vm = zorv_vm;
     vm.flags |= VM_SEGV;
-    hal_asm_segv();
+    g_hooks.segvEntered();
     if (vm.vectors[VEC_SEGV] == 0)
         return;
     const uint32_t record[] = {0, 0, vm.regs[VM_ESP], vm.regs[VM_EAX], vm.regs[VM_EIP]};

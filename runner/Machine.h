@@ -56,6 +56,15 @@ struct VmArea {
 // image overrun have faulted already).
 bool vm_resolve(uint32_t address, VmArea &area);
 
+// The machine's reads of the image store (ImageStore.h): an overrun is a
+// machine fault (vm_fault_report), never a read outside the buffer. After
+// it, image_read returns nullptr (so callers must check), image_read_u8 the
+// image's first byte (0 when empty) and the wider reads 0.
+const uint8_t *image_read(uint32_t offset, uint32_t n);
+uint8_t image_read_u8(uint32_t offset);
+uint16_t image_read_u16(uint32_t offset);
+uint32_t image_read_u32(uint32_t offset);
+
 // Stack slots; the checked forms fault (code 8) for a slot outside 0..127.
 uint32_t vm_stack_slot(uint32_t slot);  // slot < 128, unchecked
 bool vm_stack_get(uint64_t slot, uint32_t &value);

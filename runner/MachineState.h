@@ -13,17 +13,39 @@
 // layer, the dumps and the servers can take the state without the machine's
 // run functions.
 //
+// The runner's modules depend one way: each includes only modules of its
+// own layer and of the layers listed before it (scripts/runner-layers.py
+// lists every include and checks this):
+//   base          Log, ConsoleEvents (the pending-signal word: the process
+//                 sleep must see Ctrl+C), the instruction set, the command
+//                 line parser, the disassembly library (zorv_disasm)
+//   image store   ImageStore: bounds-checked bytes; an overrun is a result,
+//                 not a fault
+//   machine       MachineState; Machine (Machine.h, MachineHooks.h,
+//                 MachineStep.h, Machine.cpp, MachineImage.cpp,
+//                 ImageLoader.cpp, DecodedRun); FaultReport
+//   hardware      HalTrace; Hal (HalPeripherals, HalRing, HalTimers);
+//                 Builtins; HalBoard, each using only those before it
+//   console and   Console, ConsoleCommands, ConsoleInput, ConsoleMode,
+//   servers       DisassemblerMode, VmDumps, ProgramEntry, net/
+// The machine reaches the built-ins and the peripherals only through the
+// hook table of MachineHooks.h, which HalBoard installs at start-up
+// (zorv_hal_attach) and with zorv_hal_reset; the run loops stop on the
+// timers' vm_timers_queued. Inside the machine, the decoded run and the plain
+// step call each other (the decoded run falls back to the plain step).
+//
 // Process-wide state is kept in one style: variables of static storage at
 // file scope. A file's own state has a `g_` name in its anonymous namespace
 // and is reached through that file's functions; only words that the run
 // loops or several files read without a call are `extern`. All of it:
-//   Machine.cpp         zorv_vm (extern, declared here), g_decodedRun
+//   Machine.cpp         zorv_vm (extern, declared here), g_decodedRun, g_hooks,
+//                       vm_timers_queued (extern, written by HalTimers.cpp)
 //   DecodedRun.cpp      g_decoded (the decoded form of the code section)
 //   ImageStore.cpp      g_image, g_generation
 //   FaultReport.cpp     g_runMode, g_deviceConfig, g_sink
 //   HalPeripherals.cpp  g_hal (pins, ROM, message, time text, scratch)
 //   HalRing.cpp         g_ring
-//   HalTimers.cpp       g_wakeUp, g_timers, hal_timers_queued (extern)
+//   HalTimers.cpp       g_wakeUp, g_timers
 //   Log.cpp             g_mask, g_stream, g_nullStream
 //   ConsoleEvents.cpp   g_events (written by the signal handler)
 //   Console.cpp         g_console

@@ -3,6 +3,7 @@
 #include "CommandLineParser.h"
 #include "ConsoleEvents.h"
 #include "FaultReport.h"
+#include "Hal.h"
 #include "ImageStore.h"
 #include "Log.h"
 #include "Machine.h"
@@ -162,6 +163,7 @@ void initDeviceConfig()
 
 int zdb_main(int argc, char **argv)
 {
+    zorv_hal_attach();
     CommandLineParser parser;
     setUpParser(parser);
     if (!parser.process(argc, argv)) {

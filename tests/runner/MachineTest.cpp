@@ -1,5 +1,7 @@
 #include "RunnerFixture.h"
 
+#include "MachineHooks.h"
+
 #include <random>
 
 using namespace zorv::isa;
@@ -423,4 +425,42 @@ TEST_F(MachineTest, JumpIntoTheMiddleOfAnInstruction)
     load(image);
     EXPECT_EQ(run(), 9);
     EXPECT_EQ(reg(EIP), 36u + 5);
+}
+
+// The machine reaches the built-ins and the peripherals only through the hooks
+// the hardware installs: without them each is a machine fault, never a call
+// through an empty entry.
+TEST_F(MachineTest, DetachedFromTheHardwareBuiltinsAndPeripheralsFault)
+{
+    struct Case {
+        const char *name;
+        TestImage image;
+        const char *line;
+    };
+    TestImage builtin, read, write;
+    builtin.op(MCP).op(HALT);
+    read.op(RRUI, {EBX, HAL_SYS_BASE}).op(HALT);
+    write.op(STO, {EBX, HAL_SYS_BASE}).op(RWUI, {EBX, 1}).op(HALT);
+    const Case cases[] = {
+        {"built-in", builtin, "asm error: no built-in functions attached"},
+        {"peripheral read", read, "asm error: segmentation fault at"},
+        {"peripheral write", write, "asm error: segmentation fault at"},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        vm_set_hooks(VmHooks{});
+        load(c.image);
+        EXPECT_FALSE(logHas("called zorv_hal_init")) << c.name;
+        EXPECT_EQ(run(), 10) << c.name;
+        EXPECT_TRUE(logHas(c.line)) << c.name << "\n" << log.str();
+        EXPECT_FALSE(logHas("called zorv_hal_periph")) << c.name;
+    }
+
+    SetUp();
+    vm_set_hooks(VmHooks{});
+    zorv_hal_attach();
+    load(builtin);
+    EXPECT_TRUE(logHas("called zorv_hal_init"));
+    run();
+    EXPECT_FALSE(logHas("no built-in functions attached")) << log.str();
 }
