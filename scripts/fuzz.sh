@@ -7,7 +7,8 @@
 #       starting from the kept corpus and the generated seeds.
 #   scripts/fuzz.sh --campaign SECONDS [TARGET...]
 #       A long campaign: the targets (default all) run side by side for
-#       SECONDS each; what they reach is then merged (-merge=1, minimised) into
+#       SECONDS each, or until FUZZ_RUNS inputs (default ten million) when
+#       that comes first; what they reach is then merged (-merge=1, minimised) into
 #       a fresh kept corpus that replaces tests/fuzz/corpus/<target>/. The
 #       figures of each target go to build-fuzz/campaign/summary.txt.
 #
@@ -100,7 +101,7 @@ if ((campaign)); then
     echo "fuzz campaign: $name for ${seconds}s" >&2
     # shellcheck disable=SC2046
     "$build/tests/bin/fuzz_$name" $(common_options "$name") -max_total_time="$seconds" \
-      -print_final_stats=1 "$out/$name" "$kept/$name" "$seeds/$name" >"$out/$name.log" 2>&1 &
+      -runs="${FUZZ_RUNS:-10000000}" -print_final_stats=1 "$out/$name" "$kept/$name" "$seeds/$name" >"$out/$name.log" 2>&1 &
     pids+=($!)
   done
   : >"$out/summary.txt"

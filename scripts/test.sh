@@ -14,6 +14,8 @@ jobs="$(nproc)"
 # so twice as many run side by side as there are cores.
 test_jobs=$((jobs * 2))
 ctest --test-dir build --output-on-failure -j"$test_jobs" --timeout 300
+# The runner's modules depend one way (includes and object symbols).
+python3 scripts/runner-layers.py --objects build >/dev/null
 
 # -O1 keeps the sanitized tests quick; the benchmarks are left out there.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
