@@ -42,7 +42,7 @@ namespace {
     X(CPY) X(STO) X(CALL) X(JMP) X(RET) X(SPVI) X(SPVR) X(SRW) X(SSVI) X(SSVR) X(SAD) X(STOS)  \
     X(RRUI) X(RRUR) X(RWUI) X(RWUR) X(RWUP) X(NOP)                                             \
     X(GOTO) X(GOTO_RET) X(PLAIN) X(END)                                                                    \
-    X(INC) X(INC_GOTO) X(PUSH_RI) X(LOAD_PUSH) X(MOVE)
+    X(INC) X(INC_GOTO) X(PUSH_RI) X(LOAD_PUSH) X(MOVE) X(PUSH_MOVE) X(SRW_GOTO)
 
 // Fused forms of the operations: a head that sets both operand registers,
 // the operation, then for EAX operations a tail. Heads: K (sto), SK (stos and
@@ -100,7 +100,7 @@ bool isJump(uint16_t kind);
 bool endsRun(uint16_t kind)
 {
     return kind == K_CALL || kind == K_RET || kind == K_GOTO || kind == K_GOTO_RET || kind == K_INC_GOTO ||
-           kind == K_PLAIN || kind == K_END || isJump(kind);
+           kind == K_SRW_GOTO || kind == K_PLAIN || kind == K_END || isJump(kind);
 }
 
 constexpr uint16_t EaxOpKinds[] = {
@@ -242,6 +242,8 @@ bool isConstant(const DecodedOp &op)
 //   MOVE   (stos a,k; ssvr k2,b)               x0 a, x1 k, x2 k2, x3 b
 //   PUSH_RI (spvr r; spvi imm)                 x0 r, x1 imm
 //   LOAD_PUSH (stos a,k; spvr b)               x0 a, x1 k, x2 b
+//   PUSH_MOVE (spvi imm; stos a,k; ssvr k2,b)  x0 a, x1 k, x2 k2, x3 b, x4 imm
+//   SRW_GOTO (srw n; sto %EIP, t)              x0 n, targetEip t
 size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const std::vector<bool> &entry,
                          DecodedOp &fused)
 {
@@ -382,6 +384,19 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
     if (first.kind == K_SPVR && spans(2) && plain[i + 1].kind == K_SPVI) {
         fused.x[1] = plain[i + 1].x[0];
         return take(2, K_PUSH_RI);
+    }
+    // A block's local set from another value, and a block left by a jump.
+    if (first.kind == K_SPVI && spans(3) && isLoad(plain[i + 1]) && plain[i + 2].kind == K_SSVR) {
+        fused.x[4] = first.x[0];
+        fused.x[0] = plain[i + 1].x[0];
+        fused.x[1] = plain[i + 1].x[1];
+        fused.x[2] = plain[i + 2].x[0];
+        fused.x[3] = plain[i + 2].x[1];
+        return take(3, K_PUSH_MOVE);
+    }
+    if (first.kind == K_SRW && spans(2) && plain[i + 1].kind == K_GOTO) {
+        fused.targetEip = plain[i + 1].targetEip;
+        return take(2, K_SRW_GOTO);
     }
     fused = first;
     return 1;
@@ -595,7 +610,7 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     for (DecodedOp &op : m_ops) {
         op.handler = labels[op.kind];
         if (op.kind == K_GOTO || op.kind == K_GOTO_RET || op.kind == K_CALL || op.kind == K_INC_GOTO ||
-            isJump(op.kind)) {
+            op.kind == K_SRW_GOTO || isJump(op.kind)) {
             op.target = at(op.targetEip);
             op.other = at(op.otherEip);
         }
@@ -1088,6 +1103,27 @@ op_PUSH_RI: {
     writeU32(slotAddress(vm, esp + 1), op->x[1]);
     r[VM_ESP] = esp + 2;
     NEXT();
+}
+op_PUSH_MOVE: {
+    const uint32_t esp = r[VM_ESP];
+    if (__builtin_expect(esp >= VM_STACK_WORDS - 1, 0))
+        FALLBACK();
+    writeU32(slotAddress(vm, esp), op->x[4]);
+    r[VM_ESP] = esp + 1;
+    SLOT(op->x[1], s1)
+    SLOT(op->x[2], s2)
+    r[op->x[0]] = readU32(SLOT_AT(s1));
+    const uint32_t value = r[op->x[3]];
+    writeU32(SLOT_AT(s2), value);
+    r[VM_EAX] = value;
+    NEXT();
+}
+op_SRW_GOTO: {
+    const uint32_t esp = r[VM_ESP], n = op->x[0];
+    if (__builtin_expect(n > esp, 0))
+        FALLBACK();
+    r[VM_ESP] = esp - n;
+    JUMP(op->target, op->targetEip);
 }
 op_LOAD_PUSH: {
     SLOT(op->x[1], s)

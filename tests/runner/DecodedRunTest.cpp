@@ -293,6 +293,28 @@ const ImageCase imageCases[] = {
          t.op(isa::STOS, {isa::EDX, 5}).op(isa::HALT);
          return t;
      }},
+    {"block_locals_pushed_until_the_stack_is_full",
+     [] { return loopAround(200, [](TestImage &t) { t.op(isa::SPVI, {7}).op(isa::STOS, {isa::EAX, 0}).op(isa::SSVR, {1, isa::EAX}); }); }},
+    {"block_left_by_a_jump_and_a_pop_past_the_stack",
+     [] {
+         // Each round pushes a local and leaves the block with a pop and a
+         // jump; the last round pops more than the stack holds.
+         TestImage t;
+         t.op(isa::SPVI, {0});
+         const uint32_t top = t.here();
+         t.op(isa::SPVI, {3}).op(isa::STOS, {isa::EAX, 0}).op(isa::SSVR, {1, isa::EAX});
+         t.op(isa::ADDV, {isa::EAX, 1}).op(isa::SSVR, {0, isa::EAX});
+         t.op(isa::STO, {isa::EBX, 50}).op(isa::LESS, {isa::EAX, isa::EBX});
+         const uint32_t jump = t.here();
+         t.op(isa::JMP, {0, 0});
+         const uint32_t pop = t.here();
+         t.op(isa::SRW, {1}).op(isa::STO, {isa::EIP, top});
+         const uint32_t last = t.here();
+         t.op(isa::SRW, {9}).op(isa::STO, {isa::EIP, top});
+         t.patch32(jump + 1, pop);
+         t.patch32(jump + 5, last);
+         return t;
+     }},
     {"calls_returns_and_a_bad_return_address",
      [] {
          TestImage t;
