@@ -7,6 +7,7 @@
 #include "MachineStep.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -145,6 +146,60 @@ bool isJump(uint16_t kind)
         }
     }
     return false;
+}
+
+// The operand fields of a record that name frame slots (see fuse()): the
+// build turns them into byte offsets from the frame's slot 0.
+struct SlotFields {
+    unsigned count = 0;
+    unsigned field[3] = {};
+    void add(unsigned f) { field[count++] = f; }
+};
+
+void addHeadSlots(SlotFields &slots, unsigned head)
+{
+    if (head == H_SK)
+        slots.add(1);
+    else if (head == H_LL)
+        slots.add(1), slots.add(3);
+    else if (head == H_CL)
+        slots.add(3);
+}
+
+SlotFields slotFields(uint16_t kind)
+{
+    SlotFields slots;
+    switch (kind) {
+    case K_STOS: case K_INC: case K_INC_GOTO: case K_LOAD_PUSH:
+        slots.add(1);
+        return slots;
+    case K_SSVI: case K_SSVR:
+        slots.add(0);
+        return slots;
+    case K_MOVE: case K_PUSH_MOVE:
+        slots.add(1), slots.add(2);
+        return slots;
+    default:
+        break;
+    }
+    for (uint16_t first : EaxOpKinds) {
+        if (kind >= first && kind < first + HeadCount * TailCount) {
+            addHeadSlots(slots, (kind - first) / TailCount);
+            if ((kind - first) % TailCount == T_S)
+                slots.add(6);
+            return slots;
+        }
+    }
+    for (uint16_t first : AOpKinds) {
+        if (kind >= first && kind <= first + F_SAS) {
+            if (kind - first == F_SAS)
+                slots.add(1), slots.add(6);
+            else
+                addHeadSlots(slots, kind - first);
+            return slots;
+        }
+    }
+    return slots;
 }
 
 bool isRamWord(uint32_t address)
@@ -591,6 +646,21 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
             op.count = 2;
         }
     }
+    // Slot operands become byte offsets from the frame (slot k lies 4k bytes
+    // below slot 0); the slots they name are the record's need.
+    for (DecodedOp &op : m_ops) {
+        const SlotFields slots = slotFields(op.kind);
+        uint32_t need = 0;
+        for (unsigned i = 0; i < slots.count; ++i) {
+            uint32_t &k = op.x[slots.field[i]];
+            need = std::max(need, k + 1);
+            k = 0u - 4u * k;
+        }
+        if (op.kind == K_SAD) // reads the slot's address, not the slot
+            need = op.x[1] + 1;
+        assert(need == op.need);
+        (void)need;
+    }
     // Straight-run lengths and frame needs, from the end back.
     uint32_t left = 0, need = 0;
     for (size_t i = m_ops.size(); i-- > 0;) {
@@ -720,8 +790,9 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
         eip = op->eip;        \
         goto plain;           \
     } while (0)
-// Frame slot k of the running record (in range: checked on entry).
-#define SLOT(k, s) uint8_t *const s = frame - 4 * size_t(k);
+// The frame slot at byte offset k (decoded) of the running record; in
+// range: checked on entry.
+#define SLOT(k, s) uint8_t *const s = frame + int32_t(k);
 
 dispatch:
     ENTER(records.at(eip), eip);
