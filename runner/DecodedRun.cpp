@@ -743,30 +743,11 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
         ++op;                \
         goto *op->handler;   \
     } while (0)
-// Starts a straight run at record T (or a plain step at E when T is none):
-// the whole run is counted on entry when the budget holds it, and its frame
-// slots are checked once (no record of a run writes EBP), or it runs in
-// plain steps, which fault where they must.
-#define ENTER(T, E)                                                       \
-    do {                                                                  \
-        const DecodedOp *t_ = (T);                                        \
-        if (!t_) {                                                        \
-            eip = (E);                                                    \
-            goto plain;                                                   \
-        }                                                                 \
-        const uint32_t ebp_ = std::min(r[VM_EBP], VM_STACK_WORDS);        \
-        if (budget < t_->left || t_->runNeed > VM_STACK_WORDS - ebp_) {   \
-            eip = t_->eip;                                                \
-            goto plain;                                                   \
-        }                                                                 \
-        budget -= t_->left;                                               \
-        frameRoom = VM_STACK_WORDS - ebp_;                                \
-        frame = stackTop - 4 * size_t(ebp_);                              \
-        op = t_;                                                          \
-        goto *op->handler;                                                \
-    } while (0)
-// ENTER for a jump inside a run's code: EBP is the one the frame was set
-// for, so only the target run's slots are checked.
+// Continues with record T (or a plain step at E when T is none), a jump
+// inside code of the current frame: the whole straight run from T is
+// counted on entry when the budget holds it, and its frame slots are checked
+// once (no record of a run writes EBP), or it runs in plain steps, which
+// fault where they must.
 #define JUMP(T, E)                                                        \
     do {                                                                  \
         const DecodedOp *t_ = (T);                                        \
@@ -781,6 +762,15 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
         budget -= t_->left;                                               \
         op = t_;                                                          \
         goto *op->handler;                                                \
+    } while (0)
+// Starts a straight run at record T after EBP may have changed (a call, a
+// return, a plain step): the frame is taken again first.
+#define ENTER(T, E)                                                       \
+    do {                                                                  \
+        const uint32_t ebp_ = std::min(r[VM_EBP], VM_STACK_WORDS);        \
+        frameRoom = VM_STACK_WORDS - ebp_;                                \
+        frame = stackTop - 4 * size_t(ebp_);                              \
+        JUMP(T, E);                                                       \
     } while (0)
 // The record cannot run fast here (it would fault, or it needs the full
 // machine): give back the run's count from here and take the plain step.
@@ -961,11 +951,14 @@ op_SPVR: {
     r[VM_ESP] = esp + 1;
     NEXT();
 }
-op_SRW: {
-    const uint32_t esp = r[VM_ESP], n = op->x[0];
-    if (__builtin_expect(n > esp, 0))
-        FALLBACK();
+// srw n (x0 n)
+#define POP_WORDS                                   \
+    const uint32_t esp = r[VM_ESP], n = op->x[0];   \
+    if (__builtin_expect(n > esp, 0))               \
+        FALLBACK();                                 \
     r[VM_ESP] = esp - n;
+op_SRW: {
+    POP_WORDS
     NEXT();
 }
 op_SSVI: {
@@ -1157,13 +1150,16 @@ op_INC_GOTO: {
     JUMP(op->target, op->targetEip);
 }
 #undef INCREMENT
-op_MOVE: {
-    SLOT(op->x[1], s1)
-    SLOT(op->x[2], s2)
-    r[op->x[0]] = readU32(SLOT_AT(s1));
-    const uint32_t value = r[op->x[3]];
-    writeU32(SLOT_AT(s2), value);
+// stos a,k; ssvr k2,b (x0 a, x1 k, x2 k2, x3 b)
+#define MOVE_SLOTS                          \
+    SLOT(op->x[1], s1)                      \
+    SLOT(op->x[2], s2)                      \
+    r[op->x[0]] = readU32(SLOT_AT(s1));     \
+    const uint32_t value = r[op->x[3]];     \
+    writeU32(SLOT_AT(s2), value);           \
     r[VM_EAX] = value;
+op_MOVE: {
+    MOVE_SLOTS
     NEXT();
 }
 op_PUSH_RI: {
@@ -1181,21 +1177,15 @@ op_PUSH_MOVE: {
         FALLBACK();
     writeU32(slotAddress(vm, esp), op->x[4]);
     r[VM_ESP] = esp + 1;
-    SLOT(op->x[1], s1)
-    SLOT(op->x[2], s2)
-    r[op->x[0]] = readU32(SLOT_AT(s1));
-    const uint32_t value = r[op->x[3]];
-    writeU32(SLOT_AT(s2), value);
-    r[VM_EAX] = value;
+    MOVE_SLOTS
     NEXT();
 }
+#undef MOVE_SLOTS
 op_SRW_GOTO: {
-    const uint32_t esp = r[VM_ESP], n = op->x[0];
-    if (__builtin_expect(n > esp, 0))
-        FALLBACK();
-    r[VM_ESP] = esp - n;
+    POP_WORDS
     JUMP(op->target, op->targetEip);
 }
+#undef POP_WORDS
 op_LOAD_PUSH: {
     SLOT(op->x[1], s)
     const uint32_t esp = r[VM_ESP];
