@@ -113,7 +113,7 @@ if ((campaign)); then
       status=FAILED
       failed+=("$name")
     fi
-    runs=$(awk -F: '/^stat::number_of_executed_units/ {gsub(/ /,"",$2); print $2}' "$out/$name.log" | tail -n 1)
+    runs=$(awk -F: '/^stat::number_of_executed_units/ {gsub(/ /,"",$NF); print $NF}' "$out/$name.log" | tail -n 1)
     coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$out/$name.log" | tail -n 1)
     # Minimise everything reached into a fresh folder, which becomes the kept corpus.
     fresh="$out/$name.merged"
