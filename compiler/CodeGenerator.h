@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +35,38 @@ struct InstructionOperand {
     static InstructionOperand half(uint32_t v) { return {Half, 2, v, nullptr}; }
     static InstructionOperand word(uint32_t v) { return {Word, 4, v, nullptr}; }
     static InstructionOperand raw(const uint8_t *data, int32_t count) { return {Raw, count, 0, data}; }
+};
+
+// The operands of one instruction, kept in place: an instruction has at most
+// a few, and the emitter builds a set for every instruction it writes.
+class InstructionOperands
+{
+public:
+    static constexpr size_t Capacity = 4;
+
+    InstructionOperands() = default;
+    InstructionOperands(std::initializer_list<InstructionOperand> operands)
+    {
+        for (const InstructionOperand &operand : operands)
+            push_back(operand);
+    }
+
+    void push_back(const InstructionOperand &operand)
+    {
+        if (m_size == Capacity)
+            throw std::length_error("an instruction takes at most four operands");
+        m_items[m_size++] = operand;
+    }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    InstructionOperand &operator[](size_t index) { return m_items[index]; }
+    const InstructionOperand &operator[](size_t index) const { return m_items[index]; }
+    const InstructionOperand *begin() const { return m_items; }
+    const InstructionOperand *end() const { return m_items + m_size; }
+
+private:
+    InstructionOperand m_items[Capacity];
+    size_t m_size = 0;
 };
 
 // A call signature: opcode (built-ins only), argument count, argument kinds.
@@ -67,7 +101,7 @@ enum ArgumentKind : uint32_t {
 class CodeGenerator : public SymbolQueries
 {
 public:
-    using Operands = std::vector<InstructionOperand>;
+    using Operands = InstructionOperands;
 
     static constexpr uint32_t Undefined = 0xFFFFFFFF;
     static constexpr uint32_t CodeStart = 36;

@@ -35,31 +35,39 @@ void CodeGenerator::writeU32(std::ostream &out, uint32_t value)
 
 void CodeGenerator::emit(uint8_t opcode, const Operands &operands, std::ostream &out)
 {
-    writeBytes(out, &opcode, 1);
+    // The instruction is assembled here and written in one piece.
+    uint8_t bytes[1 + 4 * Operands::Capacity];
+    size_t size = 0;
+    bytes[size++] = opcode;
     m_history.push_back(opcode);
     m_lastOpcode = opcode;
     m_lastOperands = operands;
     for (const InstructionOperand &operand : operands) {
         switch (operand.kind) {
-        case Op::Byte: {
-            const uint8_t byte = uint8_t(operand.value);
-            writeBytes(out, &byte, 1);
+        case Op::Byte:
+            bytes[size++] = uint8_t(operand.value);
             break;
-        }
         case Op::Half:
-            writeU16(out, uint16_t(operand.value));
+            bytes[size++] = uint8_t(operand.value);
+            bytes[size++] = uint8_t(operand.value >> 8);
             break;
         case Op::Word:
-            writeU32(out, operand.value);
+            isa::writeU32(bytes + size, operand.value);
+            size += 4;
             break;
         case Op::Raw:
-            if (operand.bytes && operand.size > 0)
+            if (operand.bytes && operand.size > 0) {
+                writeBytes(out, bytes, size);
+                size = 0;
                 writeBytes(out, operand.bytes, size_t(operand.size));
+            }
             break;
         default:
             break;
         }
     }
+    if (size > 0)
+        writeBytes(out, bytes, size);
     if (&out != &m_globalInit)
         m_lastEnd = position(out);
 }

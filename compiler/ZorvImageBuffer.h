@@ -1,0 +1,29 @@
+#pragma once
+
+#include <streambuf>
+#include <string>
+
+namespace zorv {
+
+// The in-memory image a build writes: a seekable output buffer like a
+// string stream's, but its put position and its moves are plain index
+// operations (the emitter asks for the position after every instruction and
+// goes back for every fixup). Writing past the end extends the image;
+// seeking beyond the furthest byte written fails, as on a string stream.
+class ImageBuffer : public std::streambuf
+{
+public:
+    const std::string &bytes() const { return m_bytes; }
+
+protected:
+    std::streamsize xsputn(const char *data, std::streamsize count) override;
+    int_type overflow(int_type character) override;
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+
+private:
+    std::string m_bytes;
+    size_t m_put = 0;
+};
+
+} // namespace zorv
