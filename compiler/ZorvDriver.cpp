@@ -129,7 +129,6 @@ bool Driver::parseStream(std::istream &input, const std::string &name)
         error(e.what());
     }
     scanner = nullptr;
-    expressionDepth.clear();
     return status == 0 && !failed;
 }
 

@@ -70,6 +70,9 @@ public:
     int32_t bcol = 0;
     int32_t eline = 0;
     int32_t ecol = 0;
+    // How deeply an expression nests, as the parser measures it while it
+    // builds the tree (0 for every other node).
+    int32_t expressionDepth = 0;
 
 protected:
     // A child's debug text: "null" when missing, "..." when nested too deeply.
