@@ -25,8 +25,11 @@ const std::string *intern(const std::string &text)
 
 } // namespace
 
-ZorvFileName::ZorvFileName() : m_text(intern(std::string()))
+ZorvFileName::ZorvFileName()
 {
+    // Records and nodes made without a location take this one often.
+    static const std::string *const none = &*names().insert(std::string()).first;
+    m_text = none;
 }
 
 ZorvFileName::ZorvFileName(const std::string &text) : m_text(intern(text))
