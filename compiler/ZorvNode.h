@@ -4,7 +4,9 @@
 #include "ZorvLocation.h"
 #include "ZorvNodeKind.h"
 #include "ZorvNodeList.h"
+#include "ZorvNodePool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -26,6 +28,11 @@ public:
 
     ZorvNode(const ZorvNode &) = delete;
     ZorvNode &operator=(const ZorvNode &) = delete;
+
+    // Nodes live in the node pool (the virtual destructor hands the size of
+    // the node's own class back).
+    static void *operator new(std::size_t size) { return ZorvNodePool::allocate(size); }
+    static void operator delete(void *node, std::size_t size) { ZorvNodePool::release(node, size); }
 
     // Kind id (ZorvNodeKind).
     virtual unsigned type() const = 0;
