@@ -2,6 +2,7 @@
 
 #include "Bsp.h"
 #include "ZorvFileName.h"
+#include "ZorvImageBuffer.h"
 #include "ZorvMacroTable.h"
 #include "ZorvSymbolQueries.h"
 
@@ -303,6 +304,10 @@ public:
     bool checkCallSignature(const std::string &name, const std::vector<uint32_t> &kinds) const;
 
     // ---- Image writer and linker ----
+    // The buffer under the build's image stream, for the emitter's direct
+    // calls; null (the default) when the image goes to any other stream.
+    // The buffer must outlive its use here.
+    void useImageBuffer(ImageBuffer *buffer) { m_image = buffer; }
     bool writeHeader(std::ostream &out, bool debug, bool flag);
     bool link(const std::string &mainFile, std::ostream &out, std::string &error);
     std::string sizeSummary(bool withHeader) const;
@@ -357,17 +362,25 @@ private:
 
     // The put position and its move, straight on the stream's buffer (the
     // emitter asks for them for every piece it writes): tellp and seekp
-    // without their sentries, failing as they do.
-    static uint32_t position(std::ostream &out)
+    // without their sentries, failing as they do. On the build's image
+    // buffer they are calls without a virtual step.
+    uint32_t position(std::ostream &out) const
     {
         if (out.fail())
             return uint32_t(-1);
+        if (m_image && out.rdbuf() == m_image)
+            return uint32_t(m_image->position());
         return uint32_t(std::streamoff(out.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out)));
     }
-    static void seek(std::ostream &out, uint32_t to)
+    void seek(std::ostream &out, uint32_t to)
     {
         out.clear(out.rdstate() & ~std::ios::eofbit);
-        if (!out.fail() && out.rdbuf()->pubseekpos(std::streamoff(to), std::ios::out) == std::streampos(-1))
+        if (out.fail())
+            return;
+        const bool moved = m_image && out.rdbuf() == m_image
+                               ? m_image->seek(to)
+                               : out.rdbuf()->pubseekpos(std::streamoff(to), std::ios::out) != std::streampos(-1);
+        if (!moved)
             out.setstate(std::ios::failbit);
     }
     void countPushedWord();
@@ -425,6 +438,7 @@ private:
     // image stream; patches re-emit elsewhere, so the folds compare it with
     // the put position before they trust the last opcode.
     uint32_t m_lastEnd = 0;
+    ImageBuffer *m_image = nullptr;
     // Addresses that patched forward jumps lead to: code that ends in a jump
     // there is still a place control arrives at.
     std::set<uint32_t> m_jumpTargets;

@@ -13,9 +13,13 @@ using Op = InstructionOperand;
 void CodeGenerator::writeBytes(std::ostream &out, const void *data, size_t size)
 {
     // Straight into the buffer (write's sentry costs more than the bytes).
-    if (out.good() && out.rdbuf()->sputn(static_cast<const char *>(data), std::streamsize(size)) !=
-                          std::streamsize(size))
+    if (m_image && out.rdbuf() == m_image) {
+        if (out.good())
+            m_image->write(static_cast<const char *>(data), size);
+    } else if (out.good() && out.rdbuf()->sputn(static_cast<const char *>(data), std::streamsize(size)) !=
+                                 std::streamsize(size)) {
         out.setstate(std::ios::badbit);
+    }
     if (&out != &m_globalInit)
         m_highWater = std::max(m_highWater, position(out));
 }

@@ -82,10 +82,12 @@ BuildResult runBuild(const BuildRequest &request)
     }
     ImageBuffer buffer;
     std::ostream image(&buffer);
+    generator.useImageBuffer(&buffer);
     bool ok = generator.writeHeader(image, request.debug, false) && driver.root->compile(generator, image)
               && compiler_error_count == errorsBefore;
     if (ok)
         ok = generator.link(request.mainFile, image, result.linkError);
+    generator.useImageBuffer(nullptr);
     ok = ok && image.good();
     if (ok) {
         const std::string &bytes = buffer.bytes();

@@ -1,22 +1,12 @@
 #include "ZorvImageBuffer.h"
 
-#include <cstring>
-
 namespace zorv {
 
 std::streamsize ImageBuffer::xsputn(const char *data, std::streamsize count)
 {
     if (count <= 0)
         return 0;
-    const size_t size = size_t(count);
-    if (m_put == m_bytes.size()) {
-        m_bytes.append(data, size);
-    } else {
-        if (m_put + size > m_bytes.size())
-            m_bytes.resize(m_put + size);
-        std::memcpy(&m_bytes[m_put], data, size);
-    }
-    m_put += size;
+    write(data, size_t(count));
     return count;
 }
 
@@ -40,9 +30,8 @@ ImageBuffer::pos_type ImageBuffer::seekoff(off_type offset, std::ios_base::seekd
     else if (direction == std::ios_base::end)
         base = off_type(m_bytes.size());
     const off_type target = base + offset;
-    if (target < 0 || target > off_type(m_bytes.size()))
+    if (target < 0 || !seek(size_t(target)))
         return pos_type(off_type(-1));
-    m_put = size_t(target);
     return pos_type(target);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <streambuf>
 #include <string>
 
@@ -10,10 +11,32 @@ namespace zorv {
 // operations (the emitter asks for the position after every instruction and
 // goes back for every fixup). Writing past the end extends the image;
 // seeking beyond the furthest byte written fails, as on a string stream.
+// The code generator, told of the buffer, calls position, seek and write
+// directly; everything else goes through the stream.
 class ImageBuffer : public std::streambuf
 {
 public:
     const std::string &bytes() const { return m_bytes; }
+
+    size_t position() const { return m_put; }
+    bool seek(size_t to)
+    {
+        if (to > m_bytes.size())
+            return false;
+        m_put = to;
+        return true;
+    }
+    void write(const char *data, size_t size)
+    {
+        if (m_put == m_bytes.size()) {
+            m_bytes.append(data, size);
+        } else {
+            if (m_put + size > m_bytes.size())
+                m_bytes.resize(m_put + size);
+            std::memcpy(&m_bytes[m_put], data, size);
+        }
+        m_put += size;
+    }
 
 protected:
     std::streamsize xsputn(const char *data, std::streamsize count) override;
