@@ -202,8 +202,10 @@ bool Driver::preprocess(std::istream &input, std::ostream &output, const std::st
 
 bool Driver::processLine(const std::string &line, std::ostream &output)
 {
-    const size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos && line[first] == '#')
+    size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+        ++first;
+    if (first < line.size() && line[first] == '#')
         return processDirective(line.substr(first), output);
 
     if (!ifStack.empty())

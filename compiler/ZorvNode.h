@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace zorv {
@@ -100,6 +101,15 @@ protected:
     // Prints a compiler error (tool "zcc") through the diagnostics printer.
     static void printError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 };
+
+// `node` as a `Node` when it is one, told by its kind: for the final node
+// classes that declare a Kind of their own (a dynamic cast costs far more).
+template <typename Node, typename From>
+Node *nodeCast(From *node)
+{
+    static_assert(std::is_final<std::remove_const_t<Node>>::value, "only a final class is told by its kind");
+    return node && node->type() == Node::Kind ? static_cast<Node *>(node) : nullptr;
+}
 
 void writeXmlIndent(int indent, int depth, std::ostream &out);
 void writeXmlNull(int indent, int depth, std::ostream &out);
