@@ -90,7 +90,7 @@ BuildResult runBuild(const BuildRequest &request)
     generator.useImageBuffer(nullptr);
     ok = ok && image.good();
     if (ok) {
-        const std::string &bytes = buffer.bytes();
+        const std::string_view bytes = buffer.bytes();
         file.write(bytes.data(), std::streamsize(bytes.size()));
         file.flush();
     }

@@ -1,6 +1,13 @@
 #include "ZorvImageBuffer.h"
 
+#include <algorithm>
+
 namespace zorv {
+
+void ImageBuffer::grow(size_t needed)
+{
+    m_bytes.resize(std::max(needed, std::max<size_t>(2 * m_bytes.size(), 4096)));
+}
 
 std::streamsize ImageBuffer::xsputn(const char *data, std::streamsize count)
 {
@@ -28,7 +35,7 @@ ImageBuffer::pos_type ImageBuffer::seekoff(off_type offset, std::ios_base::seekd
     if (direction == std::ios_base::cur)
         base = off_type(m_put);
     else if (direction == std::ios_base::end)
-        base = off_type(m_bytes.size());
+        base = off_type(m_size);
     const off_type target = base + offset;
     if (target < 0 || !seek(size_t(target)))
         return pos_type(off_type(-1));

@@ -2,7 +2,8 @@
 
 #include <cstring>
 #include <streambuf>
-#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zorv {
 
@@ -16,26 +17,25 @@ namespace zorv {
 class ImageBuffer : public std::streambuf
 {
 public:
-    const std::string &bytes() const { return m_bytes; }
+    std::string_view bytes() const { return std::string_view(m_bytes.data(), m_size); }
 
     size_t position() const { return m_put; }
     bool seek(size_t to)
     {
-        if (to > m_bytes.size())
+        if (to > m_size)
             return false;
         m_put = to;
         return true;
     }
     void write(const char *data, size_t size)
     {
-        if (m_put == m_bytes.size()) {
-            m_bytes.append(data, size);
-        } else {
-            if (m_put + size > m_bytes.size())
-                m_bytes.resize(m_put + size);
-            std::memcpy(&m_bytes[m_put], data, size);
-        }
-        m_put += size;
+        const size_t end = m_put + size;
+        if (end > m_bytes.size())
+            grow(end);
+        std::memcpy(m_bytes.data() + m_put, data, size);
+        m_put = end;
+        if (end > m_size)
+            m_size = end;
     }
 
 protected:
@@ -45,7 +45,11 @@ protected:
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
 private:
-    std::string m_bytes;
+    void grow(size_t needed);
+
+    // Storage, of which the first m_size bytes are the image.
+    std::vector<char> m_bytes;
+    size_t m_size = 0;
     size_t m_put = 0;
 };
 
