@@ -1,7 +1,7 @@
 #include "ZorvNodePool.h"
 
 #include <atomic>
-#include <cstdint>
+#include <cstddef>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr std::size_t Granule = alignof(std::max_align_t) < 8 ? alignof(std::max_align_t) : 8;
+// Every block is aligned as the heap would align it.
+constexpr std::size_t Granule = alignof(std::max_align_t);
 constexpr std::size_t LargestPooled = 256;
 constexpr std::size_t BlockSize = 16 * 1024;
 constexpr std::size_t Classes = LargestPooled / Granule;
