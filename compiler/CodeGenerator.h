@@ -2,15 +2,18 @@
 
 #include "Bsp.h"
 #include "ZorvFileName.h"
+#include "ZorvImageBuffer.h"
 #include "ZorvMacroTable.h"
 #include "ZorvSymbolQueries.h"
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +36,38 @@ struct InstructionOperand {
     static InstructionOperand half(uint32_t v) { return {Half, 2, v, nullptr}; }
     static InstructionOperand word(uint32_t v) { return {Word, 4, v, nullptr}; }
     static InstructionOperand raw(const uint8_t *data, int32_t count) { return {Raw, count, 0, data}; }
+};
+
+// The operands of one instruction, kept in place: an instruction has at most
+// a few, and the emitter builds a set for every instruction it writes.
+class InstructionOperands
+{
+public:
+    static constexpr size_t Capacity = 4;
+
+    InstructionOperands() = default;
+    InstructionOperands(std::initializer_list<InstructionOperand> operands)
+    {
+        for (const InstructionOperand &operand : operands)
+            push_back(operand);
+    }
+
+    void push_back(const InstructionOperand &operand)
+    {
+        if (m_size == Capacity)
+            throw std::length_error("an instruction takes at most four operands");
+        m_items[m_size++] = operand;
+    }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    InstructionOperand &operator[](size_t index) { return m_items[index]; }
+    const InstructionOperand &operator[](size_t index) const { return m_items[index]; }
+    const InstructionOperand *begin() const { return m_items; }
+    const InstructionOperand *end() const { return m_items + m_size; }
+
+private:
+    InstructionOperand m_items[Capacity];
+    size_t m_size = 0;
 };
 
 // A call signature: opcode (built-ins only), argument count, argument kinds.
@@ -67,7 +102,7 @@ enum ArgumentKind : uint32_t {
 class CodeGenerator : public SymbolQueries
 {
 public:
-    using Operands = std::vector<InstructionOperand>;
+    using Operands = InstructionOperands;
 
     static constexpr uint32_t Undefined = 0xFFFFFFFF;
     static constexpr uint32_t CodeStart = 36;
@@ -269,6 +304,10 @@ public:
     bool checkCallSignature(const std::string &name, const std::vector<uint32_t> &kinds) const;
 
     // ---- Image writer and linker ----
+    // The buffer under the build's image stream, for the emitter's direct
+    // calls; null (the default) when the image goes to any other stream.
+    // The buffer must outlive its use here.
+    void useImageBuffer(ImageBuffer *buffer) { m_image = buffer; }
     bool writeHeader(std::ostream &out, bool debug, bool flag);
     bool link(const std::string &mainFile, std::ostream &out, std::string &error);
     std::string sizeSummary(bool withHeader) const;
@@ -323,17 +362,25 @@ private:
 
     // The put position and its move, straight on the stream's buffer (the
     // emitter asks for them for every piece it writes): tellp and seekp
-    // without their sentries, failing as they do.
-    static uint32_t position(std::ostream &out)
+    // without their sentries, failing as they do. On the build's image
+    // buffer they are calls without a virtual step.
+    uint32_t position(std::ostream &out) const
     {
         if (out.fail())
             return uint32_t(-1);
+        if (m_image && out.rdbuf() == m_image)
+            return uint32_t(m_image->position());
         return uint32_t(std::streamoff(out.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out)));
     }
-    static void seek(std::ostream &out, uint32_t to)
+    void seek(std::ostream &out, uint32_t to)
     {
         out.clear(out.rdstate() & ~std::ios::eofbit);
-        if (!out.fail() && out.rdbuf()->pubseekpos(std::streamoff(to), std::ios::out) == std::streampos(-1))
+        if (out.fail())
+            return;
+        const bool moved = m_image && out.rdbuf() == m_image
+                               ? m_image->seek(to)
+                               : out.rdbuf()->pubseekpos(std::streamoff(to), std::ios::out) != std::streampos(-1);
+        if (!moved)
             out.setstate(std::ios::failbit);
     }
     void countPushedWord();
@@ -391,6 +438,7 @@ private:
     // image stream; patches re-emit elsewhere, so the folds compare it with
     // the put position before they trust the last opcode.
     uint32_t m_lastEnd = 0;
+    ImageBuffer *m_image = nullptr;
     // Addresses that patched forward jumps lead to: code that ends in a jump
     // there is still a place control arrives at.
     std::set<uint32_t> m_jumpTargets;

@@ -13,9 +13,13 @@ using Op = InstructionOperand;
 void CodeGenerator::writeBytes(std::ostream &out, const void *data, size_t size)
 {
     // Straight into the buffer (write's sentry costs more than the bytes).
-    if (out.good() && out.rdbuf()->sputn(static_cast<const char *>(data), std::streamsize(size)) !=
-                          std::streamsize(size))
+    if (m_image && out.rdbuf() == m_image) {
+        if (out.good())
+            m_image->write(static_cast<const char *>(data), size);
+    } else if (out.good() && out.rdbuf()->sputn(static_cast<const char *>(data), std::streamsize(size)) !=
+                                 std::streamsize(size)) {
         out.setstate(std::ios::badbit);
+    }
     if (&out != &m_globalInit)
         m_highWater = std::max(m_highWater, position(out));
 }
@@ -35,31 +39,39 @@ void CodeGenerator::writeU32(std::ostream &out, uint32_t value)
 
 void CodeGenerator::emit(uint8_t opcode, const Operands &operands, std::ostream &out)
 {
-    writeBytes(out, &opcode, 1);
+    // The instruction is assembled here and written in one piece.
+    uint8_t bytes[1 + 4 * Operands::Capacity];
+    size_t size = 0;
+    bytes[size++] = opcode;
     m_history.push_back(opcode);
     m_lastOpcode = opcode;
     m_lastOperands = operands;
     for (const InstructionOperand &operand : operands) {
         switch (operand.kind) {
-        case Op::Byte: {
-            const uint8_t byte = uint8_t(operand.value);
-            writeBytes(out, &byte, 1);
+        case Op::Byte:
+            bytes[size++] = uint8_t(operand.value);
             break;
-        }
         case Op::Half:
-            writeU16(out, uint16_t(operand.value));
+            bytes[size++] = uint8_t(operand.value);
+            bytes[size++] = uint8_t(operand.value >> 8);
             break;
         case Op::Word:
-            writeU32(out, operand.value);
+            isa::writeU32(bytes + size, operand.value);
+            size += 4;
             break;
         case Op::Raw:
-            if (operand.bytes && operand.size > 0)
+            if (operand.bytes && operand.size > 0) {
+                writeBytes(out, bytes, size);
+                size = 0;
                 writeBytes(out, operand.bytes, size_t(operand.size));
+            }
             break;
         default:
             break;
         }
     }
+    if (size > 0)
+        writeBytes(out, bytes, size);
     if (&out != &m_globalInit)
         m_lastEnd = position(out);
 }

@@ -67,7 +67,7 @@ bool ZorvAssignmentExpression::preprocess(zorv::CodeGenerator &generator,
     if (!preprocessChild(target, generator, lineMap))
         return false;
     substitute(target);
-    if (auto *reg = dynamic_cast<ZorvPeriphRegister *>(target))
+    if (auto *reg = nodeCast<ZorvPeriphRegister>(target))
         reg->usage = ZorvPeriphRegister::UsageWritten;
     if (!preprocessChild(value, generator, lineMap))
         return false;

@@ -5,10 +5,10 @@
 #include "ZorvDiagnostics.h"
 #include "ZorvDriver.h"
 #include "ZorvBlock.h"
+#include "ZorvImageBuffer.h"
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace zorv {
@@ -80,14 +80,17 @@ BuildResult runBuild(const BuildRequest &request)
         result.outcome = BuildResult::OutputFailed;
         return result;
     }
-    std::stringstream image(std::ios::in | std::ios::out | std::ios::binary);
+    ImageBuffer buffer;
+    std::ostream image(&buffer);
+    generator.useImageBuffer(&buffer);
     bool ok = generator.writeHeader(image, request.debug, false) && driver.root->compile(generator, image)
               && compiler_error_count == errorsBefore;
     if (ok)
         ok = generator.link(request.mainFile, image, result.linkError);
+    generator.useImageBuffer(nullptr);
     ok = ok && image.good();
     if (ok) {
-        const std::string bytes = image.str();
+        const std::string_view bytes = buffer.bytes();
         file.write(bytes.data(), std::streamsize(bytes.size()));
         file.flush();
     }

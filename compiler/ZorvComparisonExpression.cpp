@@ -127,7 +127,7 @@ void emitComparison(int op, uint8_t a, uint8_t b, zorv::CodeGenerator &generator
 // under optimisation.
 bool immediateOperand(const ZorvNode *node, zorv::CodeGenerator &generator, uint32_t &value)
 {
-    if (const auto *integer = dynamic_cast<const ZorvInteger *>(node)) {
+    if (const auto *integer = nodeCast<const ZorvInteger>(node)) {
         if (integer->valid) {
             value = integer->value;
             return true;

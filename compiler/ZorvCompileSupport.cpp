@@ -93,9 +93,11 @@ bool preprocessChild(ZorvNode *child, CodeGenerator &generator, const LineMap &l
 
 void substitute(ZorvNode *&child)
 {
-    auto *identifier = dynamic_cast<ZorvIdentifier *>(child);
-    if (!identifier || identifier->type() != ZorvNodeKind::Identifier)
+    // Only a plain identifier has this kind (a label identifier has its own),
+    // so the kind alone tells the class.
+    if (!child || child->type() != ZorvNodeKind::Identifier)
         return;
+    auto *identifier = static_cast<ZorvIdentifier *>(child);
     ZorvNode *replacement = nullptr;
     const location loc = locationOf(*identifier);
     switch (identifier->identifierClass) {

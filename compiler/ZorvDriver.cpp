@@ -129,7 +129,6 @@ bool Driver::parseStream(std::istream &input, const std::string &name)
         error(e.what());
     }
     scanner = nullptr;
-    expressionDepth.clear();
     return status == 0 && !failed;
 }
 
@@ -164,11 +163,20 @@ bool Driver::preprocess(std::istream &input, std::ostream &output, const std::st
     inputLine = outputLine = 0;
     m_mapEntry = 0;
 
-    const std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    // Read in blocks straight from the buffer, as an iterator over it would
+    // byte by byte.
+    std::string text;
+    if (std::streambuf *source = input.rdbuf()) {
+        char block[16384];
+        std::streamsize count = 0;
+        while ((count = source->sgetn(block, sizeof block)) > 0)
+            text.append(block, size_t(count));
+    }
     size_t start = 0;
+    std::string line;
     for (;;) {
         const size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        line.assign(text, start, end == std::string::npos ? std::string::npos : end - start);
         // Files saved with CR LF line ends read as they would in text mode.
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -194,8 +202,10 @@ bool Driver::preprocess(std::istream &input, std::ostream &output, const std::st
 
 bool Driver::processLine(const std::string &line, std::ostream &output)
 {
-    const size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos && line[first] == '#')
+    size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+        ++first;
+    if (first < line.size() && line[first] == '#')
         return processDirective(line.substr(first), output);
 
     if (!ifStack.empty())
@@ -214,7 +224,7 @@ bool Driver::linesKept() const
 
 void Driver::writeLine(const std::string &text, std::ostream &output)
 {
-    output << text << '\n';
+    output.write(text.data(), std::streamsize(text.size())).put('\n');
     ++outputLine;
 }
 

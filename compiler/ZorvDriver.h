@@ -61,9 +61,6 @@ public:
     std::vector<IfBlock> ifStack;
     int inputLine = 0;
     int outputLine = 0;
-    // Bookkeeping of the parse under way: how deeply each expression node
-    // built so far nests.
-    std::unordered_map<const ZorvNode *, int> expressionDepth;
 
 private:
     bool processLine(const std::string &line, std::ostream &output);

@@ -16,8 +16,9 @@ const std::string *g_lastName = nullptr;
 
 const std::string *intern(const std::string &text)
 {
-    // Nodes of one file follow each other: the last name is the likely one.
-    if (g_lastName && *g_lastName == text)
+    // Nodes of one file follow each other: the last name is the likely one,
+    // and when `text` is that shared string itself no comparison is needed.
+    if (g_lastName && (&text == g_lastName || *g_lastName == text))
         return g_lastName;
     g_lastName = &*names().insert(text).first;
     return g_lastName;
@@ -25,8 +26,11 @@ const std::string *intern(const std::string &text)
 
 } // namespace
 
-ZorvFileName::ZorvFileName() : m_text(intern(std::string()))
+ZorvFileName::ZorvFileName()
 {
+    // Records and nodes made without a location take this one often.
+    static const std::string *const none = &*names().insert(std::string()).first;
+    m_text = none;
 }
 
 ZorvFileName::ZorvFileName(const std::string &text) : m_text(intern(text))

@@ -56,7 +56,7 @@ bool ZorvFunctionCall::preprocess(zorv::CodeGenerator &generator, const std::vec
             if (!preprocessChild(argument, generator, lineMap))
                 return false;
             substitute(argument);
-            if (auto *reg = dynamic_cast<ZorvPeriphRegister *>(argument))
+            if (auto *reg = nodeCast<ZorvPeriphRegister>(argument))
                 reg->usage = ZorvPeriphRegister::UsageCallArgument;
         }
     }
@@ -92,14 +92,14 @@ bool ZorvFunctionCall::doCompile(zorv::CodeGenerator &generator, std::ostream &o
         auto *name = dynamic_cast<ZorvIdentifier *>(argument);
         if (name && name->type() != ZorvNodeKind::Identifier)
             name = nullptr;
-        auto *integer = dynamic_cast<ZorvInteger *>(argument);
+        auto *integer = nodeCast<ZorvInteger>(argument);
         if (name && generator.isStaticArray(name->name)) {
             generator.pushImmediate(generator.arrayAddress(name->name), out);
             kinds[i] = KindStaticArray;
         } else if (name && name->identifierClass == ZorvIdentifier::ClassInteger) {
             generator.pushImmediate(name->value, out);
             kinds[i] = KindImmediate;
-        } else if (auto *literal = dynamic_cast<ZorvLiteral *>(argument)) {
+        } else if (auto *literal = nodeCast<ZorvLiteral>(argument)) {
             literal->address = generator.stringLiteralAddress(literal->value);
             generator.pushImmediate(literal->address, out);
             kinds[i] = KindLiteral;

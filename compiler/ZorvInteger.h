@@ -5,9 +5,11 @@
 #include <string>
 
 // An integer or character constant.
-class ZorvInteger : public ZorvExpression
+class ZorvInteger final : public ZorvExpression
 {
 public:
+    static constexpr unsigned Kind = ZorvNodeKind::Integer;
+
     // Value 0 and not valid until parseInteger or parseCharacter succeeds.
     explicit ZorvInteger(const zorv::location &loc = noLocation());
     // A valid constant of the given value.
@@ -18,7 +20,7 @@ public:
     // Converts a number text in base 0 (automatic), 8, 10 or 16 into value.
     bool parseInteger(const std::string &text, int base);
 
-    unsigned type() const override { return ZorvNodeKind::Integer; }
+    unsigned type() const override { return Kind; }
     std::string toString() const override;
     void dumpXml(int indent, int depth, std::ostream &out) const override;
     bool isConstant(const zorv::SymbolQueries &symbols) const override;

@@ -6,16 +6,18 @@
 
 // A string literal. value keeps the surrounding double quotes and holds the
 // text with its escape sequences replaced.
-class ZorvLiteral : public ZorvExpression
+class ZorvLiteral final : public ZorvExpression
 {
 public:
+    static constexpr unsigned Kind = ZorvNodeKind::Literal;
+
     explicit ZorvLiteral(const zorv::location &loc = noLocation());
 
     // Replaces the escape sequences of a literal token text and stores the
     // result as value. Always succeeds.
     bool unescape(const std::string &text);
 
-    unsigned type() const override { return ZorvNodeKind::Literal; }
+    unsigned type() const override { return Kind; }
     std::string toString() const override;
     void dumpXml(int indent, int depth, std::ostream &out) const override;
     bool compile(zorv::CodeGenerator &generator, std::ostream &out) override;

@@ -4,10 +4,13 @@
 #include "ZorvLocation.h"
 #include "ZorvNodeKind.h"
 #include "ZorvNodeList.h"
+#include "ZorvNodePool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace zorv {
@@ -26,6 +29,11 @@ public:
 
     ZorvNode(const ZorvNode &) = delete;
     ZorvNode &operator=(const ZorvNode &) = delete;
+
+    // Nodes live in the node pool (the virtual destructor hands the size of
+    // the node's own class back).
+    static void *operator new(std::size_t size) { return ZorvNodePool::allocate(size); }
+    static void operator delete(void *node, std::size_t size) { ZorvNodePool::release(node, size); }
 
     // Kind id (ZorvNodeKind).
     virtual unsigned type() const = 0;
@@ -70,6 +78,9 @@ public:
     int32_t bcol = 0;
     int32_t eline = 0;
     int32_t ecol = 0;
+    // How deeply an expression nests, as the parser measures it while it
+    // builds the tree (0 for every other node).
+    int32_t expressionDepth = 0;
 
 protected:
     // A child's debug text: "null" when missing, "..." when nested too deeply.
@@ -90,6 +101,15 @@ protected:
     // Prints a compiler error (tool "zcc") through the diagnostics printer.
     static void printError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 };
+
+// `node` as a `Node` when it is one, told by its kind: for the final node
+// classes that declare a Kind of their own (a dynamic cast costs far more).
+template <typename Node, typename From>
+Node *nodeCast(From *node)
+{
+    static_assert(std::is_final<std::remove_const_t<Node>>::value, "only a final class is told by its kind");
+    return node && node->type() == Node::Kind ? static_cast<Node *>(node) : nullptr;
+}
 
 void writeXmlIndent(int indent, int depth, std::ostream &out);
 void writeXmlNull(int indent, int depth, std::ostream &out);

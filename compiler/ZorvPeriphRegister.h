@@ -5,9 +5,11 @@
 #include <string>
 
 // A peripheral register written as periphery.register.
-class ZorvPeriphRegister : public ZorvBaseIdentifier
+class ZorvPeriphRegister final : public ZorvBaseIdentifier
 {
 public:
+    static constexpr unsigned Kind = ZorvNodeKind::PeriphRegister;
+
     enum Usage : unsigned {
         UsageWritten = 1,      // needs the S access bit
         UsageRead = 2,         // needs the G access bit; as parsed
@@ -18,7 +20,7 @@ public:
     ZorvPeriphRegister(const std::string &periphery, const std::string &registerName,
                        const zorv::location &loc = noLocation());
 
-    unsigned type() const override { return ZorvNodeKind::PeriphRegister; }
+    unsigned type() const override { return Kind; }
     std::string toString() const override;
     void dumpXml(int indent, int depth, std::ostream &out) const override;
     bool preprocess(zorv::CodeGenerator &generator, const std::vector<zorv::LineMapEntry> &lineMap) override;

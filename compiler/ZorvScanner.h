@@ -10,6 +10,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zorv {
 
@@ -26,7 +27,7 @@ public:
 
     // `echo` is kept for callers that pass one; nothing is written to it.
     explicit Scanner(std::istream *input, std::ostream *echo = nullptr);
-    ~Scanner() override = default;
+    ~Scanner() override;
 
     void setDebug(int flag) { m_debug = flag; }
     int debug() const { return m_debug; }
@@ -36,15 +37,21 @@ public:
 
     const std::string &errorText() const { return m_errorText; }
 
+    // A text token's value goes back here once the parser has taken its
+    // text, and serves a later token (saves a heap string per token).
+    void recycleText(std::string *text);
+
 protected:
     // The engine's fatal errors throw instead of ending the process.
     void LexerError(const char *message) override;
 
 private:
     int fail(location *loc, const std::string &message);
+    std::string *newText(const char *text, size_t length);
 
     int m_debug = 0;
     std::string m_errorText;
+    std::vector<std::string *> m_spareTexts;
 };
 
 } // namespace zorv

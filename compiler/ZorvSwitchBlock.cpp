@@ -25,7 +25,10 @@ ZorvSwitchBlock::~ZorvSwitchBlock()
 
 bool ZorvSwitchBlock::setBody(ZorvNode *statement)
 {
-    auto *block = dynamic_cast<ZorvCompoundBlock *>(statement);
+    // The kinds of a compound block and of a branch belong to those classes
+    // alone (nothing derives from them).
+    auto *block = statement && statement->type() == ZorvNodeKind::CompoundBlock
+                      ? static_cast<ZorvCompoundBlock *>(statement) : nullptr;
     if (!block) {
         printError("%s: switch keyword must be followed by a conditonal expression and a compound block, got %s\n",
                    locationString().c_str(), textOf(statement).c_str());
@@ -42,7 +45,8 @@ bool ZorvSwitchBlock::setBody(ZorvNode *statement)
     if (block->body) {
         ZorvSwitchBranch *current = nullptr;
         for (ZorvNode *member : block->body->statements) {
-            if (auto *branch = dynamic_cast<ZorvSwitchBranch *>(member)) {
+            if (member && member->type() == ZorvNodeKind::SwitchBranch) {
+                auto *branch = static_cast<ZorvSwitchBranch *>(member);
                 branches.push_back(branch);
                 current = branch;
             } else if (!current) {
