@@ -258,6 +258,7 @@ private:
     const void *const *m_labels = nullptr;
     std::vector<DecodedOp> m_ops;
     std::vector<int32_t> m_index; // by offset: the record starting there, or -1
+    std::vector<DecodedOp> m_exits; // targets that start no record (see build())
 };
 
 // Registers a fused record may write: the fused handlers check the frame
@@ -574,6 +575,7 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     m_labels = labels;
     m_ops.clear();
     m_index.clear();
+    m_exits.clear();
 
     // Instructions start after the vector table; a code section that ends
     // past the image runs plain (the plain step faults where it must).
@@ -677,12 +679,35 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
         op.left = left;
         op.runNeed = need;
     }
+    // Jump and call targets: their records, or for an offset that starts
+    // none an END record of its own (which takes the plain step there), so
+    // the run loop never meets a missing target.
+    auto hasTargets = [](const DecodedOp &op) {
+        return op.kind == K_GOTO || op.kind == K_GOTO_RET || op.kind == K_CALL || op.kind == K_INC_GOTO ||
+               op.kind == K_SRW_GOTO || isJump(op.kind);
+    };
+    size_t exits = 0;
+    for (const DecodedOp &op : m_ops)
+        if (hasTargets(op))
+            exits += 2;
+    m_exits.clear();
+    m_exits.reserve(exits); // the records are pointed to: never moved
+    auto resolve = [this](uint32_t eip, const void *const *labels) {
+        if (const DecodedOp *record = at(eip))
+            return record;
+        DecodedOp exit{};
+        exit.kind = K_END;
+        exit.handler = labels[K_END];
+        exit.eip = exit.next = eip;
+        m_exits.push_back(exit);
+        return static_cast<const DecodedOp *>(&m_exits.back());
+    };
     for (DecodedOp &op : m_ops) {
         op.handler = labels[op.kind];
-        if (op.kind == K_GOTO || op.kind == K_GOTO_RET || op.kind == K_CALL || op.kind == K_INC_GOTO ||
-            op.kind == K_SRW_GOTO || isJump(op.kind)) {
-            op.target = at(op.targetEip);
-            op.other = at(op.otherEip);
+        if (hasTargets(op)) {
+            op.target = resolve(op.targetEip, labels);
+            if (isJump(op.kind))
+                op.other = resolve(op.otherEip, labels);
         }
     }
 }
@@ -743,18 +768,14 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
         ++op;                \
         goto *op->handler;   \
     } while (0)
-// Continues with record T (or a plain step at E when T is none), a jump
-// inside code of the current frame: the whole straight run from T is
-// counted on entry when the budget holds it, and its frame slots are checked
-// once (no record of a run writes EBP), or it runs in plain steps, which
-// fault where they must.
-#define JUMP(T, E)                                                        \
+// Continues with record T, a jump inside code of the current frame: the
+// whole straight run from T is counted on entry when the budget holds it,
+// and its frame slots are checked once (no record of a run writes EBP), or
+// it runs in plain steps, which fault where they must. (A static target that
+// starts no record is an END record of its own: see build().)
+#define JUMP(T)                                                           \
     do {                                                                  \
         const DecodedOp *t_ = (T);                                        \
-        if (!t_) {                                                        \
-            eip = (E);                                                    \
-            goto plain;                                                   \
-        }                                                                 \
         if (budget < t_->left || t_->runNeed > frameRoom) {               \
             eip = t_->eip;                                                \
             goto plain;                                                   \
@@ -763,14 +784,25 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
         op = t_;                                                          \
         goto *op->handler;                                                \
     } while (0)
-// Starts a straight run at record T after EBP may have changed (a call, a
-// return, a plain step): the frame is taken again first.
-#define ENTER(T, E)                                                       \
+// Takes the frame again after EBP may have changed (a call, a return, a
+// plain step).
+#define TAKE_FRAME()                                                      \
     do {                                                                  \
         const uint32_t ebp_ = std::min(r[VM_EBP], VM_STACK_WORDS);        \
         frameRoom = VM_STACK_WORDS - ebp_;                                \
         frame = stackTop - 4 * size_t(ebp_);                              \
-        JUMP(T, E);                                                       \
+    } while (0)
+// Starts a straight run at the record looked up for offset E (T, none when
+// no record starts there: a plain step).
+#define ENTER(T, E)                                                       \
+    do {                                                                  \
+        TAKE_FRAME();                                                     \
+        const DecodedOp *e_ = (T);                                        \
+        if (!e_) {                                                        \
+            eip = (E);                                                    \
+            goto plain;                                                   \
+        }                                                                 \
+        JUMP(e_);                                                         \
     } while (0)
 // The record cannot run fast here (it would fault, or it needs the full
 // machine): give back the run's count from here and take the plain step.
@@ -899,12 +931,12 @@ op_NOP:
     NEXT();
 
 op_GOTO:
-    JUMP(op->target, op->targetEip);
+    JUMP(op->target);
 
 op_JMP:
     if (r[VM_EAX] != 0)
-        JUMP(op->target, op->targetEip);
-    JUMP(op->other, op->otherEip);
+        JUMP(op->target);
+    JUMP(op->other);
 
 op_CALL: {
     const uint32_t esp = r[VM_ESP], n = op->x[1];
@@ -913,7 +945,8 @@ op_CALL: {
     const uint32_t ebp = esp - n;
     writeU32(slotAddress(vm, ebp + 1), op->next);
     r[VM_EBP] = ebp;
-    ENTER(op->target, op->targetEip);
+    TAKE_FRAME();
+    JUMP(op->target);
 }
 
 op_GOTO_RET:
@@ -1055,8 +1088,8 @@ op_RWUP: {
         const uint32_t result = (EXPR);                     \
         r[VM_EAX] = result;                                 \
         if (result != 0)                                    \
-            JUMP(op->target, op->targetEip);                \
-        JUMP(op->other, op->otherEip);                      \
+            JUMP(op->target);                \
+        JUMP(op->other);                      \
     }                                                       \
     op_##head##NJ_##name : {                                \
         HEAD_##head                                         \
@@ -1064,8 +1097,8 @@ op_RWUP: {
         const uint32_t result = (EXPR);                     \
         r[VM_EAX] = result == 0;                            \
         if (result == 0)                                    \
-            JUMP(op->target, op->targetEip);                \
-        JUMP(op->other, op->otherEip);                      \
+            JUMP(op->target);                \
+        JUMP(op->other);                      \
     }                                                       \
     op_##head##S_##name : {                                 \
         SLOT(op->x[6], s3)                                  \
@@ -1147,7 +1180,7 @@ op_INC: {
 }
 op_INC_GOTO: {
     INCREMENT
-    JUMP(op->target, op->targetEip);
+    JUMP(op->target);
 }
 #undef INCREMENT
 // stos a,k; ssvr k2,b (x0 a, x1 k, x2 k2, x3 b)
@@ -1183,7 +1216,7 @@ op_PUSH_MOVE: {
 #undef MOVE_SLOTS
 op_SRW_GOTO: {
     POP_WORDS
-    JUMP(op->target, op->targetEip);
+    JUMP(op->target);
 }
 #undef POP_WORDS
 op_LOAD_PUSH: {
@@ -1201,6 +1234,7 @@ op_LOAD_PUSH: {
 #undef NEXT
 #undef ENTER
 #undef JUMP
+#undef TAKE_FRAME
 #undef FALLBACK
 #undef SLOT
 }

@@ -12,7 +12,7 @@ static uint32_t fib(uint32_t n)
 int main(void)
 {
     uint32_t k = 0, total = 0;
-    for (k = 0; k < 20; k++)
+    for (k = 0; k < 200; k++)
         total += fib(16);
     printf("%u\n", total);
     return 0;

@@ -4,5 +4,5 @@ local function fib(n)
   return fib(n - 1) + fib(n - 2)
 end
 local total = 0
-for k = 0, 19 do total = total + fib(16) end
+for k = 0, 199 do total = total + fib(16) end
 print(total)
