@@ -48,14 +48,17 @@ namespace {
 // Fused forms of the operations: a head that sets both operand registers,
 // the operation, then for EAX operations a tail. Heads: K (sto), SK (stos and
 // sto, either order), CK (cpy, sto), LL (stos, stos), CL (cpy, stos). Tails:
-// none, J (jump on
-// EAX), NJ (`bnt %EAX` and a jump), S (store EAX into a frame slot), P (push
-// EAX).
+// none, J (jump on EAX), NJ (`bnt %EAX` and a jump), S (store EAX into a
+// frame slot), P (push EAX). For EAX operations each head also has a V form
+// for the way the compiler writes it: the operation takes the values the
+// head set (`op c,b`, or `op p,b` after K), so they are not read back.
 #define DECODED_HEAD_FORMS(X, head, name) \
     X(head##_##name) X(head##J_##name) X(head##NJ_##name) X(head##S_##name) X(head##P_##name)
 #define DECODED_EAX_FORMS(X, name)                                                    \
     DECODED_HEAD_FORMS(X, K, name) DECODED_HEAD_FORMS(X, SK, name) DECODED_HEAD_FORMS(X, CK, name) \
-    DECODED_HEAD_FORMS(X, LL, name) DECODED_HEAD_FORMS(X, CL, name)
+    DECODED_HEAD_FORMS(X, LL, name) DECODED_HEAD_FORMS(X, CL, name)                               \
+    DECODED_HEAD_FORMS(X, KV, name) DECODED_HEAD_FORMS(X, SKV, name) DECODED_HEAD_FORMS(X, CKV, name) \
+    DECODED_HEAD_FORMS(X, LLV, name) DECODED_HEAD_FORMS(X, CLV, name)
 // Operations into their first register: the five heads, then stos OP ssvr.
 #define DECODED_A_FORMS(X, name) X(KA_##name) X(SKA_##name) X(CKA_##name) X(LLA_##name) X(CLA_##name) X(SAS_##name)
 
@@ -77,6 +80,8 @@ enum Kind : uint16_t {
 enum Head : uint16_t { H_K, H_SK, H_CK, H_LL, H_CL, HeadCount };
 enum Tail : uint16_t { T_NONE, T_J, T_NJ, T_S, T_P, TailCount };
 constexpr uint16_t F_SAS = HeadCount;
+// An EAX operation's forms: the five heads with each tail, then their V forms.
+constexpr uint16_t EaxFormCount = 2 * HeadCount * TailCount;
 
 struct DecodedOp {
     const void *handler;
@@ -140,7 +145,7 @@ bool isJump(uint16_t kind)
     if (kind == K_JMP)
         return true;
     for (uint16_t first : EaxOpKinds) {
-        if (kind >= first && kind < first + HeadCount * TailCount) {
+        if (kind >= first && kind < first + EaxFormCount) {
             const uint16_t tail = (kind - first) % TailCount;
             return tail == T_J || tail == T_NJ;
         }
@@ -183,8 +188,8 @@ SlotFields slotFields(uint16_t kind)
         break;
     }
     for (uint16_t first : EaxOpKinds) {
-        if (kind >= first && kind < first + HeadCount * TailCount) {
-            addHeadSlots(slots, (kind - first) / TailCount);
+        if (kind >= first && kind < first + EaxFormCount) {
+            addHeadSlots(slots, (kind - first) / TailCount % HeadCount);
             if ((kind - first) % TailCount == T_S)
                 slots.add(6);
             return slots;
@@ -389,7 +394,11 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
         const size_t n = headLength + 1;
         const int eax = indexIn(EaxOps, operation.kind);
         if (eax >= 0) {
-            const uint16_t base = EaxOpKinds[eax] + head * TailCount;
+            // The V form when the operation takes what the head set.
+            const bool takesHead = head == H_K ? fused.x[5] == fused.x[2] && fused.x[4] != fused.x[2]
+                                               : fused.x[4] == fused.x[0] && fused.x[5] == fused.x[2] &&
+                                                     fused.x[0] != fused.x[2];
+            const uint16_t base = EaxOpKinds[eax] + (head + (takesHead ? HeadCount : 0)) * TailCount;
             const DecodedOp *tail = n < available ? &plain[i + n] : nullptr;
             const DecodedOp *tail2 = n + 1 < available ? &plain[i + n + 1] : nullptr;
             if (tail && tail->kind == K_JMP && spans(n + 1)) {
@@ -1070,20 +1079,53 @@ op_RWUP: {
     SLOT(op->x[3], s2)                      \
     r[op->x[0]] = r[op->x[1]];              \
     r[op->x[2]] = readU32(SLOT_AT(s2));
+// The V heads: the same writes, keeping the operation's operands c_ (its x)
+// and b_ (its y).
+#define HEADV_K                             \
+    const uint32_t b_ = op->x[3];           \
+    r[op->x[2]] = b_;                       \
+    const uint32_t c_ = r[op->x[4]];
+#define HEADV_SK                            \
+    SLOT(op->x[1], s1)                      \
+    const uint32_t c_ = readU32(SLOT_AT(s1)), b_ = op->x[3]; \
+    r[op->x[0]] = c_;                       \
+    r[op->x[2]] = b_;
+#define HEADV_CK                            \
+    const uint32_t c_ = r[op->x[1]], b_ = op->x[3]; \
+    r[op->x[0]] = c_;                       \
+    r[op->x[2]] = b_;
+#define HEADV_LL                            \
+    SLOT(op->x[1], s1)                      \
+    SLOT(op->x[3], s2)                      \
+    const uint32_t c_ = readU32(SLOT_AT(s1)), b_ = readU32(SLOT_AT(s2)); \
+    r[op->x[0]] = c_;                       \
+    r[op->x[2]] = b_;
+#define HEADV_CL                            \
+    SLOT(op->x[3], s2)                      \
+    const uint32_t c_ = r[op->x[1]], b_ = readU32(SLOT_AT(s2)); \
+    r[op->x[0]] = c_;                       \
+    r[op->x[2]] = b_;
 // x and y of the operation; a zero divisor takes the plain steps.
 #define OPERANDS(DIVIDES)                                   \
     const uint32_t x = r[op->x[4]], y = r[op->x[5]];        \
     if (DIVIDES && __builtin_expect(y == 0, 0))             \
         FALLBACK();
-#define EAX_HEAD_FORMS(head, name, EXPR, DIVIDES)           \
+#define OPERANDS_V(DIVIDES)                                 \
+    const uint32_t x = c_, y = b_;                          \
+    if (DIVIDES && __builtin_expect(y == 0, 0))             \
+        FALLBACK();
+#define EAX_HEAD_FORMS(head, name, EXPR, DIVIDES) EAX_HEAD_FORMS_OF(head, HEAD_##head, OPERANDS, name, EXPR, DIVIDES)
+#define EAX_HEAD_FORMS_V(head, name, EXPR, DIVIDES) \
+    EAX_HEAD_FORMS_OF(head##V, HEADV_##head, OPERANDS_V, name, EXPR, DIVIDES)
+#define EAX_HEAD_FORMS_OF(head, HEAD, OPERANDS, name, EXPR, DIVIDES) \
     op_##head##_##name : {                                  \
-        HEAD_##head                                         \
+        HEAD                                                \
         OPERANDS(DIVIDES)                                   \
         r[VM_EAX] = (EXPR);                                 \
         NEXT();                                             \
     }                                                       \
     op_##head##J_##name : {                                 \
-        HEAD_##head                                         \
+        HEAD                                                \
         OPERANDS(DIVIDES)                                   \
         const uint32_t result = (EXPR);                     \
         r[VM_EAX] = result;                                 \
@@ -1092,7 +1134,7 @@ op_RWUP: {
         JUMP(op->other);                      \
     }                                                       \
     op_##head##NJ_##name : {                                \
-        HEAD_##head                                         \
+        HEAD                                                \
         OPERANDS(DIVIDES)                                   \
         const uint32_t result = (EXPR);                     \
         r[VM_EAX] = result == 0;                            \
@@ -1102,7 +1144,7 @@ op_RWUP: {
     }                                                       \
     op_##head##S_##name : {                                 \
         SLOT(op->x[6], s3)                                  \
-        HEAD_##head                                         \
+        HEAD                                                \
         OPERANDS(DIVIDES)                                   \
         const uint32_t result = (EXPR);                     \
         writeU32(SLOT_AT(s3), result);                      \
@@ -1113,7 +1155,7 @@ op_RWUP: {
         const uint32_t esp = r[VM_ESP];                     \
         if (__builtin_expect(esp >= VM_STACK_WORDS - 1, 0)) \
             FALLBACK();                                     \
-        HEAD_##head                                         \
+        HEAD                                                \
         OPERANDS(DIVIDES)                                   \
         const uint32_t result = (EXPR);                     \
         r[VM_EAX] = result;                                 \
@@ -1126,7 +1168,12 @@ op_RWUP: {
     EAX_HEAD_FORMS(SK, name, EXPR, DIVIDES)             \
     EAX_HEAD_FORMS(CK, name, EXPR, DIVIDES)             \
     EAX_HEAD_FORMS(LL, name, EXPR, DIVIDES)             \
-    EAX_HEAD_FORMS(CL, name, EXPR, DIVIDES)
+    EAX_HEAD_FORMS(CL, name, EXPR, DIVIDES)             \
+    EAX_HEAD_FORMS_V(K, name, EXPR, DIVIDES)            \
+    EAX_HEAD_FORMS_V(SK, name, EXPR, DIVIDES)           \
+    EAX_HEAD_FORMS_V(CK, name, EXPR, DIVIDES)           \
+    EAX_HEAD_FORMS_V(LL, name, EXPR, DIVIDES)           \
+    EAX_HEAD_FORMS_V(CL, name, EXPR, DIVIDES)
 #define A_HEAD_FORM(head, name, EXPR, DIVIDES)          \
     op_##head##A_##name : {                             \
         HEAD_##head                                     \
@@ -1155,6 +1202,14 @@ op_RWUP: {
     DECODED_EAX_OPS(EAX_FORMS)
     DECODED_A_OPS(A_FORMS)
 #undef EAX_HEAD_FORMS
+#undef EAX_HEAD_FORMS_V
+#undef EAX_HEAD_FORMS_OF
+#undef OPERANDS_V
+#undef HEADV_K
+#undef HEADV_SK
+#undef HEADV_CK
+#undef HEADV_LL
+#undef HEADV_CL
 #undef EAX_FORMS
 #undef A_HEAD_FORM
 #undef A_FORMS
