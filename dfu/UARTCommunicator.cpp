@@ -1,6 +1,7 @@
 #include "UARTCommunicator.h"
 
 #include "SerialPortSettings.h"
+#include "UARTFrameParser.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
@@ -10,14 +11,6 @@
 namespace {
 
 const QString SettingsGroup = QStringLiteral("RS485");
-
-quint8 sum8(const char *data, int length)
-{
-    quint8 sum = 0;
-    for (int i = 0; i < length; ++i)
-        sum = quint8(sum + quint8(data[i]));
-    return sum;
-}
 
 } // namespace
 
@@ -66,7 +59,7 @@ QByteArray UARTCommunicator::frame(quint8 address, const QByteArray &payload)
     bytes.append(char(payload.size()));
     bytes.append(char(address));
     bytes.append(payload);
-    bytes.append(char(sum8(bytes.constData(), bytes.size())));
+    bytes.append(char(UARTFrameParser::sum(bytes.constData(), bytes.size())));
     return bytes;
 }
 
@@ -197,31 +190,12 @@ void UARTCommunicator::hnd_readyRead()
 
 void UARTCommunicator::parseBuffer()
 {
-    while (!m_buffer.isEmpty()) {
-        int start = 0;
-        if (m_buffer.at(0) != StartByte) {
-            start = m_buffer.indexOf(StartByte, 1);
-            if (start < 0) {
-                m_buffer.clear();
-                return;
-            }
-            m_buffer.remove(0, start);
-            start = 0;
-        }
-        if (m_buffer.size() < 4)
-            return;
-        const int length = quint8(m_buffer.at(1));
-        if (m_buffer.size() < length + 4)
-            return;
-        const quint8 sum = sum8(m_buffer.constData(), length + 3);
-        if (sum == quint8(m_buffer.at(length + 3))) {
-            UARTMessage message;
-            message.address = quint8(m_buffer.at(2));
-            message.payload = m_buffer.mid(3, length);
-            m_queue.enqueue(message);
-            emit readyRead();
-        }
-        m_buffer.remove(0, length + 4);
+    // One frame at a time: a handler of readyRead() may read or drop before
+    // the next frame is taken.
+    UARTMessage message;
+    while (UARTFrameParser::takeFrame(m_buffer, &message)) {
+        m_queue.enqueue(message);
+        emit readyRead();
     }
 }
 
