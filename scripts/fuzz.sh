@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (build-fuzz/) and runs them.
+# Builds the libFuzzer targets in the sanitized tree (build-sanitized/, see
+# scripts/build-sanitized.sh) and runs them.
 #
 #   scripts/fuzz.sh [SECONDS]
 #       Replays every kept corpus (tests/fuzz/corpus/<target>/) in full, then
@@ -10,13 +11,14 @@
 #       SECONDS each, or until FUZZ_RUNS inputs (default ten million) when
 #       that comes first; what they reach is then merged (-merge=1, minimised) into
 #       a fresh kept corpus that replaces tests/fuzz/corpus/<target>/. The
-#       figures of each target go to build-fuzz/campaign/summary.txt.
+#       figures of each target go to build-sanitized/campaign/summary.txt.
 #
 # FUZZ_TIMEOUT sets the seconds one input may take (default 10; raise it on a
 # loaded machine).
 #
 # Exits non-zero when a target crashes, leaks, trips a sanitizer or times out;
-# the input that did it is left in build-fuzz/crashes/<target>/.
+# the input that did it is left in build-sanitized/crashes/<target>/ and
+# printed (in base64 when short), so that it survives the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,13 +30,10 @@ fi
 seconds="${1:-30}"
 shift || true
 selected=("$@")
-build=build-fuzz
+build=build-sanitized
 kept=tests/fuzz/corpus
-jobs="${FUZZ_BUILD_JOBS:-4}"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZORV_FUZZ=ON -DZORV_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target zorv_fuzz_targets
+BUILD_JOBS="${FUZZ_BUILD_JOBS:-${BUILD_JOBS:-4}}" bash scripts/build-sanitized.sh zorv_fuzz_targets
 
 # Starting corpora: generated images and sessions, and the scripts of the
 # compiler tests and the benchmarks.
@@ -89,12 +88,30 @@ common_options() {
   echo -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -max_len="$(max_len_of "$1")" -artifact_prefix="$build/crashes/$1/"
 }
 
+# Prints what a failed run left in the target's crash folder since the
+# marker file was made: the file, its size and (up to 16 KiB, the longest
+# input any target takes) its bytes in base64, so that the input is not lost
+# with the machine. `base64 -d` gives it back.
+show_findings() {
+  local name=$1 marker=$2 input size
+  while IFS= read -r input; do
+    size=$(stat -c %s "$input")
+    echo "fuzz: $name: input $input ($size bytes)" >&2
+    if ((size <= 16384)); then
+      echo "fuzz: $name: base64 of it:" >&2
+      base64 -w 76 "$input" >&2
+    fi
+  done < <(find "$build/crashes/$name" -type f -newer "$marker" | sort)
+}
+
 failed=()
 passed=0
 
 if ((campaign)); then
   out="$build/campaign"
   mkdir -p "$out"
+  marker="$out/started"
+  touch "$marker"
   pids=()
   for name in "${targets[@]}"; do
     mkdir -p "$out/$name" "$build/crashes/$name" "$kept/$name" "$seeds/$name"
@@ -112,6 +129,7 @@ if ((campaign)); then
     else
       status=FAILED
       failed+=("$name")
+      show_findings "$name" "$marker"
     fi
     runs=$(awk -F: '/^stat::number_of_executed_units/ {gsub(/ /,"",$NF); print $NF}' "$out/$name.log" | tail -n 1)
     coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$out/$name.log" | tail -n 1)
@@ -134,12 +152,15 @@ else
   for name in "${targets[@]}"; do
     corpus="$build/corpus/$name"
     mkdir -p "$corpus" "$build/crashes/$name" "$seeds/$name" "$kept/$name"
+    marker="$build/crashes/$name.started"
+    touch "$marker"
     # Every input of the kept corpus is a regression case: all of them run first.
     # shellcheck disable=SC2046
     if ! "$build/tests/bin/fuzz_$name" $(common_options "$name") -runs=0 "$kept/$name" \
         >"$build/$name.replay.log" 2>&1; then
       echo "fuzz: $name fails on its kept corpus" >&2
       tail -n 60 "$build/$name.replay.log" >&2
+      show_findings "$name" "$marker"
       failed+=("$name")
       continue
     fi
@@ -148,6 +169,7 @@ else
     if ! "$build/tests/bin/fuzz_$name" $(common_options "$name") -seed=1 -max_total_time="$seconds" \
         -print_final_stats=1 "$corpus" "$kept/$name" "$seeds/$name" >"$build/$name.log" 2>&1; then
       tail -n 60 "$build/$name.log" >&2
+      show_findings "$name" "$marker"
       failed+=("$name")
     else
       grep -E '^stat::number_of_executed_units|^Done' "$build/$name.log" | tr '\n' ' ' >&2

@@ -41,7 +41,8 @@ set(debugger_fixture_definitions
 zorv_add_qt_test(debugger_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggerpage.cpp ${CMAKE_CURRENT_LIST_DIR}/TestProject.h
           ${CMAKE_CURRENT_LIST_DIR}/ZdbDebugServer.cpp ${CMAKE_CURRENT_LIST_DIR}/ZdbDebugServer.h
-  LIBRARIES zorv_debugger Qt5::Network)
+  LIBRARIES zorv_debugger Qt5::Network
+  UNTRUSTED_INPUT)
 target_compile_definitions(debugger_page_test PRIVATE ${debugger_fixture_definitions})
 add_dependencies(debugger_page_test debugger_fixtures)
 

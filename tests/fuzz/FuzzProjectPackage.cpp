@@ -2,6 +2,7 @@
 // then the entries extracted into a fresh folder. Nothing may be written
 // outside that folder, and no link may be created.
 
+#define ZORV_FUZZ_QT_JSON
 #include "ProjectPackage.h"
 #include "QtFuzzSupport.h"
 

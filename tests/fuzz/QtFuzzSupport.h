@@ -50,19 +50,31 @@ inline void require(bool condition)
 } // namespace fuzz
 
 #ifdef ZORV_FUZZ_QT_JSON
+#include <QJsonDocument>
+
+#include <dlfcn.h>
+#include <sanitizer/lsan_interface.h>
+
 // Qt 5.15's JSON reader leaks the values of a duplicated key that holds an
 // array or an object ({"a":[1],"a":[]}); that is Qt's to mend, not the
-// readers'. Every other allocation is still checked for leaks. Qt is built
-// without frame pointers, so only the slow unwinder sees where an
-// allocation came from.
-extern "C" const char *__lsan_default_suppressions()
+// readers'. Every reader in this program reaches Qt's through this
+// definition (the linker prefers it to the library's), which leaves what Qt
+// allocates while it parses out of the leak check; everything the readers
+// allocate is checked. (Telling Qt's leak apart by where it was allocated
+// needs the slow unwinder on every allocation, which made some inputs take
+// seconds, and a document nested deeper than the recorded stack was still
+// reported.)
+QJsonDocument QJsonDocument::fromJson(const QByteArray &json, QJsonParseError *error)
 {
-    return "leak:QJsonDocument::fromJson\n";
-}
-
-extern "C" const char *__asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
+    using Parse = QJsonDocument (*)(const QByteArray &, QJsonParseError *);
+    static const Parse qtParse =
+        reinterpret_cast<Parse>(dlsym(RTLD_NEXT, "_ZN13QJsonDocument8fromJsonERK10QByteArrayP15QJsonParseError"));
+    if (!qtParse)
+        __builtin_trap();
+    __lsan_disable();
+    QJsonDocument document = qtParse(json, error);
+    __lsan_enable();
+    return document;
 }
 #endif
 
