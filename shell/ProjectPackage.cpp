@@ -7,6 +7,7 @@
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,51 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <limits>
+
 #include <zlib.h>
 
 namespace {
+
+// A package opened for reading. The zip reader makes a read call for every
+// byte of some records (a damaged one made that a quarter of a million
+// calls, each a system call or a refill of the file's buffer), so the
+// package is read from memory: the file mapped, or read unbuffered where it
+// cannot be mapped.
+class PackageReader
+{
+public:
+    explicit PackageReader(const QString &path)
+        : m_file(path)
+    {
+    }
+
+    bool open()
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 size = m_file.size();
+        uchar *mapped = size > 0 && size <= std::numeric_limits<int>::max() ? m_file.map(0, size) : nullptr;
+        if (mapped) {
+            m_memory.setData(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size)));
+            zip.setIoDevice(&m_memory);
+        } else {
+            m_file.close();
+            if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                return false;
+            zip.setIoDevice(&m_file);
+        }
+        return zip.open(QuaZip::mdUnzip);
+    }
+
+private:
+    QFile m_file;
+    QBuffer m_memory;
+
+public:
+    // Declared after the devices it reads, so that it is closed first.
+    QuaZip zip;
+};
 
 const QString kManifest = QStringLiteral(".manifest");
 constexpr qint64 kChunk = 64 * 1024;
@@ -184,8 +227,9 @@ bool ProjectPackage::readManifest(const QString &zipPath, Manifest *manifest, QS
                                   const Limits &limits)
 {
     const QString notPackage = tr("%1 is not a Zorv package").arg(zipPath);
-    QuaZip zip(zipPath);
-    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(kManifest, QuaZip::csInsensitive)) {
+    PackageReader package(zipPath);
+    QuaZip &zip = package.zip;
+    if (!package.open() || !zip.setCurrentFile(kManifest, QuaZip::csInsensitive)) {
         *errorText = notPackage;
         return false;
     }
@@ -213,8 +257,9 @@ bool ProjectPackage::readManifest(const QString &zipPath, Manifest *manifest, QS
 bool ProjectPackage::extract(const QString &zipPath, const QString &target, const QString &name, const Log &info,
                              const Log &error, const Limits &limits)
 {
-    QuaZip zip(zipPath);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    PackageReader package(zipPath);
+    QuaZip &zip = package.zip;
+    if (!package.open()) {
         error(tr("%1 is not a Zorv package").arg(zipPath));
         return false;
     }

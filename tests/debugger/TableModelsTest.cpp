@@ -266,7 +266,8 @@ TEST(FormatSelectors, BoundBothWays)
         EXPECT_EQ(ramConfig.group()->checkedId(), int(type));
     }
     EXPECT_EQ(ramSelected.count(), 0) << "model changes do not come back";
-    ramConfig.select(QRamTableModel::Type(17));
+    // A type without a button (7 is the largest value the type holds).
+    ramConfig.select(QRamTableModel::Type(7));
     EXPECT_EQ(ramConfig.group()->checkedId(), int(QRamTableModel::Bin));
 
     const struct
