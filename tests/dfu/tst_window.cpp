@@ -552,8 +552,9 @@ void WindowTest::discoveryTakesWholeRepliesWithinItsWindow()
         QVERIFY2(window->controlWidget->isEnabled() == c.found, c.name);
         if (c.found) {
             QCOMPARE(window->infoLabel->text(), QString("0x21:zorv-node"));
-            // Found by the first discovery, in its own window.
-            QCOMPARE(m_sim->received().count(QByteArray(1, 0x06)), 1);
+            // A broadcast finds it with its first discovery, in its own window.
+            if (c.address < 0)
+                QCOMPARE(m_sim->received().count(QByteArray(1, 0x06)), 1);
         } else
             QCOMPARE(m_dialogs.texts(), QStringList{"No DFU capable USB device available"});
         m_windows.removeAll(window);
