@@ -14,9 +14,9 @@
 #       figures of each target go to build-sanitized/campaign/summary.txt.
 #
 # FUZZ_TIMEOUT sets the seconds one input may take (default 10). The slowest
-# kept input of any target replays in about 0.3 s on a machine loaded five
-# times over (tests/fuzz/README.md), so the default leaves a margin of
-# thirty; raise it for long campaigns beside other work.
+# kept input of any target replays in a quarter of a second on a machine
+# loaded four times over (tests/fuzz/README.md), so the default leaves a
+# margin of forty; raise it for long campaigns beside other work.
 #
 # Exits non-zero when a target crashes, leaks, trips a sanitizer or times out;
 # the input that did it is left in build-sanitized/crashes/<target>/ and
