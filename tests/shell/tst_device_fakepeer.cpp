@@ -148,20 +148,17 @@ void DeviceFakePeerTest::badReplies_data()
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("argument");
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<int>("echo"); // -1: the argument asked
     QTest::addColumn<QString>("text");
-    QTest::newRow("capabilities") << 1 << 3 << QByteArray::fromHex("0407") << -1
+    QTest::newRow("capabilities") << 1 << 3 << QByteArray::fromHex("0407")
                                   << "Device capabilities packet must contain exactly 4 bytes";
-    QTest::newRow("size") << 1 << 1 << QByteArray::fromHex("080000") << -1
+    QTest::newRow("size") << 1 << 1 << QByteArray::fromHex("080000")
                           << "'Configuration size' packet must contain exactly 4 bytes";
-    QTest::newRow("script size") << 32 << 1 << QByteArray(8, '\0') << -1
+    QTest::newRow("script size") << 32 << 1 << QByteArray(8, '\0')
                                  << "'Script binary size' packet must contain exactly 4 bytes";
-    QTest::newRow("vm record") << 36 << 0 << QByteArray(15, '\0') << -1
+    QTest::newRow("vm record") << 36 << 0 << QByteArray(15, '\0')
                                << "'ASM VM' packet must contain exactly 16 bytes";
-    QTest::newRow("long configuration") << 3 << 0 << QByteArray::fromHex("920442000000000000000000") << -1
+    QTest::newRow("long configuration") << 3 << 0 << QByteArray::fromHex("920442000000000000000000")
                                         << "The device sent 12 configuration bytes at offset 0";
-    QTest::newRow("configuration out of range") << 3 << 0 << QByteArray::fromHex("00000000") << 6
-                                                << "The device sent 4 configuration bytes at offset 6";
 }
 
 void DeviceFakePeerTest::badReplies()
@@ -169,14 +166,11 @@ void DeviceFakePeerTest::badReplies()
     QFETCH(int, command);
     QFETCH(int, argument);
     QFETCH(QByteArray, data);
-    QFETCH(int, echo);
     QFETCH(QString, text);
     const FakeDevice::Script answering = FakeDevice::defaultScript(40, 0);
     device->script = [=](quint8 c, quint16 a, const QByteArray &d) {
         return c == command && a == argument ? std::optional<QByteArray>(data) : answering(c, a, d);
     };
-    if (echo >= 0)
-        device->echoedArgument = [=](quint8 c, quint16 a) { return c == command ? quint16(echo) : a; };
     dialogs->press(QMessageBox::Ok);
     QVERIFY(connectToFake());
     QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);

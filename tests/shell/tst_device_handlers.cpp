@@ -105,7 +105,7 @@ private slots:
 void DeviceHandlersTest::informationQuery()
 {
     auto &p = *probe;
-    p.state() = VyASMWindow::AddressQuery;
+    p.setState(VyASMWindow::AddressQuery);
     auto next = p.info(0x42, InfoAddress, hex("4200"));
     QVERIFY(next.send);
     QCOMPARE(int(next.command), 1);
@@ -171,7 +171,7 @@ void DeviceHandlersTest::informationQuery()
 void DeviceHandlersTest::addressAnswerWithoutAddress()
 {
     auto &p = *probe;
-    p.state() = VyASMWindow::AddressQuery;
+    p.setState(VyASMWindow::AddressQuery);
     const auto next = p.info(0x0033, InfoAddress, hex("010203"));
     QVERIFY(next.send);
     QCOMPARE(int(next.argument), 3);
@@ -200,7 +200,7 @@ void DeviceHandlersTest::informationFailuresReturnToIdle()
     QFETCH(QString, text);
     DialogRecorder &dialogs = *recorder;
     dialogs.press(QMessageBox::Ok);
-    probe->state() = VyASMWindow::InfoQuery;
+    probe->setState(VyASMWindow::InfoQuery);
     window->progressBusy(QStringLiteral("Device info query"));
     const auto next = probe->info(0x42, quint16(argument), data);
     QVERIFY(!next.send);
@@ -219,7 +219,7 @@ void DeviceHandlersTest::configurationRead()
     p.capabilities() = CapScripts;
     p.configSize() = 16;
     p.configData() = QByteArray(16, '\0');
-    p.state() = VyASMWindow::ConfigRead;
+    p.setState(VyASMWindow::ConfigRead);
     const QByteArray record = CFG_V1::VYC_RFPLCCONFIG().serialize();
     const int chunks[][2] = {{0, 5}, {5, 5}, {10, 5}, {15, 1}};
     const int expectedNext[] = {5, 10, 15};
@@ -261,7 +261,7 @@ void DeviceHandlersTest::configurationReadRefusesBytesOutsideTheRecord()
     auto &p = *probe;
     p.configSize() = 8;
     p.configData() = QByteArray(8, '\x11');
-    p.state() = VyASMWindow::ConfigRead;
+    p.setState(VyASMWindow::ConfigRead);
     const auto next = p.configRead(quint16(offset), QByteArray(length, '\x22'));
     QVERIFY(!next.send);
     QVERIFY(next.done);
@@ -335,7 +335,7 @@ void DeviceHandlersTest::uploadWritesTheRecord()
     p.scriptRoom() = 1000;
     p.scriptImage() = QByteArray(101, '\x7A');
     p.deviceAddress() = p.relayAddress() = 7;
-    p.state() = VyASMWindow::Upload;
+    p.setState(VyASMWindow::Upload);
 
     auto next = p.info(7, InfoConfigVersion, le32(0x50492));
     QCOMPARE(int(next.command), 6);
@@ -390,7 +390,7 @@ void DeviceHandlersTest::uploadFailuresReturnToIdle()
     }
     p.configData() = QByteArray("unchanged");
     p.scriptImage() = QByteArray(imageSize, '\x01');
-    p.state() = VyASMWindow::Upload;
+    p.setState(VyASMWindow::Upload);
     window->progressBusy(QStringLiteral("Generating config"));
     const auto next = p.info(0xFFFF, InfoConfigVersion, version);
     QVERIFY(!next.send); // nothing is erased
@@ -403,7 +403,7 @@ void DeviceHandlersTest::uploadFailuresReturnToIdle()
 void DeviceHandlersTest::clockAndSystemReplies()
 {
     auto &p = *probe;
-    p.state() = VyASMWindow::ScriptInfo;
+    p.setState(VyASMWindow::ScriptInfo);
     auto next = p.clock(1, le32(0));
     QVERIFY(next.done);
     QCOMPARE(p.state(), int(VyASMWindow::Idle));
@@ -413,7 +413,7 @@ void DeviceHandlersTest::clockAndSystemReplies()
     QVERIFY(next.done);
     QVERIFY(p.log().contains(QStringLiteral("Time synchronization failed - the device replied with an invalid packet")));
 
-    p.state() = VyASMWindow::ConfigRead;
+    p.setState(VyASMWindow::ConfigRead);
     next = p.clock(2, le32(0));
     QVERIFY(!next.done);
     QCOMPARE(p.state(), int(VyASMWindow::ConfigRead));
@@ -427,7 +427,7 @@ void DeviceHandlersTest::clockAndSystemReplies()
     QVERIFY(messenger->sent.isEmpty());
 
     // Idle: the clock request carries the time in four little-endian bytes.
-    p.state() = VyASMWindow::Idle;
+    p.setState(VyASMWindow::Idle);
     const quint32 before = quint32(QDateTime::currentSecsSinceEpoch());
     p.ui()->actionTime_Sync->trigger();
     const quint32 after = quint32(QDateTime::currentSecsSinceEpoch());
@@ -491,12 +491,13 @@ void DeviceHandlersTest::dispatcherAcceptance()
     p.deviceAddress() = p.relayAddress() = 0x0007;
 
     // Another device's reply is ignored while idle, taken during the address query.
-    p.state() = VyASMWindow::Idle;
+    p.setState(VyASMWindow::Idle);
     p.dispatch(controlReply(0x0003, 1, 7, QByteArray(1, char(55))));
     QVERIFY(!p.statusText().contains(QStringLiteral("55%")));
     p.dispatch(controlReply(0x0007, 1, 7, QByteArray(1, char(55))));
     QVERIFY(p.statusText().contains(QStringLiteral("Battery: 55%")));
-    p.state() = VyASMWindow::AddressQuery;
+    p.setState(VyASMWindow::AddressQuery);
+    QVERIFY(p.sendCommand(1, 0));
     p.dispatch(controlReply(0x0003, 1, 0, hex("0300")));
     QCOMPARE(p.state(), int(VyASMWindow::InfoQuery));
     QCOMPARE(messenger->sent.last().payload(), hex("010300"));
@@ -525,7 +526,7 @@ void DeviceHandlersTest::dispatcherAcceptance()
     QCOMPARE(messenger->sent.last().source(), quint16(0x0007));
 
     // Remote scan: ping answers in arrival order, other replies ignored.
-    p.state() = VyASMWindow::RemoteScan;
+    p.setState(VyASMWindow::RemoteScan);
     p.dispatch(controlReply(0x0011, 1, 4, QByteArray("PLC one")));
     p.dispatch(controlReply(0x0012, 1, 3, le32(1)));
     p.dispatch(controlReply(0x0013, 1, 4, QByteArray("PLC two")));
@@ -559,33 +560,37 @@ void DeviceHandlersTest::dispatcherTextAndPorts()
     QVERIFY(p.ui()->actionLog->isChecked());
 
     // Not for the host's port: no effect.
-    p.state() = VyASMWindow::Idle;
+    p.setState(VyASMWindow::Idle);
     VyHalPacket elsewhere = controlReply(0x0007, 1, 7, QByteArray(1, char(42)));
     elsewhere.setDstPort(ControlPort);
     p.dispatch(elsewhere);
     QVERIFY(!p.statusText().contains(QStringLiteral("42%")));
 
     // A handler asking for a reboot: sent, and no reply is awaited.
-    p.state() = VyASMWindow::FactoryReset;
+    p.setState(VyASMWindow::FactoryReset);
     QVERIFY(p.sendCommand(6, 0));
     messenger->deliver(controlReply(0x0007, 6, 0));
     QCOMPARE(messenger->sent.last().payload(), hex("060200"));
     QVERIFY(!p.replyTimer().isActive());
 
-    // Answers that need no handling change nothing but the poll interval.
-    p.state() = VyASMWindow::ConfigRead;
+    // An answer that needs no handling restores the poll interval; a
+    // sequence it leaves without a request would never end, so it ends.
+    p.setState(VyASMWindow::ConfigRead);
     QVERIFY(p.sendCommand(5, 0));
     messenger->setPollInterval(50);
     p.dispatch(controlReply(0x0007, 5, 0, le32(0)));
     QCOMPARE(messenger->pollInterval(), 500);
-    QCOMPARE(p.state(), int(VyASMWindow::ConfigRead));
+    QCOMPARE(p.state(), int(VyASMWindow::Idle));
+    QVERIFY(!p.replyTimer().isActive());
 
-    // A HAL reply from another device is not shown and stops nothing.
+    // A HAL reply is shown only when it comes from the device, and it never
+    // ends the wait of a request.
     QVERIFY(p.sendCommand(1, 1));
     p.dispatch(controlReply(0x0009, 0, 0, {}, HalPort));
-    QVERIFY(p.replyTimer().isActive());
+    QVERIFY(!p.log().contains(QStringLiteral("Invalid HAL packet - too short")));
     p.dispatch(controlReply(0x0007, 0, 0, {}, HalPort));
-    QVERIFY(!p.replyTimer().isActive());
+    QVERIFY(p.log().contains(QStringLiteral("Invalid HAL packet - too short")));
+    QVERIFY(p.replyTimer().isActive());
 }
 
 void DeviceHandlersTest::timeouts()
@@ -593,7 +598,7 @@ void DeviceHandlersTest::timeouts()
     auto &p = *probe;
     DialogRecorder &dialogs = *recorder;
     dialogs.press(QMessageBox::Ok);
-    p.state() = VyASMWindow::InfoQuery;
+    p.setState(VyASMWindow::InfoQuery);
     p.timeout();
     QCOMPARE(dialogs.records().last().title, QStringLiteral("Communication Failure"));
     QCOMPARE(lastDialogText(dialogs),
@@ -602,7 +607,7 @@ void DeviceHandlersTest::timeouts()
     QCOMPARE(p.state(), int(VyASMWindow::Idle));
 
     dialogs.press(QMessageBox::Ok);
-    p.state() = VyASMWindow::ScriptInfo;
+    p.setState(VyASMWindow::ScriptInfo);
     p.timeout();
     QCOMPARE(dialogs.records().last().title, QStringLiteral("Communication Error"));
     QCOMPARE(lastDialogText(dialogs), QStringLiteral("MC is not responding"));
@@ -614,7 +619,7 @@ void DeviceHandlersTest::followsTheDeviceToItsNewAddress()
 {
     auto &p = *probe;
     p.deviceAddress() = p.relayAddress() = 0x0007;
-    p.state() = VyASMWindow::FactoryReset;
+    p.setState(VyASMWindow::FactoryReset);
     QVERIFY(p.sendCommand(6, 0));
     messenger->deliver(controlReply(0x0007, 6, 0));
     // After the reboot the device answers from another address.
@@ -635,7 +640,7 @@ void DeviceHandlersTest::relayQuery()
     DialogRecorder &dialogs = *recorder;
     const auto relayStart = [&]() {
         p.relayed() = true;
-        p.state() = VyASMWindow::RelayQuery;
+        p.setState(VyASMWindow::RelayQuery);
         const auto next = p.info(0x0007, InfoAddress, hex("0700"));
         QCOMPARE(p.relayAddress(), quint16(0x0007));
         QCOMPARE(p.state(), int(VyASMWindow::RelayQuery));

@@ -7,6 +7,7 @@
 #include "AppIdentity.h"
 #include "DarkMode.h"
 #include "DialogRecorder.h"
+#include "ExchangeAccess.h"
 #include "Gallery.h"
 #include "QMaterialIcon.h"
 #include "Scenario.h"
@@ -101,7 +102,7 @@ public:
         window.localDebugger->setStopWait(5000);
         window.disassembler->setProgram(Zdb);
     }
-    static int operationState(const VyASMWindow &window) { return window.operationState; }
+    static int operationState(const VyASMWindow &window) { return window.operationState(); }
     static int vmRunState(const VyASMWindow &window) { return window.vmRunState; }
     static bool connected(const VyASMWindow &window) { return window.messenger != nullptr; }
     static qint64 emulatorPid(const VyASMWindow &window) { return window.localDebugger->processId(); }
@@ -117,7 +118,7 @@ public:
     }
     static void setState(VyASMWindow &window, int operation, int vm)
     {
-        window.operationState = operation;
+        DeviceExchangeTestAccess::setState(window.exchange, operation);
         window.vmRunState = vm;
     }
     static void setImage(VyASMWindow &window, const QByteArray &image)
