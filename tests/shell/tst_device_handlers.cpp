@@ -14,10 +14,12 @@
 #include <QInputDialog>
 #include <QToolButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace VyDevice;
@@ -95,6 +97,8 @@ private slots:
     void clockAndSystemReplies();
     void factoryReset();
     void dispatcherAcceptance();
+    void everySequenceEndsDespiteStrays_data();
+    void everySequenceEndsDespiteStrays();
     void dispatcherTextAndPorts();
     void timeouts();
     void followsTheDeviceToItsNewAddress();
@@ -544,6 +548,175 @@ void DeviceHandlersTest::dispatcherAcceptance()
     QCOMPARE(p.deviceAddress(), quint16(0x0013));
     QCOMPARE(p.state(), int(VyASMWindow::InfoQuery));
     QCOMPARE(messenger->sent.last().payload(), hex("010300"));
+}
+
+namespace {
+
+// A state with the request it waits for, the reply that answers it, what the
+// window asks next (command -1: nothing) and the boxes it shows until the
+// sequence has ended, by that reply or by the reply timer.
+struct SequenceCase
+{
+    const char *name;
+    int state;
+    std::function<void(VyASMWindowDeviceProbe &)> prepare;
+    quint8 command;
+    quint16 argument;
+    QByteArray reply;
+    int nextCommand;
+    int nextArgument;
+    int stateAfterReply;
+    QStringList boxes;
+};
+
+const QList<SequenceCase> &sequenceCases()
+{
+    using W = VyASMWindow;
+    const auto nothing = [](VyASMWindowDeviceProbe &) {};
+    const QString silent = QStringLiteral("MC is not responding");
+    const QString incomplete =
+        QStringLiteral("MC did not provide all the required information.\nFurther communication may misbehave");
+    static const QList<SequenceCase> cases = {
+        {"idle, the clock", W::Idle, nothing, CmdClock, 1, le32(0), -1, 0, W::Idle, {}},
+        {"relay query", W::RelayQuery, [](VyASMWindowDeviceProbe &p) { p.relayed() = true; }, CmdInfo, InfoAddress,
+         hex("0700"), CmdInfo, InfoCapabilities, W::RelayQuery, {silent}},
+        {"address query", W::AddressQuery, nothing, CmdInfo, InfoAddress, hex("4200"), CmdInfo, InfoCapabilities,
+         W::InfoQuery, {incomplete}},
+        {"information query", W::InfoQuery, nothing, CmdInfo, InfoCapabilities, le32(0x0704), CmdInfo, InfoUuid,
+         W::InfoQuery, {incomplete}},
+        {"configuration read", W::ConfigRead,
+         [](VyASMWindowDeviceProbe &p) {
+             p.capabilities() = CapScripts;
+             p.configSize() = 8;
+             p.configData() = QByteArray(8, '\0');
+         },
+         CmdConfigRead, 0, hex("9204070000000000"), CmdScriptInfo, 1, W::ScriptInfo, {silent}},
+        {"script information", W::ScriptInfo, nothing, CmdScriptInfo, 1, le32(0), CmdVmState, 0, W::ScriptInfo,
+         {silent}},
+        {"upload", W::Upload, [](VyASMWindowDeviceProbe &p) { p.vmRunState() = W::VmRunning; }, CmdVmControl, 0,
+         QByteArray(), CmdInfo, InfoConfigVersion, W::Upload, {silent}},
+        {"factory reset", W::FactoryReset, nothing, CmdSystem, SysFactoryReset, QByteArray(), CmdSystem, SysReboot,
+         W::Idle, {}},
+        {"configuration write", W::ConfigWrite,
+         [](VyASMWindowDeviceProbe &p) {
+             p.capabilities() = CapScripts;
+             p.configData() = QByteArray(16, '\1');
+             p.configSize() = 16;
+             p.writeOffset() = 16;
+             p.scriptImage() = QByteArray(100, '\2');
+             p.scriptSize() = 100;
+         },
+         CmdConfigWrite, 0, QByteArray(), CmdScriptChunk, 0, W::ScriptWrite, {silent}},
+        {"script write", W::ScriptWrite,
+         [](VyASMWindowDeviceProbe &p) {
+             p.scriptImage() = QByteArray(100, '\2');
+             p.scriptSize() = 100;
+             p.writeOffset() = 48;
+         },
+         CmdScriptChunk, 0, le32(0), CmdScriptChunk, 48, W::ScriptWrite, {silent}},
+        {"script start", W::VmStart, nothing, CmdVmControl, 1, QByteArray(), -1, 0, W::Idle, {}},
+        {"script stop", W::VmHalt, nothing, CmdVmControl, 0, QByteArray(), -1, 0, W::Idle, {}},
+        // The halt's reply starts the debug upload, which needs a project.
+        {"debug start", W::DebugStart, nothing, CmdVmControl, 0, QByteArray(), -1, 0, W::Idle,
+         {QStringLiteral("No active project")}},
+        {"debugger command", W::DebugCommand, nothing, CmdVmControl, 4, QByteArray(), CmdVmState, 0,
+         W::DebugCommand, {silent}},
+        {"RAM refresh", W::RamSync, nothing, CmdRam, 0, QByteArray(), -1, 0, W::Idle, {}},
+    };
+    return cases;
+}
+
+} // namespace
+
+void DeviceHandlersTest::everySequenceEndsDespiteStrays_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < sequenceCases().size(); ++row)
+        QTest::newRow(sequenceCases().at(row).name) << row;
+}
+
+// Device text, HAL replies, peer messages, replies to other requests, replies
+// that echo another argument and copies of the reply never end a wait nor
+// advance a sequence; the reply does, once; and what it asks next is
+// answered or runs out, and the window is idle again.
+void DeviceHandlersTest::everySequenceEndsDespiteStrays()
+{
+    QFETCH(int, row);
+    const SequenceCase &c = sequenceCases().at(row);
+    auto &p = *probe;
+    DialogRecorder &dialogs = *recorder;
+    for (int i = 0; i < c.boxes.size(); ++i)
+        dialogs.press(QMessageBox::Ok);
+    p.deviceAddress() = p.relayAddress() = 0x0042;
+    c.prepare(p);
+    p.setState(c.state);
+    QVERIFY(p.sendCommand(c.command, c.argument));
+    messenger->sent.clear();
+
+    auto fromDevice = [](quint8 port, const QByteArray &payload, quint16 source = 0x0042) {
+        VyHalPacket packet = controlReply(source, 0, 0, {}, port);
+        packet.setPayload(payload, VyHalKey{});
+        return packet;
+    };
+    const quint8 otherCommand = c.command == CmdVmState ? CmdRegisters : CmdVmState;
+    const QList<VyHalPacket> strays = {
+        fromDevice(TextPort, QByteArray("a line the script printed\n")),
+        fromDevice(TextPort, hex("00ff01")),
+        fromDevice(HalPort, hex("00" "00100040" "2a000000")),
+        fromDevice(HostPort, QByteArray("a chat message"), 0x0077),
+        fromDevice(HostPort, hex("fffe3412"), 0x0077),
+        fromDevice(5, QByteArray("advanced chat"), 0x0077),
+        controlReply(0x0042, otherCommand, 0, QByteArray(16, '\0')),
+        controlReply(0x0042, c.command, quint16(c.argument + 1), c.reply),
+        controlReply(0x0042, c.command, quint16(c.argument ^ 0x0100), c.reply),
+        fromDevice(ControlPort, QByteArray(1, char(c.command))),
+        controlReply(0x0042, CmdInfo, InfoBattery, QByteArray(1, char(50))),
+    };
+    for (const VyHalPacket &stray : strays) {
+        messenger->deliver(stray);
+        QVERIFY2(p.replyTimer().isActive(), qPrintable(stray.payload().toHex()));
+        QVERIFY(p.exchange().awaiting());
+        QCOMPARE(int(p.exchange().awaitedCommand()), int(c.command));
+        QCOMPARE(int(p.exchange().awaitedArgument()), int(c.argument));
+        QCOMPARE(p.state(), c.state);
+    }
+    // Requests only: a peer message is answered with its receipt.
+    auto requests = [&]() {
+        QList<QByteArray> payloads;
+        for (const VyHalPacket &packet : messenger->sent) {
+            if (packet.dstPort() == ControlPort)
+                payloads << packet.payload();
+        }
+        return payloads;
+    };
+    QVERIFY(requests().isEmpty());
+
+    // The reply and a copy of it: one step.
+    const VyHalPacket reply = controlReply(0x0042, c.command, c.argument, c.reply);
+    messenger->deliver(reply);
+    messenger->deliver(reply);
+    if (c.nextCommand < 0) {
+        QVERIFY(requests().isEmpty());
+    } else {
+        QCOMPARE(requests().size(), 1);
+        const QByteArray next = requests().first();
+        QCOMPARE(int(quint8(next.at(0))), c.nextCommand);
+        QCOMPARE(int(readU16(next.constData() + 1)), c.nextArgument);
+    }
+    QCOMPARE(p.state(), c.stateAfterReply);
+
+    // Whatever waits now runs out; the window ends up idle either way (a
+    // silent device is disconnected, which takes the messenger).
+    const QPointer<RecordingMessenger> transport = messenger;
+    p.replyTimer().setInterval(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.exchange().busy(), 5000);
+    QVERIFY(!p.replyTimer().isActive());
+    if (transport)
+        QCOMPARE(requests().size(), c.nextCommand < 0 ? 0 : 1);
+    QStringList shown;
+    for (const DialogRecorder::Record &record : dialogs.records())
+        shown << record.text;
+    QCOMPARE(shown, c.boxes);
 }
 
 void DeviceHandlersTest::dispatcherTextAndPorts()
