@@ -201,6 +201,7 @@ public:
     void setupDeviceConfig() { w->setupDeviceConfig(); }
     void connectionEstablished() { w->connectionEstablished(); }
     void displayCfgInfo() { w->displayCfgInfo(); }
+    void updateDeviceActions() { w->updateDeviceActions(); }
     void timeout() { w->msg_timeout(); }
     void pingTimeout() { w->ping_timeout(); }
     void disconnectDevice() { w->usb_disconnected(); }

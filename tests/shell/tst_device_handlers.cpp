@@ -1,6 +1,8 @@
 // The device reply handlers and the dispatcher driven with data: state,
 // argument and reply bytes in; next request, log lines and dialog texts out.
 #include "AppIdentity.h"
+#include "IconProbe.h"
+#include "QMaterialIcon.h"
 #include "DeviceProbe.h"
 #include "DialogRecorder.h"
 #include "SettingsSandbox.h"
@@ -13,7 +15,10 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QToolButton>
+#include <QMenu>
 #include <QMessageBox>
+#include <QStackedWidget>
+#include <QToolBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSettings>
@@ -104,6 +109,10 @@ private slots:
     void followsTheDeviceToItsNewAddress();
     void relayQuery();
     void firmwareUpdateNeedsTheCapability();
+    void deviceActions_data();
+    void deviceActions();
+    void deviceActionsWithoutConnection();
+    void connectDelays();
 };
 
 void DeviceHandlersTest::informationQuery()
@@ -881,6 +890,150 @@ void DeviceHandlersTest::firmwareUpdateNeedsTheCapability()
     QCOMPARE(recorder->records().last().text, QStringLiteral("This device does not support firmware update"));
     QVERIFY(messenger->sent.isEmpty());
     QVERIFY(p.messenger());
+}
+
+void DeviceHandlersTest::deviceActions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("capabilities");
+    QTest::addColumn<int>("vm");
+    QTest::addColumn<int>("scriptSize");
+    QTest::addColumn<QString>("firmware");
+    // Download shown, Download enabled, Upload, Launch, Start, Device Setup,
+    // Chat, View menu, Debugger and Editor pages: 1 enabled (or shown), 0 not.
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("launchGlyph");
+    QTest::addColumn<QString>("warning");
+    using W = VyASMWindow;
+    QTest::newRow("running script") << 0 << 0x0704 << int(W::VmRunning) << 100 << "" << "1111100111" << "cancel" << "";
+    QTest::newRow("halted, with radio") << 0 << 0x0705 << int(W::VmHalted) << 0 << "" << "1110111111" << "input"
+                                        << "";
+    QTest::newRow("debugging") << 0 << 0x0704 << int(W::VmDebugging) << 100 << "" << "1101000111" << "input" << "";
+    QTest::newRow("configuration only") << 0 << 0x0100 << int(W::VmHalted) << 0 << "" << "1110110111" << "input"
+                                        << "";
+    QTest::newRow("scripts only") << 0 << 0x0400 << int(W::VmRunning) << 0 << "" << "1110100111" << "cancel" << "";
+    QTest::newRow("takes no uploads") << 0 << 0x0004 << int(W::VmHalted) << 0 << "" << "0100110111" << "input" << "";
+    QTest::newRow("radio bit alone") << 0 << 0x0001 << int(W::VmRunning) << 0 << "" << "0100101111" << "cancel"
+                                     << "";
+    QTest::newRow("VM state unknown") << 0 << 0x0704 << int(W::VmUnknown) << 100 << "" << "1001100000" << "input"
+                                      << "";
+    QTest::newRow("gateway") << 1 << 0x0705 << int(W::VmRunning) << 0 << "" << "1110101100" << "cancel" << "";
+    QTest::newRow("other firmware") << 254 << 0x0704 << int(W::VmHalted) << 0 << "" << "1010110111" << "input"
+                                    << "";
+    QTest::newRow("firmware never named") << 255 << 0x0704 << int(W::VmRunning) << 0 << "" << "1010100011"
+                                          << "cancel" << "Connected device test:1 is not known";
+    QTest::newRow("firmware not known") << 255 << 0x0704 << int(W::VmRunning) << 0 << "Mystery 1.0" << "1010100011"
+                                        << "cancel" << "Connected device Mystery 1.0 is not known";
+}
+
+// Which device actions a user can reach, by device kind, capability bits,
+// the state of the device's script and whether it has one.
+void DeviceHandlersTest::deviceActions()
+{
+    QFETCH(int, kind);
+    QFETCH(int, capabilities);
+    QFETCH(int, vm);
+    QFETCH(int, scriptSize);
+    QFETCH(QString, firmware);
+    QFETCH(QString, expected);
+    QFETCH(QString, launchGlyph);
+    QFETCH(QString, warning);
+    auto &p = *probe;
+    Ui::VyASMWindow *ui = p.ui();
+    // Everything off first, so each action shows what the update made of it.
+    const QList<QAction *> actions = {ui->actionDownload, ui->actionUpload,       ui->actionLaunch,
+                                      ui->actionStart_Debugging, ui->actionDevice_Setup, ui->actionChat,
+                                      ui->menuView->menuAction(), ui->actionDebugger, ui->actionEditor};
+    for (QAction *action : actions)
+        action->setEnabled(false);
+    ui->actionDownload->setVisible(false);
+    if (!warning.isEmpty())
+        recorder->press(QMessageBox::Ok);
+    p.deviceKind() = kind;
+    p.capabilities() = quint32(capabilities);
+    p.vmRunState() = vm;
+    p.scriptSize() = quint32(scriptSize);
+    p.firmwareText() = firmware;
+    p.updateDeviceActions();
+
+    // A hidden action reads as disabled; shown for a moment, it tells
+    // whether it was enabled (Chat is hidden in this window).
+    auto enabledWhenShown = [](QAction *action) {
+        if (action->isVisible())
+            return action->isEnabled();
+        action->setVisible(true);
+        const bool enabled = action->isEnabled();
+        action->setVisible(false);
+        return enabled;
+    };
+    QString actual = ui->actionDownload->isVisible() ? QStringLiteral("1") : QStringLiteral("0");
+    for (QAction *action : actions)
+        actual += enabledWhenShown(action) ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(actual, expected);
+    const QSize size(16, 16);
+    QVERIFY(IconProbe::sameImage(IconProbe::iconImage(ui->actionLaunch->icon(), size),
+                                 IconProbe::iconImage(QMaterialIcon::instance()->icon(launchGlyph), size)));
+    QVERIFY(ui->deviceBar->isEnabled());
+    if (warning.isEmpty()) {
+        QCOMPARE(recorder->records().size(), 0);
+    } else {
+        QCOMPARE(recorder->records().size(), 1);
+        QCOMPARE(recorder->records().first().title, QStringLiteral("Unknown Device"));
+        QCOMPARE(recorder->records().first().text, warning);
+    }
+    // Where the view menu is off, the editor page is shown.
+    if (!ui->menuView->isEnabled())
+        QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+}
+
+void DeviceHandlersTest::deviceActionsWithoutConnection()
+{
+    auto &p = *probe;
+    p.deviceInfoText() = QStringLiteral("<b>old device</b>");
+    p.firmwareText() = QStringLiteral("Old PLC");
+    p.capabilities() = 0x0705;
+    p.disconnectDevice();
+    Ui::VyASMWindow *ui = p.ui();
+    QVERIFY(!ui->deviceBar->isEnabled());
+    QVERIFY(!ui->menuOptions->menuAction()->isEnabled());
+    QVERIFY(!ui->menuView->menuAction()->isEnabled());
+    QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+    // Nothing of the device that was connected is kept for the next one.
+    QVERIFY(p.deviceInfoText().isEmpty());
+    QVERIFY(p.firmwareText().isEmpty());
+    QCOMPARE(p.deviceKind(), 255);
+    QVERIFY(p.statusText().isEmpty());
+}
+
+void DeviceHandlersTest::connectDelays()
+{
+    // The address is asked 400 ms after opening, 1000 ms under reset, which
+    // halts the script first.
+    auto &p = *probe;
+    for (bool nrst : {false, true}) {
+        messenger->sent.clear();
+        p.startSequence(messenger, nrst);
+        QVERIFY(p.connectTimer().isActive());
+        QVERIFY(p.connectTimer().isSingleShot());
+        QCOMPARE(p.connectTimer().interval(), nrst ? 1000 : 400);
+        QCOMPARE(messenger->sent.size(), nrst ? 1 : 0);
+        if (nrst)
+            QCOMPARE(messenger->sent.first().payload(), hex("230000"));
+        // The halt is not answered; nothing waits before the sequence starts.
+        QVERIFY(!p.replyTimer().isActive());
+        QCOMPARE(p.state(), int(VyASMWindow::Idle));
+    }
+    // The wait ends in the address request.
+    messenger->sent.clear();
+    p.connectTimer().setInterval(0);
+    p.connectTimer().start();
+    QTRY_COMPARE_WITH_TIMEOUT(messenger->sent.size(), 1, 5000);
+    QCOMPARE(messenger->sent.first().payload(), hex("010000"));
+    QCOMPARE(p.state(), int(VyASMWindow::AddressQuery));
+    // A connection that ends stops the wait.
+    p.startSequence(messenger, false);
+    p.disconnectDevice();
+    QVERIFY(!p.connectTimer().isActive());
 }
 
 QTEST_MAIN(DeviceHandlersTest)
