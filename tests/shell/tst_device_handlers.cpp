@@ -97,6 +97,7 @@ private slots:
     void configurationPage_data();
     void configurationPage();
     void uploadWritesTheRecord();
+    void uploadKeepsTheVersionOneHeader();
     void uploadFailuresReturnToIdle_data();
     void uploadFailuresReturnToIdle();
     void clockAndSystemReplies();
@@ -371,6 +372,46 @@ void DeviceHandlersTest::uploadWritesTheRecord()
     QCOMPARE(next.data.size(), 48);
     QCOMPARE(p.writeOffset(), quint32(48));
     QVERIFY(p.log().contains(QStringLiteral("Configuration data has been written to the device")));
+}
+
+// A version 1 device whose Header is not the factory default gets its own
+// Header back, with its id, MCU, interface, language and radio fields.
+void DeviceHandlersTest::uploadKeepsTheVersionOneHeader()
+{
+    auto &p = *probe;
+    const quint16 header = 0x2A51; // id 1, MCU 5, interface 4, language 2, radio 2
+    CFG_V1::VYC_RFPLCCONFIG device;
+    device.Header = header;
+    device.Address = 0x0042;
+    device.RFreq = 0x123456;
+    p.capabilities() = CapScripts | CapConfigurable;
+    p.configData() = device.serialize();
+    p.setupDeviceConfig();
+    QVERIFY(qobject_cast<VYPLCConfigV1Widget *>(p.configWidget()));
+    QVERIFY(p.auxInfoText().contains(QStringLiteral("Supported Language: Unknown")));
+    p.configSize() = 16;
+    p.scriptRoom() = 1000;
+    p.scriptImage() = QByteArray(50, '\x7A');
+    p.deviceAddress() = p.relayAddress() = 0x0042;
+    p.setState(VyASMWindow::Upload);
+
+    const auto next = p.info(0x0042, InfoConfigVersion, le32(0xBEEF0000u | header));
+    QCOMPARE(int(next.command), 6);
+    QCOMPARE(int(next.argument), 3);
+    QCOMPARE(p.configData().size(), 16);
+    CFG_V1::VYC_RFPLCCONFIG written;
+    QVERIFY(written.parse(p.configData()));
+    QCOMPARE(written.Header, header);
+    QCOMPARE(written.mcuid(), device.mcuid());
+    QCOMPARE(written.iface(), device.iface());
+    QCOMPARE(written.lang(), device.lang());
+    QCOMPARE(written.transport(), device.transport());
+    // The page's values and the image size before padding.
+    QCOMPARE(written.Address, quint16(0x0042));
+    QCOMPARE(written.RFreq, quint32(0x123456));
+    QCOMPARE(written.ASMBin, quint32(50));
+    QCOMPARE(p.scriptSize(), quint32(52));
+    QVERIFY(p.log().contains(QStringLiteral("The device uses the configuration version 1")));
 }
 
 void DeviceHandlersTest::uploadFailuresReturnToIdle_data()
