@@ -13,6 +13,7 @@
 #include "Scenario.h"
 #include "SettingsSandbox.h"
 #include "ShellResources.h"
+#include "AsmViewModel.h"
 #include "VyASMDebugger.h"
 #include "VyASMWindow.h"
 #include "VyASMWindowForm.h"
@@ -527,10 +528,19 @@ void MainRoadTest::debugRoad(const QString &look)
     QCOMPARE(int(page->currentLocation()->fromLine), 12); // main's first statement
     QCOMPARE(saidCount(), 1);
 
-    // Step: one instruction, the mode stays; Next: on to another line.
+    // Step: exactly one instruction (the program counter moves to the next
+    // one in the listing), the mode stays; Next: on to another line.
+    const AsmViewModel *listing = page->listingModel();
+    const tvar eipBefore = page->registersModel()->value(4);
+    const int rowBefore = listing->rowOf(eipBefore);
+    QVERIFY(rowBefore >= 0 && rowBefore + 1 < listing->rowCount());
+    const QString stepped = listing->row(rowBefore).opname;
+    QVERIFY2(!stepped.startsWith(QLatin1Char('J')) && !stepped.startsWith(QLatin1String("CALL")), qPrintable(stepped));
     action(*window, "actionDebug_Step")->trigger();
     waitDebugStop(*window);
     QCOMPARE(page->mode(), VyASMDebugger::Step);
+    QCOMPARE(page->registersModel()->value(4), listing->row(rowBefore + 1).eip);
+    QCOMPARE(listing->eip(), listing->row(rowBefore + 1).eip);
     action(*window, "actionDebug_Next")->trigger();
     waitDebugStop(*window);
     QCOMPARE(page->mode(), VyASMDebugger::Step);
