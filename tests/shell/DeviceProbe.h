@@ -202,6 +202,7 @@ public:
     void connectionEstablished() { w->connectionEstablished(); }
     void displayCfgInfo() { w->displayCfgInfo(); }
     void updateDeviceActions() { w->updateDeviceActions(); }
+    void disassemblyFinished(bool ok) { w->disasm_finished(ok); }
     void timeout() { w->msg_timeout(); }
     void pingTimeout() { w->ping_timeout(); }
     void disconnectDevice() { w->usb_disconnected(); }

@@ -114,6 +114,8 @@ private slots:
     void deviceActions();
     void deviceActionsWithoutConnection();
     void connectDelays();
+    void failedDisassemblyAbortsTheDebugStart_data();
+    void failedDisassemblyAbortsTheDebugStart();
 };
 
 void DeviceHandlersTest::informationQuery()
@@ -1075,6 +1077,46 @@ void DeviceHandlersTest::connectDelays()
     p.startSequence(messenger, false);
     p.disconnectDevice();
     QVERIFY(!p.connectTimer().isActive());
+}
+
+void DeviceHandlersTest::failedDisassemblyAbortsTheDebugStart_data()
+{
+    QTest::addColumn<bool>("processOk");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the process failed") << false << "Disassembly process failed. Debugger will be disabled";
+    // The process ended well but its document cannot be read (here: none).
+    QTest::newRow("unreadable document") << true << "The disassembly cannot be read";
+}
+
+// After the debug upload the disassembly fails: the start is undone, the
+// halted script may be debugged again, and no command steps on a listing of
+// an earlier session.
+void DeviceHandlersTest::failedDisassemblyAbortsTheDebugStart()
+{
+    QFETCH(bool, processOk);
+    QFETCH(QString, said);
+    auto &p = *probe;
+    Ui::VyASMWindow *ui = p.ui();
+    p.capabilities() = 0x0704;
+    p.scriptSize() = 100;
+    p.vmRunState() = VyASMWindow::VmDebugging;
+    p.updateDeviceActions();
+    QVERIFY(!ui->actionStart_Debugging->isEnabled());
+    ui->actionDebugger->trigger();
+    ui->debugToolbar->setEnabled(true);
+    if (!processOk)
+        recorder->press(QMessageBox::Ok);
+
+    p.disassemblyFinished(processOk);
+    const QString shown =
+        processOk ? p.log() : (recorder->records().isEmpty() ? QString() : recorder->records().last().text);
+    QVERIFY2(shown.contains(said), qPrintable(shown));
+    QCOMPARE(p.vmRunState(), int(VyASMWindow::VmHalted));
+    QVERIFY(ui->actionStart_Debugging->isEnabled());
+    QVERIFY(!ui->debugToolbar->isEnabled());
+    QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+    QCOMPARE(p.state(), int(VyASMWindow::Idle));
+    QVERIFY(messenger->sent.isEmpty());
 }
 
 QTEST_MAIN(DeviceHandlersTest)
