@@ -134,6 +134,8 @@ private slots:
     void uploadToAVersionOneDevice();
     void copiedChunkRepliesDoNotHideAFlashError();
     void copiedRepliesDuringADebuggerStop();
+    void copiedRepliesDuringTheConnection();
+    void strayTextThenSilence();
     void echoesOfAnotherArgument_data();
     void echoesOfAnotherArgument();
     void floodsLeaveTheWindowUsable();
@@ -473,6 +475,55 @@ void DeviceFakePeerTest::copiedRepliesDuringADebuggerStop()
     QCOMPARE(device->requests.size(), 10);
     QCOMPARE(page->ramModel()->bytes().left(int(FakeDevice::RamSize)), QByteArray(FakeDevice::RamSize, '\x5a'));
     QCOMPARE(dialogs->records().size(), 0);
+}
+
+// Every reply of the connection sequence arrives twice: each request goes
+// out once, in the usual order, and the device is described once.
+void DeviceFakePeerTest::copiedRepliesDuringTheConnection()
+{
+    device->script = FakeDevice::defaultScript(100, 0x800);
+    device->copies = [](quint8, quint16) { return 2; };
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
+    QStringList asked;
+    for (const QByteArray &request : device->requests)
+        asked << QString::fromLatin1(request.left(3).toHex());
+    QCOMPARE(asked, QStringList({"010000", "010300", "010600", "010400", "010700", "020000", "010100", "010200",
+                                 "030000", "200100", "240000", "200000"}));
+    QCOMPARE(probe->deviceInfoText().count(QStringLiteral("Device capabilities:")), 1);
+    QCOMPARE(probe->log().count(QStringLiteral("Connected to 0042h")), 1);
+    QCOMPARE(probe->statusText(), QStringLiteral(" Address: 0042h Battery: 80%"));
+    QCOMPARE(dialogs->records().size(), 0);
+}
+
+// The device prints a line and then never answers the UUID request: the
+// line does not end the wait, the reply timer does.
+void DeviceFakePeerTest::strayTextThenSilence()
+{
+    const FakeDevice::Script answering = FakeDevice::defaultScript();
+    FakeDevice *fake = device.get();
+    device->script = [=](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdInfo && a == InfoUuid) {
+            fake->push(TextPort, QByteArray("a line the script printed"));
+            return std::nullopt;
+        }
+        return answering(c, a, d);
+    };
+    dialogs->press(QMessageBox::Ok);
+    dialogs->press(QMessageBox::Ok); // the firmware was never named
+    QVERIFY(connectToFake());
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 2, 5000);
+    QCOMPARE(dialogs->records().first().text,
+             QStringLiteral("MC did not provide all the required information.\nFurther communication may misbehave"));
+    QCOMPARE(dialogs->records().last().title, QStringLiteral("Unknown Device"));
+    QVERIFY(probe->log().contains(QStringLiteral("PLC: a line the script printed")));
+    QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+    QVERIFY(probe->ui()->progressBar->isHidden());
+    // Not busy: a command goes through.
+    probe->ui()->actionTime_Sync->setEnabled(true);
+    probe->ui()->actionTime_Sync->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("The device clock has been synchronized")), 5000);
 }
 
 void DeviceFakePeerTest::echoesOfAnotherArgument_data()

@@ -586,6 +586,7 @@ void DeviceHandlersTest::dispatcherAcceptance()
     p.dispatch(controlReply(0x0011, 1, 4, QByteArray("PLC one")));
     p.dispatch(controlReply(0x0012, 1, 3, le32(1)));
     p.dispatch(controlReply(0x0013, 1, 4, QByteArray("PLC two")));
+    p.dispatch(controlReply(0x0011, 1, 4, QByteArray("PLC one"))); // a copy: one entry per device
     QVERIFY(p.log().contains(QStringLiteral("Device 0011h responded to ping")));
     DialogRecorder &dialogs = *recorder;
     QStringList offered;
