@@ -551,11 +551,10 @@ void VyASMWindow::usb_connected(bool nrst)
     dfuProduct = dfuTransport == QLatin1String("usb") ? QStringLiteral("IO DFU") : QString();
     int startDelay = connectDelayMs;
     if (nrst) {
-        // The halt is not answered before the sequence starts.
-        if (sendCommand(CmdVmControl, 0))
-            exchange.stopWaiting();
+        sendCommand(CmdVmControl, 0);
         startDelay = connectResetDelayMs;
     }
+    // The halt's answer is not awaited: the sequence starts after the wait.
     exchange.finish();
     // One wait per connection: a new connection restarts it.
     connectTimer.start(startDelay);

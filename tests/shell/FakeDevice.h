@@ -45,7 +45,8 @@ public:
     // How many times a request's reply is sent (a line that duplicates frames).
     std::function<int(quint8 command, quint16 argument)> copies;
     QList<QByteArray> requests; // payloads received
-    bool dropAfterNextReply = false;
+    // The line is dropped right after the reply to the request it selects.
+    std::function<bool(quint8 command, quint16 argument)> dropAfterReplyTo;
 
     static constexpr quint32 RamSize = 256;
 
@@ -155,7 +156,7 @@ private slots:
         for (int i = copies ? copies(command, argument) : 1; i > 0; --i)
             m_client->write(encoded);
         m_client->flush();
-        if (dropAfterNextReply)
+        if (dropAfterReplyTo && dropAfterReplyTo(command, argument))
             m_client->disconnectFromHost();
     }
 

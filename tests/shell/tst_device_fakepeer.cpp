@@ -42,11 +42,12 @@ private:
     std::unique_ptr<FakeDevice> device;
     QTemporaryDir projectDir;
 
-    bool connectToFake(bool nrst = false)
+    bool connectToFake(bool nrst = false) { return connectTo(*device, nrst); }
+    bool connectTo(const FakeDevice &peer, bool nrst = false)
     {
         auto *messenger = new VyHalTCPMessenger;
         QSignalSpy connected(messenger, &VyHalAbstractMessenger::connected);
-        if (!messenger->open(device->device()) || !(connected.count() || connected.wait(5000))) {
+        if (!messenger->open(peer.device()) || !(connected.count() || connected.wait(5000))) {
             delete messenger;
             return false;
         }
@@ -258,13 +259,7 @@ void DeviceFakePeerTest::shortConfigurationChunks()
 
 void DeviceFakePeerTest::deviceDropsTheConnection()
 {
-    const FakeDevice::Script answering = FakeDevice::defaultScript();
-    FakeDevice *fake = device.get();
-    device->script = [=](quint8 c, quint16 a, const QByteArray &d) {
-        if (c == CmdInfo && a == InfoUuid)
-            fake->dropAfterNextReply = true;
-        return answering(c, a, d);
-    };
+    device->dropAfterReplyTo = [](quint8 c, quint16 a) { return c == CmdInfo && a == InfoUuid; };
     QVERIFY(connectToFake());
     QTRY_VERIFY_WITH_TIMEOUT(!probe->messenger(), 5000);
     QVERIFY(probe->ui()->progressBar->isHidden());
@@ -355,11 +350,7 @@ void DeviceFakePeerTest::nextDeviceWithoutConfiguration()
         return answering(c, a, d);
     };
     dialogs->press(QMessageBox::Ok);
-    auto *messenger = new VyHalTCPMessenger;
-    QSignalSpy connected(messenger, &VyHalAbstractMessenger::connected);
-    QVERIFY(messenger->open(plain.device()));
-    QVERIFY(connected.count() || connected.wait(5000));
-    probe->startSequence(messenger);
+    QVERIFY(connectTo(plain));
     QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
     QCOMPARE(dialogs->records().first().text,
              QStringLiteral("Cannot setup the current device - device config is missing/unknown"));
@@ -611,13 +602,7 @@ void DeviceFakePeerTest::connectionLostDuringTheUpload()
 {
     QVERIFY(openBuiltProject());
     const int written = (probe->ui()->projectPage->uploadImage().size() + 3) & ~3;
-    const FakeDevice::Script answering = FakeDevice::defaultScript();
-    FakeDevice *fake = device.get();
-    device->script = [=](quint8 c, quint16 a, const QByteArray &d) {
-        if (c == CmdScriptChunk && a == MaxChunk)
-            fake->dropAfterNextReply = true;
-        return answering(c, a, d);
-    };
+    device->dropAfterReplyTo = [](quint8 c, quint16 a) { return c == CmdScriptChunk && a == MaxChunk; };
     QVERIFY(connectToFake());
     QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
     probe->ui()->actionUpload->trigger();
@@ -653,11 +638,7 @@ void DeviceFakePeerTest::unknownDeviceIsNotTheOneBefore()
     };
     dialogs->press(QMessageBox::Ok);
     dialogs->press(QMessageBox::Ok);
-    auto *messenger = new VyHalTCPMessenger;
-    QSignalSpy connected(messenger, &VyHalAbstractMessenger::connected);
-    QVERIFY(messenger->open(mute.device()));
-    QVERIFY(connected.count() || connected.wait(5000));
-    probe->startSequence(messenger);
+    QVERIFY(connectTo(mute));
     QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 2, 5000);
     QCOMPARE(dialogs->records().at(0).title, QStringLiteral("Communication Failure"));
     QCOMPARE(dialogs->records().at(1).title, QStringLiteral("Unknown Device"));
