@@ -99,6 +99,51 @@ TEST_F(ZorvcTest, DefinesAndIncludes)
     EXPECT_NE(run.output.find("helper.zos: No such file or directory"), std::string::npos) << run.output;
 }
 
+// A dense script of ordinary functions and loops: its code fits an image
+// easily, but the locations of all its statements do not fit the debug table.
+std::string denseScript(int functions)
+{
+    std::ostringstream text;
+    for (int n = 0; n < functions; ++n) {
+        text << "var f" << n << "(var a, var b) {\n"
+             << "    var s = " << n << ", i = 0;\n"
+             << "    for (i = 0; i < a; i++) { if (i % 3 == 0) s = s + b * i; else s = s + 1; }\n"
+             << "    while (s > 100) { s = s / 2; b = b + 1; }\n"
+             << "    return s + b;\n"
+             << "}\n";
+    }
+    text << "var main() { return f0(5, 2) + f" << functions - 1 << "(7, 3); }\n";
+    return text.str();
+}
+
+TEST_F(ZorvcTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
+{
+    const std::string script = (dir / "dense.zos").string();
+    std::ofstream(script) << denseScript(160);
+    const std::string plain = (dir / "plain.zcs").string();
+    ToolRun run = zorvc("-o " + plain + " " + script);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+    run = zorvc("-g -o " + out + " " + script);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("zcc: warning: the debug location table would be "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" functions; f"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("and f159 have no source stepping and can be debugged in the listing only"),
+              std::string::npos)
+        << run.output;
+
+    const std::string image = readFile(out), without = readFile(plain);
+    const ImageReport report = ImageChecker::check(image);
+    ASSERT_TRUE(report.ok()) << report.problemText();
+    ASSERT_TRUE(report.hasDebug);
+    EXPECT_FALSE(report.debugLocations.empty());
+    // The code is the one written without debug information, and it runs.
+    const ImageReport plainReport = ImageChecker::check(without);
+    EXPECT_EQ(report.listing(), plainReport.listing());
+    EXPECT_EQ(runImage(image), runImage(without));
+    EXPECT_GT(runImage(image), 0);
+}
+
 TEST_F(ZorvcTest, FailedCompilesExitOneAndLeaveNoImage)
 {
     const struct {

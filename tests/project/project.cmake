@@ -27,3 +27,10 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
               escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook)
 endif()
+
+# Not a test: the IDE's Build of a project, timed by bench/run.sh.
+if(TARGET zorv_project AND ZORV_BENCHMARKS)
+  add_executable(project_build_bench ${CMAKE_SOURCE_DIR}/bench/project/ProjectBuildBench.cpp)
+  target_link_libraries(project_build_bench PRIVATE zorv_project)
+  set_target_properties(project_build_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()
