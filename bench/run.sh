@@ -2,7 +2,7 @@
 # Runs the benchmarks and prints their tables. Not a test: it asserts nothing
 # and ctest never runs it.
 #
-#   bash bench/run.sh [-n ROUNDS] [-c CORE] [GROUP...]      (after scripts/build.sh)
+#   bash bench/run.sh [-n ROUNDS] [-c CORE|none] [GROUP...]      (after scripts/build.sh)
 #
 # GROUP is any of machine, compile, start, build, serving, upload (default:
 # all of them). ROUNDS defaults to 11.

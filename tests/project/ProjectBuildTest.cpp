@@ -138,18 +138,9 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
 // functions have no source stepping.
 TEST_F(ProjectBuildTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
 {
-    QByteArray script;
-    for (int n = 0; n < 165; ++n) {
-        script += QStringLiteral("var f%1(var a, var b) {\n"
-                                 "    var s = %1, i = 0;\n"
-                                 "    for (i = 0; i < a; i++) { if (i % 3 == 0) s = s + b * i; else s = s + 1; }\n"
-                                 "    while (s > 100) { s = s / 2; b = b + 1; }\n"
-                                 "    return s + b;\n"
-                                 "}\n")
-                      .arg(n)
-                      .toUtf8();
-    }
-    script += "var main() { return f0(5, 2) + f164(7, 3); }\n";
+    QFile dense(QStringLiteral(ZORV_DENSE_SCRIPT));
+    ASSERT_TRUE(dense.open(QIODevice::ReadOnly));
+    const QByteArray script = dense.readAll();
     makeProject(script);
     const ZorvProjectBuild::Outcome outcome = build();
     ASSERT_TRUE(outcome.ok) << texts(outcome.lines, Line::Error).join("\n").toStdString();
@@ -157,11 +148,11 @@ TEST_F(ProjectBuildTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
     ASSERT_EQ(information.size(), 2) << information.join("\n").toStdString();
     EXPECT_TRUE(information.at(0).startsWith("zcc: warning: the debug location table would be "))
         << information.at(0).toStdString();
-    EXPECT_TRUE(information.at(0).endsWith("and f164 have no source stepping and can be debugged in the listing only"))
+    EXPECT_TRUE(information.at(0).endsWith("and f159 have no source stepping and can be debugged in the listing only"))
         << information.at(0).toStdString();
     EXPECT_TRUE(information.at(1).startsWith("Compilation finished. Text "));
 
-    // The image runs: main returns f0(5, 2) + f164(7, 3).
+    // The image runs: main returns f0(5, 2) + f159(7, 3).
     const auto f = [](uint32_t n, uint32_t a, uint32_t b) {
         uint32_t s = n;
         for (uint32_t i = 0; i < a; ++i)
@@ -171,7 +162,7 @@ TEST_F(ProjectBuildTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
         return s + b;
     };
     QString log;
-    EXPECT_EQ(runInEmulator(folder.path("demo.zcs"), &log), f(0, 5, 2) + f(164, 7, 3)) << log.toStdString();
+    EXPECT_EQ(runInEmulator(folder.path("demo.zcs"), &log), f(0, 5, 2) + f(159, 7, 3)) << log.toStdString();
     const QByteArray image = folder.read("demo.zcs");
     EXPECT_EQ(image.mid(6, 2), QByteArray("\x01\x00", 2)); // debug flag set, "DS" present
     EXPECT_LT(ZorvProjectBuild::uploadImage(image).size(), image.size());
