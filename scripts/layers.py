@@ -29,7 +29,8 @@ With --objects BUILD the object files under the build folder BUILD are read
 as well, and the runner's own modules are checked by runner-layers.py.
 
 Usage: scripts/layers.py [--graph] [--objects BUILD] [source root]
-Exit status 1 when anything points upward or a link is unused.
+Exit status 1 when anything points upward, a link is unused, or a library's
+source file is named in no build file (the source lists are explicit).
 """
 
 import os
@@ -185,6 +186,24 @@ def read_links(root):
     return links
 
 
+def unlisted_sources(root):
+    """Source files of a library folder that no build file names (the lists are explicit)."""
+    build_text = {}
+    for library, folder, name in source_files(root):
+        if not name.endswith(".cpp"):
+            continue
+        top = folder.split("/")[0]
+        if top not in build_text:
+            texts = []
+            for where, _, names in os.walk(os.path.join(root, top)):
+                if "CMakeLists.txt" in names:
+                    with open(os.path.join(where, "CMakeLists.txt"), encoding="utf-8") as build_file:
+                        texts.append(build_file.read())
+            build_text[top] = "\n".join(texts)
+        if not re.search(r"(^|[\s/])%s\b" % re.escape(name), build_text[top], re.M):
+            yield "%s/%s" % (folder, name)
+
+
 def read_symbols(build):
     """Library -> {library whose symbols it uses: one such symbol}."""
     objects = {}
@@ -243,6 +262,8 @@ def main(argv):
                 problems.append("%s links %s (%s)" % (library, other, where))
             elif other not in includes[library] and other not in symbols[library]:
                 problems.append("%s links %s but uses nothing of it (%s)" % (library, other, where))
+    for source in unlisted_sources(root):
+        problems.append("%s is in no build file" % source)
     if show_graph:
         for library in DEPENDS:
             used = sorted(set(includes[library]) | set(symbols[library]))
