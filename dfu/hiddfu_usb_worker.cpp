@@ -121,7 +121,7 @@ void hiddfu_usb_worker::reportWait(Wait wait, const DfuStatus &status, const QSt
         fail(CommunicationError, QStringLiteral("get status"));
         return;
     case Wait::DeviceError:
-        fail(WriteError, QStringLiteral("flashing at %1. internal error %2")
+        fail(WriteError, tr("flashing at %1. internal error %2")
                              .arg(percent(written, len))
                              .arg(dfuStatusText(status.error)));
         return;
@@ -137,7 +137,7 @@ bool hiddfu_usb_worker::erase(HIDProxy *handle, quint32 len)
         fail(CommunicationError, QStringLiteral("erase"));
         return false;
     }
-    emit error(LogLine, QStringLiteral("Erasing..."));
+    emit error(LogLine, tr("Erasing..."));
     DfuStatus status;
     switch (waitClear(handle, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
     case Wait::Done:
@@ -177,7 +177,7 @@ void hiddfu_usb_worker::flash(void *vhandle, QFile *iofile)
     if (!erase(handle, len))
         return;
 
-    emit error(LogLine, QStringLiteral("flashing"));
+    emit error(LogLine, tr("flashing"));
     emit progress(0);
 
     DfuStatus status;
@@ -256,7 +256,7 @@ bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, QFile *file, qint64 start, q
     if (!erase(handle, len))
         return true;
 
-    emit error(LogLine, QStringLiteral("flashing"));
+    emit error(LogLine, tr("flashing"));
     emit progress(0);
     quint64 written = 0;
     bool first = true;
@@ -346,7 +346,7 @@ void hiddfu_usb_worker::eeprom_erase(void *handle)
         fail(CommunicationError, QStringLiteral("erase storage"));
         return;
     }
-    emit error(LogLine, QStringLiteral("Erasing..."));
+    emit error(LogLine, tr("Erasing..."));
     DfuStatus status;
     switch (waitClear(proxy, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
     case Wait::Done:
@@ -360,7 +360,7 @@ void hiddfu_usb_worker::eeprom_erase(void *handle)
         fail(CommunicationError, QStringLiteral("get status"));
         return;
     case Wait::DeviceError:
-        fail(EraseError, QStringLiteral("internal error %1").arg(dfuStatusText(status.error)));
+        fail(EraseError, tr("internal error %1").arg(dfuStatusText(status.error)));
         return;
     case Wait::TimedOut:
         fail(CommunicationError, QStringLiteral("erase timeout"));
