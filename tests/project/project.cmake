@@ -25,5 +25,6 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
               ctrlBBuildsIntoLogLines
               buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
-              lightLook darkLook)
+              lightLook darkLook
+    RUSSIAN_SCENARIOS lightLook darkLook)
 endif()
