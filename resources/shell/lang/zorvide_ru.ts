@@ -204,6 +204,22 @@
         <source>Unknown error</source>
         <translation>Неизвестная ошибка</translation>
     </message>
+    <message>
+        <source>Abort</source>
+        <translation>Прервать</translation>
+    </message>
+    <message>
+        <source>Cannot flash this firmware - written in %1-byte blocks it needs %2 bytes, %3 bytes more than the space available.</source>
+        <translation>Эту прошивку записать нельзя: при записи блоками по %1 Б ей нужно %2 Б, на %3 Б больше доступного места.</translation>
+    </message>
+    <message>
+        <source>The storage erase was aborted. The device may go on erasing its storage for a while.</source>
+        <translation>Стирание памяти прервано. Устройство может ещё некоторое время продолжать стирание.</translation>
+    </message>
+    <message>
+        <source>Storage erased</source>
+        <translation>Память стёрта</translation>
+    </message>
 </context>
 <context>
     <name>PlcConfigNames</name>
@@ -3087,6 +3103,10 @@ Error: %2</source>
     <message>
         <source>internal error %1</source>
         <translation>внутренняя ошибка %1</translation>
+    </message>
+    <message>
+        <source>SPI flash erased</source>
+        <translation>Флеш-память SPI стёрта</translation>
     </message>
 </context>
 <context>
