@@ -95,7 +95,11 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
     // The project's define wins over a package define of the same name.
     project->setDefines(QStringList{"VALUE=17", "FLAG", "GPIO_MODE_EXTI=100"});
     QStringList summaries;
-    for (const QJsonValue &optimize : {QJsonValue(), QJsonValue(1), QJsonValue("1"), QJsonValue(true)}) {
+    QList<QByteArray> images;
+    ASSERT_TRUE(project->value("optimize").isUndefined());
+    // The first build runs without the key (a default QJsonValue would be null).
+    for (const QJsonValue &optimize : {QJsonValue(QJsonValue::Undefined), QJsonValue(1), QJsonValue("1"),
+                                       QJsonValue(true), QJsonValue("0"), QJsonValue(QJsonValue::Null)}) {
         if (!optimize.isUndefined())
             project->setValue("optimize", optimize);
         const ZorvProjectBuild::Outcome outcome = build();
@@ -113,12 +117,17 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
         EXPECT_TRUE(information.last().endsWith(QString(" bytes. Total %1 bytes").arg(upload.size())))
             << information.last().toStdString();
         summaries << information.last();
+        images << image;
     }
-    // A JSON number 1 and the string "1" switch optimisation on, true does not.
+    // A JSON number 1 and the string "1" switch optimisation on, true and null
+    // do not; without the key it is off: the very image of "0".
     EXPECT_NE(summaries.at(0), summaries.at(1));
     EXPECT_EQ(summaries.at(1), summaries.at(2));
     EXPECT_EQ(summaries.at(0), summaries.at(3));
-    EXPECT_EQ(saves, 4);
+    const char *const builds[] = {"no key", "1", "\"1\"", "true", "\"0\"", "null"};
+    for (int i = 1; i < images.size(); ++i)
+        EXPECT_EQ(images.at(i) == images.at(0), i != 1 && i != 2) << builds[i] << " against " << builds[0];
+    EXPECT_EQ(saves, 6);
     // No temporary image is left beside the output.
     EXPECT_EQ(QDir(folder.path()).entryList({"demo.zcs*"}, QDir::Files), QStringList{"demo.zcs"});
 }
