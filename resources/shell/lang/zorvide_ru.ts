@@ -2198,6 +2198,38 @@ Further communication may misbehave</source>
         <source>Script execution has been started</source>
         <translation>Выполнение скрипта запущено</translation>
     </message>
+    <message>
+        <source>the connection sequence was interrupted; the device was only queried</source>
+        <translation>подключение прервано; устройство было только опрошено</translation>
+    </message>
+    <message>
+        <source>the upload was interrupted before the configuration was written; the device&apos;s script may be halted and its configuration erased</source>
+        <translation>запись прервана до записи конфигурации; скрипт устройства может быть остановлен, а его конфигурация стёрта</translation>
+    </message>
+    <message>
+        <source>the upload was interrupted while the configuration was written; the device&apos;s configuration is erased or incomplete and it has no usable script</source>
+        <translation>запись прервана во время записи конфигурации; конфигурация устройства стёрта или неполна, рабочего скрипта в нём нет</translation>
+    </message>
+    <message>
+        <source>the upload was interrupted after %1 of %2 script bytes were confirmed; the device has the new configuration but an incomplete script</source>
+        <translation>запись прервана после подтверждения %1 из %2 Б скрипта; в устройстве новая конфигурация, но неполный скрипт</translation>
+    </message>
+    <message>
+        <source>the factory reset was interrupted; the device&apos;s configuration may or may not be reset</source>
+        <translation>сброс к заводским настройкам прерван; конфигурация устройства могла быть как сброшена, так и нет</translation>
+    </message>
+    <message>
+        <source>starting or stopping the script was interrupted; the script may be running or halted</source>
+        <translation>запуск или остановка скрипта прерваны; скрипт может как выполняться, так и быть остановлен</translation>
+    </message>
+    <message>
+        <source>debugging was interrupted; the device&apos;s script is halted where the last command left it</source>
+        <translation>отладка прервана; скрипт устройства остановлен там, где его оставила последняя команда</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost</source>
+        <translation>Связь с устройством потеряна</translation>
+    </message>
 </context>
 <context>
     <name>VyGPIOSetupHelper</name>
