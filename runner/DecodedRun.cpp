@@ -44,7 +44,7 @@ namespace {
     X(RRUI) X(RRUR) X(RWUI) X(RWUR) X(RWUP) X(NOP)                                             \
     X(GOTO) X(GOTO_RET) X(PLAIN) X(END)                                                                    \
     X(INC) X(INC_GOTO) X(PUSH_RI) X(LOAD_PUSH) X(MOVE) X(PUSH_MOVE) X(SRW_GOTO)       \
-    X(MOVE_SRW_GOTO) X(LOAD_GOTO) X(LOAD_RET)
+    X(MOVE_SRW_GOTO) X(LOAD_GOTO) X(LOAD_RET) X(LOAD_PUSH2)
 
 // Fused forms of the operations: a head that sets both operand registers,
 // the operation, then for EAX operations a tail. Heads: K (sto), SK (stos and
@@ -186,6 +186,9 @@ SlotFields slotFields(uint16_t kind)
     case K_MOVE: case K_PUSH_MOVE: case K_MOVE_SRW_GOTO:
         slots.add(1), slots.add(2);
         return slots;
+    case K_LOAD_PUSH2:
+        slots.add(1), slots.add(4);
+        return slots;
     default:
         break;
     }
@@ -305,6 +308,7 @@ bool isConstant(const DecodedOp &op)
 //   MOVE   (stos a,k; ssvr k2,b)               x0 a, x1 k, x2 k2, x3 b
 //   PUSH_RI (spvr r; spvi imm)                 x0 r, x1 imm
 //   LOAD_PUSH (stos a,k; spvr b)               x0 a, x1 k, x2 b
+//   LOAD_PUSH2 (LOAD_PUSH; stos c,k2; spvr d)  LOAD_PUSH's, x3 c, x4 k2, x5 d
 //   PUSH_MOVE (spvi imm; stos a,k; ssvr k2,b)  x0 a, x1 k, x2 k2, x3 b, x4 imm
 //   SRW_GOTO (srw n; sto %EIP, t)              x0 n, targetEip t
 //   MOVE_SRW_GOTO (MOVE; srw n; sto %EIP, t)   MOVE's, x4 n, targetEip t
@@ -474,6 +478,13 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
     }
     if (isLoad(first) && spans(2) && plain[i + 1].kind == K_SPVR) {
         fused.x[2] = plain[i + 1].x[0];
+        // Two arguments of a call, one after the other.
+        if (spans(4) && isLoad(plain[i + 2]) && plain[i + 3].kind == K_SPVR) {
+            fused.x[3] = plain[i + 2].x[0];
+            fused.x[4] = plain[i + 2].x[1];
+            fused.x[5] = plain[i + 3].x[0];
+            return take(4, K_LOAD_PUSH2);
+        }
         return take(2, K_LOAD_PUSH);
     }
     if (first.kind == K_SPVR && spans(2) && plain[i + 1].kind == K_SPVI) {
@@ -1315,6 +1326,21 @@ op_SRW_GOTO: {
     JUMP(op->target);
 }
 #undef POP_WORDS
+op_LOAD_PUSH2: {
+    // In the order of the four steps: the first push may write the slot
+    // the second load reads.
+    SLOT(op->x[1], s1)
+    SLOT(op->x[4], s2)
+    const uint32_t esp = r[VM_ESP];
+    if (__builtin_expect(esp >= VM_STACK_WORDS - 2, 0))
+        FALLBACK();
+    r[op->x[0]] = readU32(SLOT_AT(s1));
+    writeU32(slotAddress(vm, esp), r[op->x[2]]);
+    r[op->x[3]] = readU32(SLOT_AT(s2));
+    writeU32(slotAddress(vm, esp + 1), r[op->x[5]]);
+    r[VM_ESP] = esp + 2;
+    NEXT();
+}
 op_LOAD_GOTO: {
     SLOT(op->x[1], s)
     r[op->x[0]] = readU32(SLOT_AT(s));

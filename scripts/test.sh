@@ -17,7 +17,7 @@ jobs="$(nproc)"
 test_jobs=$((jobs * 2))
 ctest --test-dir build --output-on-failure -j"$test_jobs" --timeout 300
 # The runner's modules depend one way (includes and object symbols).
-python3 scripts/runner-layers.py --objects build >/dev/null
+python3 scripts/layers.py --objects build >/dev/null
 
 BUILD_JOBS="$jobs" bash scripts/build-sanitized.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

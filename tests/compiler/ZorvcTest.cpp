@@ -99,27 +99,11 @@ TEST_F(ZorvcTest, DefinesAndIncludes)
     EXPECT_NE(run.output.find("helper.zos: No such file or directory"), std::string::npos) << run.output;
 }
 
-// A dense script of ordinary functions and loops: its code fits an image
-// easily, but the locations of all its statements do not fit the debug table.
-std::string denseScript(int functions)
-{
-    std::ostringstream text;
-    for (int n = 0; n < functions; ++n) {
-        text << "var f" << n << "(var a, var b) {\n"
-             << "    var s = " << n << ", i = 0;\n"
-             << "    for (i = 0; i < a; i++) { if (i % 3 == 0) s = s + b * i; else s = s + 1; }\n"
-             << "    while (s > 100) { s = s / 2; b = b + 1; }\n"
-             << "    return s + b;\n"
-             << "}\n";
-    }
-    text << "var main() { return f0(5, 2) + f" << functions - 1 << "(7, 3); }\n";
-    return text.str();
-}
-
 TEST_F(ZorvcTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
 {
-    const std::string script = (dir / "dense.zos").string();
-    std::ofstream(script) << denseScript(160);
+    // Its code fits an image easily; the locations of all its statements
+    // do not fit the debug table.
+    const std::string script = dataDir + "dense.zos";
     const std::string plain = (dir / "plain.zcs").string();
     ToolRun run = zorvc("-o " + plain + " " + script);
     ASSERT_EQ(run.status, 0) << run.output;

@@ -37,7 +37,8 @@ set(debugger_fixture_definitions
   DEBUGGER_FIXTURE_IMAGE="${debugger_fixture_image}"
   DEBUGGER_FIXTURE_JSON="${debugger_fixture_json}"
   ZDB_PROGRAM="$<TARGET_FILE:velmora-zdb>"
-  ZORVC_PROGRAM="$<TARGET_FILE:zorvc>")
+  ZORVC_PROGRAM="$<TARGET_FILE:zorvc>"
+  ZORV_DENSE_SCRIPT="${CMAKE_SOURCE_DIR}/tests/compiler/data/passes/dense.zos")
 
 zorv_add_qt_test(debugger_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggerpage.cpp ${CMAKE_CURRENT_LIST_DIR}/TestProject.h
@@ -50,7 +51,7 @@ add_dependencies(debugger_page_test debugger_fixtures)
 zorv_add_qt_test(debugger_gallery_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggergallery.cpp ${CMAKE_CURRENT_LIST_DIR}/TestProject.h
   LIBRARIES zorv_debugger
-  SCENARIOS lightLook darkLook)
+  SCENARIOS lightLook darkLook RUSSIAN_SCENARIOS lightLook darkLook)
 target_compile_definitions(debugger_gallery_test PRIVATE ${debugger_fixture_definitions})
 add_dependencies(debugger_gallery_test debugger_fixtures)
 

@@ -501,17 +501,8 @@ void DebuggerPageTest::denseScriptShowsTheListingWhereItHasNoLocations()
     // The locations of all statements of this script do not fit the image's
     // debug table: the compiler keeps those of the whole functions that fit
     // (the first ones and main), the others are debugged in the listing.
-    QByteArray script;
-    for (int n = 0; n < 160; ++n)
-        script += QStringLiteral("var f%1(var a, var b) {\n"
-                                 "    var s = %1, i = 0;\n"
-                                 "    for (i = 0; i < a; i++) { if (i % 3 == 0) s = s + b * i; else s = s + 1; }\n"
-                                 "    while (s > 100) { s = s / 2; b = b + 1; }\n"
-                                 "    return s + b;\n"
-                                 "}\n")
-                      .arg(n)
-                      .toUtf8();
-    script += "var main() { return f0(5, 2) + f159(7, 3); }\n";
+    const QByteArray script = readFile(QStringLiteral(ZORV_DENSE_SCRIPT));
+    QVERIFY(!script.isEmpty());
     TestProject sources({{"dense.zos", script}});
     QVERIFY(sources.isValid());
     const QString image = sources.filePath("dense.zcs");
@@ -548,7 +539,7 @@ void DebuggerPageTest::denseScriptShowsTheListingWhereItHasNoLocations()
     page.updateRegisters({0, 0, 0, 0, main, 0, 0});
     QCOMPARE(stack->currentIndex(), 1);
     QVERIFY(page.currentLocation());
-    QCOMPARE(page.currentLocation()->fromLine, tvar(961)); // main's line, after 160 functions of 6
+    QCOMPARE(page.currentLocation()->fromLine, tvar(963)); // main's line: two of comment, 160 functions of 6
     QVERIFY(!highlightedText(page).isEmpty());
 
     // The last instruction before main is f159's: no location, the listing.

@@ -95,7 +95,11 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
     // The project's define wins over a package define of the same name.
     project->setDefines(QStringList{"VALUE=17", "FLAG", "GPIO_MODE_EXTI=100"});
     QStringList summaries;
-    for (const QJsonValue &optimize : {QJsonValue(), QJsonValue(1), QJsonValue("1"), QJsonValue(true)}) {
+    QList<QByteArray> images;
+    ASSERT_TRUE(project->value("optimize").isUndefined());
+    // The first build runs without the key (a default QJsonValue would be null).
+    for (const QJsonValue &optimize : {QJsonValue(QJsonValue::Undefined), QJsonValue(1), QJsonValue("1"),
+                                       QJsonValue(true), QJsonValue("0"), QJsonValue(QJsonValue::Null)}) {
         if (!optimize.isUndefined())
             project->setValue("optimize", optimize);
         const ZorvProjectBuild::Outcome outcome = build();
@@ -113,12 +117,17 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
         EXPECT_TRUE(information.last().endsWith(QString(" bytes. Total %1 bytes").arg(upload.size())))
             << information.last().toStdString();
         summaries << information.last();
+        images << image;
     }
-    // A JSON number 1 and the string "1" switch optimisation on, true does not.
+    // A JSON number 1 and the string "1" switch optimisation on, true and null
+    // do not; without the key it is off: the very image of "0".
     EXPECT_NE(summaries.at(0), summaries.at(1));
     EXPECT_EQ(summaries.at(1), summaries.at(2));
     EXPECT_EQ(summaries.at(0), summaries.at(3));
-    EXPECT_EQ(saves, 4);
+    const char *const builds[] = {"no key", "1", "\"1\"", "true", "\"0\"", "null"};
+    for (int i = 1; i < images.size(); ++i)
+        EXPECT_EQ(images.at(i) == images.at(0), i != 1 && i != 2) << builds[i] << " against " << builds[0];
+    EXPECT_EQ(saves, 6);
     // No temporary image is left beside the output.
     EXPECT_EQ(QDir(folder.path()).entryList({"demo.zcs*"}, QDir::Files), QStringList{"demo.zcs"});
 }
@@ -129,18 +138,9 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
 // functions have no source stepping.
 TEST_F(ProjectBuildTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
 {
-    QByteArray script;
-    for (int n = 0; n < 165; ++n) {
-        script += QStringLiteral("var f%1(var a, var b) {\n"
-                                 "    var s = %1, i = 0;\n"
-                                 "    for (i = 0; i < a; i++) { if (i % 3 == 0) s = s + b * i; else s = s + 1; }\n"
-                                 "    while (s > 100) { s = s / 2; b = b + 1; }\n"
-                                 "    return s + b;\n"
-                                 "}\n")
-                      .arg(n)
-                      .toUtf8();
-    }
-    script += "var main() { return f0(5, 2) + f164(7, 3); }\n";
+    QFile dense(QStringLiteral(ZORV_DENSE_SCRIPT));
+    ASSERT_TRUE(dense.open(QIODevice::ReadOnly));
+    const QByteArray script = dense.readAll();
     makeProject(script);
     const ZorvProjectBuild::Outcome outcome = build();
     ASSERT_TRUE(outcome.ok) << texts(outcome.lines, Line::Error).join("\n").toStdString();
@@ -148,11 +148,11 @@ TEST_F(ProjectBuildTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
     ASSERT_EQ(information.size(), 2) << information.join("\n").toStdString();
     EXPECT_TRUE(information.at(0).startsWith("zcc: warning: the debug location table would be "))
         << information.at(0).toStdString();
-    EXPECT_TRUE(information.at(0).endsWith("and f164 have no source stepping and can be debugged in the listing only"))
+    EXPECT_TRUE(information.at(0).endsWith("and f159 have no source stepping and can be debugged in the listing only"))
         << information.at(0).toStdString();
     EXPECT_TRUE(information.at(1).startsWith("Compilation finished. Text "));
 
-    // The image runs: main returns f0(5, 2) + f164(7, 3).
+    // The image runs: main returns f0(5, 2) + f159(7, 3).
     const auto f = [](uint32_t n, uint32_t a, uint32_t b) {
         uint32_t s = n;
         for (uint32_t i = 0; i < a; ++i)
@@ -162,7 +162,7 @@ TEST_F(ProjectBuildTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
         return s + b;
     };
     QString log;
-    EXPECT_EQ(runInEmulator(folder.path("demo.zcs"), &log), f(0, 5, 2) + f(164, 7, 3)) << log.toStdString();
+    EXPECT_EQ(runInEmulator(folder.path("demo.zcs"), &log), f(0, 5, 2) + f(159, 7, 3)) << log.toStdString();
     const QByteArray image = folder.read("demo.zcs");
     EXPECT_EQ(image.mid(6, 2), QByteArray("\x01\x00", 2)); // debug flag set, "DS" present
     EXPECT_LT(ZorvProjectBuild::uploadImage(image).size(), image.size());

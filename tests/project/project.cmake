@@ -9,6 +9,7 @@ if(TARGET zorv_project)
   target_link_libraries(project_tests PRIVATE zorv_project Qt5::Test GTest::gtest)
   target_compile_definitions(project_tests PRIVATE
     ZORV_PROJECT_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data/project"
+    ZORV_DENSE_SCRIPT="${CMAKE_SOURCE_DIR}/tests/compiler/data/passes/dense.zos"
     ZORV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   if(TARGET velmora-zdb)
     add_dependencies(project_tests velmora-zdb)
@@ -26,6 +27,7 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
               buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook
+    RUSSIAN_SCENARIOS lightLook darkLook
     UNTRUSTED_INPUT_SCENARIOS invalidPackageWarns)
 endif()
 

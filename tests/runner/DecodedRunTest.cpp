@@ -241,6 +241,15 @@ const ImageCase imageCases[] = {
          t.op(isa::SRW, {100}).op(isa::STO, {isa::EIP, top});
          return t;
      }},
+    {"two_pushed_loads_where_the_first_push_writes_the_second_slot",
+     [] {
+         // Two arguments of a call: the first push writes slot 1, which the
+         // second load then reads (ECX: the loop's test leaves it alone).
+         return loopAround(5, [](TestImage &t) {
+             t.op(isa::STOS, {isa::EAX, 0}).op(isa::SPVR, {isa::EAX});
+             t.op(isa::STOS, {isa::ECX, 1}).op(isa::SPVR, {isa::ECX}).op(isa::SRW, {2});
+         });
+     }},
     {"division_by_constant_zero",
      [] { return loopAround(10, [](TestImage &t) { t.op(isa::STO, {isa::EAX, 9}).op(isa::DIVV, {isa::EAX, 0}); }); }},
     {"jump_into_the_middle_of_an_instruction",
