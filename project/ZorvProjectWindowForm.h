@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTWINDOWFORM_H
-#define ZORVPROJECTWINDOWFORM_H
+#pragma once
 
 #include <QCoreApplication>
 
@@ -49,5 +48,3 @@ public:
     QPushButton *codeReplaceButton = nullptr;
     QPushButton *codeReplaceAllButton = nullptr;
 };
-
-#endif // ZORVPROJECTWINDOWFORM_H

@@ -1,5 +1,4 @@
-#ifndef UILANGUAGES_H
-#define UILANGUAGES_H
+#pragma once
 
 // The interface languages ZorvIDE carries as translation catalogues in the
 // resources, the language list of the preferences and the translators
@@ -22,5 +21,3 @@ QString uiLanguageDisplayText(const QLocale &locale);
 void fillLanguageCombo(QSettings *settings, QComboBox *combo);
 // Installs Qt's and the program's catalogue for "UI/Language"; the caller owns the result.
 QList<QTranslator *> loadTranslators(QApplication &application, QSettings *settings, const QString &folder);
-
-#endif // UILANGUAGES_H

@@ -1,5 +1,4 @@
-#ifndef QCODEEDITOR_H
-#define QCODEEDITOR_H
+#pragma once
 
 #include "QSyntaxStyle.h"
 
@@ -106,5 +105,3 @@ private:
     bool m_tabReplace = true;
     QString m_tabReplaceText = QStringLiteral("    ");
 };
-
-#endif // QCODEEDITOR_H
