@@ -1,126 +1,275 @@
 #!/usr/bin/env bash
-# Runs every benchmark and prints one table. Not a test: it asserts nothing
+# Runs the benchmarks and prints their tables. Not a test: it asserts nothing
 # and ctest never runs it.
-#   bash bench/run.sh            (after scripts/build.sh)
 #
-# - machine/NAME: bench/programs/NAME.zos compiled with zorvc -O and without
-#   it and run in velmora-zdb's console mode, side by side with NAME.lua in
-#   Lua 5.4 and NAME.c built with gcc -O0 (wall-clock seconds of the whole
-#   process, best of three); ratio = Zorv (-O) time / Lua time (goal <= 1,
-#   aim 0.7).
-# - serving/MODE: the same loop in the debug server and the emulator against
-#   the console's free run (bench/net/serving_vs_console.py); ratio = share
-#   of console speed (goal >= 0.80).
-# - compile/large: about 20,000 generated lines of functions, loops and
-#   switches (five scripts, as one image holds at most 64 KiB of code)
-#   through zorvc, in lines per second, against luac5.4 on the equivalent
-#   Lua programs; ratio = zorvc / luac.
+#   bash bench/run.sh [-n ROUNDS] [-c CORE|none] [GROUP...]      (after scripts/build.sh)
+#
+# GROUP is any of machine, compile, start, build, serving, upload (default:
+# all of them). ROUNDS defaults to 11.
+#
+# A pair row runs two commands in turn, A B A B ..., ROUNDS times each after
+# one warm-up run of each, and prints the median wall time of each (the whole
+# process, start-up included) and the median of the pairwise ratios A/B:
+# pairing keeps the ratio fair when the machine's speed drifts. A single row
+# runs one command the same way. The commands run pinned to one core with
+# taskset when the machine has one to spare (the last one, while the load
+# average leaves a core idle; -c CORE pins to CORE in any case, -c none
+# never). peak_KiB is the median of three runs under
+# /usr/bin/time -f %M of each command: its peak resident set.
+#
+# - machine/NAME -O, machine/NAME: bench/programs/NAME.zos compiled with
+#   zorvc -O and without it (the IDE's default) and run in velmora-zdb's
+#   console mode, against NAME.lua in Lua 5.4 (goals: ratio <= 0.7 with -O,
+#   <= 0.8 without; peak under 8 MiB).
+# - compile/N: one generated script of N functions of loops, switches and
+#   calls (bench/compile/generate.py) through zorvc, against luac5.4 on the
+#   equivalent Lua program (goals: ratio <= 2, peak <= 2x luac's).
+# - start/ZorvIDE: ZorvIDE's start to its first shown main window
+#   (build/bench/ide_start_bench: the IDE's own entry, which ends the process
+#   once the window is shown), on the platform QT_QPA_PLATFORM names (under
+#   Xvfb when it is installed and no display is set); goal <= 0.4 s.
+# - build/1000: the IDE's Build of a 1,000-line project (a generated script
+#   of functions, loops and switches), in-process (build/bench/
+#   project_build_bench): the median of each round's median of 21 Builds;
+#   goal <= 50 ms.
+# - serving/MODE: a counting loop in the debug server and the emulator
+#   against the console's free run (bench/net/serving_vs_console.py);
+#   ratio = share of console speed (goal >= 0.80).
 # - upload/16KiB: a 16 KiB image written to the local emulator in 48-byte
 #   acknowledged chunks (bench/net/upload_speed.py), KiB/s.
-# - peak_KiB: peak resident set from /usr/bin/time (velmora-zdb per program
-#   and serving the emulator: goal < 8 MiB; zorvc on the large scripts: goal
-#   < 200 MiB).
 # Rows whose tools are missing say so and are skipped.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bin=build/bin
-work=build/bench
+work=build/bench/run
 mkdir -p "$work"
 zdb="$bin/velmora-zdb"
 zorvc="$bin/zorvc"
 
-for tool in "$zdb" /usr/bin/time lua5.4 luac5.4 python3 gcc; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (build first, or run scripts/setup.sh)" >&2; exit 1; }
+rounds=11
+core=""
+groups=()
+while (($#)); do
+  case $1 in
+    -n) rounds=${2:?-n expects a number of rounds}; shift 2 ;;
+    -c) core=${2:?-c expects a core number or none}; shift 2 ;;
+    -h|--help) sed -n '2,40p' "$0"; exit 0 ;;
+    -*) echo "bench: unknown option $1" >&2; exit 2 ;;
+    *) groups+=("$1"); shift ;;
+  esac
 done
-have_zorvc=1
-[[ -x "$zorvc" ]] || have_zorvc=0
+((${#groups[@]})) || groups=(machine compile start build serving upload)
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "bench: -n expects a positive number" >&2; exit 2; }
+want() { [[ " ${groups[*]} " == *" $1 "* ]]; }
 
-# best_of CMD... : prints "seconds peak_kib status" of the fastest of three runs
-# (status is that of the last run; peak the largest of the three).
-best_of() {
-  local best="" mem=0 status=0 start end secs kib
-  for _ in 1 2 3; do
-    start=$EPOCHREALTIME
-    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" </dev/null
-    status=$?
-    end=$EPOCHREALTIME
-    secs=$(awk "BEGIN{printf \"%.4f\", $end - $start}")
-    kib=$(tail -n 1 "$work/time.txt")
-    if [[ -z $best ]] || awk "BEGIN{exit !($secs < $best)}"; then best=$secs; fi
-    [[ $kib =~ ^[0-9]+$ ]] && (( kib > mem )) && mem=$kib
-  done
-  echo "$best $mem $status"
+for tool in /usr/bin/time python3; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+
+# Pin this shell (and so every command it starts) to one core when there is
+# one to spare: more than one core, and a load average that leaves one idle
+# (on a busier machine a pinned command would wait for its core's other
+# work). -c CORE pins in any case.
+cores=$(nproc)
+load=$(cut -d' ' -f1 /proc/loadavg)
+pinned="not pinned"
+if [[ $core != none ]] && command -v taskset >/dev/null && ((cores > 1)); then
+  if [[ -z $core ]] && awk -v l="$load" -v c="$cores" 'BEGIN { exit !(l < c - 1) }'; then
+    core=$((cores - 1))
+  fi
+  if [[ -z $core ]]; then
+    pinned="not pinned: no core to spare at load $load"
+  elif taskset -pc "$core" $$ >/dev/null; then
+    pinned="pinned to core $core"
+  fi
+fi
+echo "bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $cores cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'),"
+echo "bench: load average $(cut -d' ' -f1-3 /proc/loadavg), $rounds rounds, $pinned"
+echo
+
+# seconds CMD...: wall seconds of one run of CMD (output thrown away).
+seconds() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 </dev/null
+  local status=$?
+  local end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
+  return $status
 }
 
-row() { printf '%-22s %14s %14s %8s %10s  %s\n' "$@"; }
-mrow() { printf '%-22s %10s %10s %10s %10s %7s %9s  %s\n' "$@"; }
-
-# Machine speed against Lua 5.4 and gcc -O0.
-mrow machine "zorv -O" zorv lua5.4 "gcc -O0" ratio peak_KiB goal
-mrow ------- ------- ---- ------ ------- ----- -------- ----
-if ((have_zorvc)); then
-  for src in bench/programs/*.zos; do
-    name=$(basename "$src" .zos)
-    if ! "$zorvc" -O -o "$work/$name.zcs" "$src" >"$work/zorvc.txt" 2>&1 ||
-       ! "$zorvc" -o "$work/$name.O0.zcs" "$src" >>"$work/zorvc.txt" 2>&1; then
-      mrow "machine/$name" "zorvc failed" - - - - - "$(head -n 1 "$work/zorvc.txt")"
-      continue
-    fi
-    read -r zs zmem _ < <(best_of "$zdb" "$work/$name.zcs")
-    read -r z0s _ _ < <(best_of "$zdb" "$work/$name.O0.zcs")
-    read -r ls _ _ < <(best_of lua5.4 "bench/programs/$name.lua")
-    cs=-
-    if [[ -f bench/programs/$name.c ]] && gcc -O0 -o "$work/$name.gcc" "bench/programs/$name.c" 2>/dev/null; then
-      read -r cs _ _ < <(best_of "$work/$name.gcc")
-      cs="${cs}s"
-    fi
-    ratio=$(awk "BEGIN{ if ($ls > 0) printf \"%.2f\", $zs / $ls; else print \"-\" }")
-    mrow "machine/$name" "${zs}s" "${z0s}s" "${ls}s" "$cs" "$ratio" "$zmem" "ratio <= 1 (aim 0.7), < 8192 KiB"
+# peak CMD...: the median peak resident set (KiB) of three runs.
+peak() {
+  local runs=()
+  for _ in 1 2 3; do
+    /usr/bin/time -f %M -o "$work/time.txt" "$@" >/dev/null 2>&1 </dev/null
+    runs+=("$(tail -n 1 "$work/time.txt")")
   done
-else
-  mrow "machine/*" skipped - - - - - "zorvc is missing ($zorvc)"
+  printf '%s\n' "${runs[@]}" | sort -n | sed -n 2p
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+table_header() {
+  printf '%-24s %10s %10s %7s %9s %9s  %s\n' row A B "A/B" "A_KiB" "B_KiB" "A and B"
+  printf '%-24s %10s %10s %7s %9s %9s  %s\n' --- - - --- ----- ----- -------
+}
+
+# pair ROW A_LABEL B_LABEL -- A... -- B...: one pair row.
+pair() {
+  local row=$1 alabel=$2 blabel=$3
+  shift 3
+  [[ $1 == -- ]] && shift
+  local a=() b=()
+  while (($#)) && [[ $1 != -- ]]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  local as=() bs=() ratios=() ta tb status=0
+  seconds "${a[@]}" >/dev/null || status=$?
+  seconds "${b[@]}" >/dev/null
+  if ((status != 0 && !${allow_failure:-0})); then
+    printf '%-24s %s\n' "$row" "failed: exit $status of ${a[*]}"
+    return
+  fi
+  for ((i = 0; i < rounds; i++)); do
+    ta=$(seconds "${a[@]}")
+    tb=$(seconds "${b[@]}")
+    as+=("$ta") bs+=("$tb")
+    ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.4f\n", a / b }')")
+  done
+  local ma mb mr pa pb
+  ma=$(printf '%s\n' "${as[@]}" | median)
+  mb=$(printf '%s\n' "${bs[@]}" | median)
+  mr=$(printf '%s\n' "${ratios[@]}" | median)
+  pa=$(peak "${a[@]}")
+  pb=$(peak "${b[@]}")
+  printf '%-24s %9.4fs %9.4fs %7.2f %9s %9s  %s\n' "$row" "$ma" "$mb" "$mr" "$pa" "$pb" "$alabel / $blabel"
+}
+
+# single ROW LABEL CMD...: one command, its median time and peak.
+single() {
+  local row=$1 label=$2
+  shift 2
+  local ts=() status=0
+  seconds "$@" >/dev/null || status=$?
+  if ((status != 0)); then
+    printf '%-24s %s\n' "$row" "failed: exit $status of $*"
+    return
+  fi
+  for ((i = 0; i < rounds; i++)); do ts+=("$(seconds "$@")"); done
+  printf '%-24s %9.4fs %10s %7s %9s %9s  %s\n' "$row" "$(printf '%s\n' "${ts[@]}" | median)" - - \
+    "$(peak "$@")" - "$label"
+}
+
+skip() { printf '%-24s skipped: %s\n' "$1" "$2"; }
+
+have() { [[ -x $1 ]] || command -v "$1" >/dev/null; }
+
+printed_header=0
+header_once() { ((printed_header)) || { table_header; printed_header=1; }; }
+
+# Machine speed against Lua 5.4.
+if want machine; then
+  header_once
+  if ! have "$zorvc" || ! have "$zdb" || ! have lua5.4; then
+    skip "machine/*" "needs $zorvc, $zdb and lua5.4"
+  else
+    for src in bench/programs/*.zos; do
+      name=$(basename "$src" .zos)
+      if ! "$zorvc" -O -o "$work/$name.zcs" "$src" >"$work/zorvc.txt" 2>&1 ||
+         ! "$zorvc" -o "$work/$name.O0.zcs" "$src" >>"$work/zorvc.txt" 2>&1; then
+        printf '%-24s zorvc failed: %s\n' "machine/$name" "$(head -n 1 "$work/zorvc.txt")"
+        continue
+      fi
+      pair "machine/$name -O" "velmora-zdb (-O)" "lua5.4" -- "$zdb" "$work/$name.zcs" -- lua5.4 "bench/programs/$name.lua"
+      pair "machine/$name" "velmora-zdb" "lua5.4" -- "$zdb" "$work/$name.O0.zcs" -- lua5.4 "bench/programs/$name.lua"
+    done
+  fi
+fi
+
+# Compile speed and memory against luac5.4, one script of N functions each.
+if want compile; then
+  header_once
+  if ! have "$zorvc" || ! have luac5.4; then
+    skip "compile/*" "needs $zorvc and luac5.4"
+  else
+    for functions in 30 300 3000; do
+      dir="$work/compile$functions"
+      python3 bench/compile/generate.py --functions "$functions" "$dir" >/dev/null
+      # Past about 190 functions the code no longer fits one image: zorvc
+      # compiles the whole script and refuses it at the link (exit 1).
+      allow_failure=1 pair "compile/$functions" "zorvc" "luac5.4" -- "$zorvc" -o "$dir/part1.zcs" "$dir/part1.zos" \
+        -- luac5.4 -o "$dir/part1.luac" "$dir/part1.lua"
+    done
+  fi
+fi
+
+# ZorvIDE's start to a shown window.
+if want start; then
+  header_once
+  starter=build/bench/ide_start_bench
+  if ! have "$starter"; then
+    skip start/ZorvIDE "$starter is missing (cmake --build build --target ide_start_bench)"
+  else
+    home="$work/ide-home"
+    rm -rf "$home" && mkdir -p "$home"
+    launch=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" "$starter")
+    if [[ -z ${DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+      if command -v Xvfb >/dev/null; then
+        # One X server for all rounds; the IDE connects to it as to any display.
+        Xvfb :97 -nolisten tcp >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X97 ]] && break; sleep 0.1; done
+        launch=(env DISPLAY=:97 "${launch[@]}")
+        single start/ZorvIDE "start to a shown window, xcb on Xvfb" "${launch[@]}"
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+      else
+        single start/ZorvIDE "start to a shown window, offscreen (no X server)" \
+          env QT_QPA_PLATFORM=offscreen "${launch[@]}"
+      fi
+    else
+      single start/ZorvIDE "start to a shown window, ${QT_QPA_PLATFORM:-display $DISPLAY}" "${launch[@]}"
+    fi
+  fi
+fi
+
+# The IDE's Build of a 1,000-line project.
+if want build; then
+  header_once
+  builder=build/bench/project_build_bench
+  if ! have "$builder"; then
+    skip build/1000 "$builder is missing (cmake --build build --target project_build_bench)"
+  else
+    python3 bench/compile/generate.py 1000 1 "$work/build1000" >/dev/null
+    times=()
+    for ((i = 0; i < rounds; i++)); do
+      times+=("$(QT_QPA_PLATFORM=offscreen "$builder" "$work/build1000/part1.zos" 2>/dev/null |
+                 awk '/^build_ms/ { print $2 }')")
+    done
+    printf '%-24s %8.1fms %10s %7s %9s %9s  %s\n' build/1000 "$(printf '%s\n' "${times[@]}" | median)" - - - - \
+      "the IDE's Build of a 1,000-line project, in-process"
+  fi
 fi
 echo
 
-row benchmark zorv reference ratio peak_KiB goal
-row --------- ---- --------- ----- -------- ----
-
 # Serving modes against the console's free run.
-if serving=$(python3 bench/net/serving_vs_console.py "$zdb" 2>"$work/serving.txt"); then
-  console=$(awk '/^console/ {print $2}' <<<"$serving")
-  while read -r mode secs ratio; do
-    row "serving/$mode" "${secs}s" "${console}s console" "$ratio" - "ratio >= 0.80"
-  done < <(awk '{ for (i = 1; i <= NF; i++) if ($i == "ratio") r = $(i + 1) }
-                /^debug server/ {print "debug_server", $3, r}
-                /^emulator/ {print "emulator", $2, r}' <<<"$serving")
-else
-  row "serving/*" failed - - - "$(tail -n 1 "$work/serving.txt")"
-fi
-
-# Compile speed against luac5.4: 20,000 lines in five scripts (one image's
-# code section holds at most 64 KiB), each compiled by its own process.
-python3 bench/compile/generate.py 20000 5 "$work/large" >/dev/null
-zlines=$(cat "$work"/large/part*.zos | wc -l)
-llines=$(cat "$work"/large/part*.lua | wc -l)
-each='tool=$1; shift; for f in "$@"; do "$tool" -o "${f%.*}.out" "$f" || exit $?; done'
-read -r lsecs _ _ < <(best_of bash -c "$each" _ luac5.4 "$work"/large/part*.lua)
-lrate=$(awk "BEGIN{printf \"%.0f\", $llines / $lsecs}")
-if ((have_zorvc)); then
-  read -r zsecs zmem zstatus < <(best_of bash -c "$each" _ "$zorvc" "$work"/large/part*.zos)
-  zrate=$(awk "BEGIN{printf \"%.0f\", $zlines / $zsecs}")
-  ratio=$(awk "BEGIN{printf \"%.2f\", $zrate / $lrate}")
-  note="< 204800 KiB"
-  ((zstatus == 0)) || note="zorvc exit $zstatus: $(grep -v locale "$work/stderr.txt" | head -n 1)"
-  row compile/large "${zrate} l/s" "${lrate} l/s luac" "$ratio" "$zmem" "$note"
-else
-  row compile/large skipped "${lrate} l/s luac" - - "zorvc is missing ($zorvc)"
+if want serving; then
+  if ! have "$zdb"; then
+    skip "serving/*" "needs $zdb"
+  elif serving=$(python3 bench/net/serving_vs_console.py "$zdb" 2>"$work/serving.txt"); then
+    echo "$serving" | sed 's/^/serving: /'
+  else
+    skip "serving/*" "failed: $(tail -n 1 "$work/serving.txt")"
+  fi
 fi
 
 # Upload speed and the emulator's memory.
-if upload=$(cd bench/net && python3 upload_speed.py "../../$zdb" 2>"../../$work/upload.txt"); then
-  rate=$(awk '/^upload_kib_s/ {print $2}' <<<"$upload")
-  peak=$(awk '/^emulator_peak_kib/ {print $2}' <<<"$upload")
-  row upload/16KiB "${rate} KiB/s" - - "$peak" "emulator peak < 8192 KiB"
-else
-  row upload/16KiB failed - - - "$(tail -n 1 "$work/upload.txt")"
+if want upload; then
+  if ! have "$zdb"; then
+    skip upload/16KiB "needs $zdb"
+  elif upload=$(cd bench/net && python3 upload_speed.py "../../$zdb" 2>"../../$work/upload.txt"); then
+    echo "$upload" | sed 's/^/upload: /'
+  else
+    skip upload/16KiB "failed: $(tail -n 1 "$work/upload.txt")"
+  fi
 fi

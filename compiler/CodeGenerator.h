@@ -310,6 +310,9 @@ public:
     void useImageBuffer(ImageBuffer *buffer) { m_image = buffer; }
     bool writeHeader(std::ostream &out, bool debug, bool flag);
     bool link(const std::string &mainFile, std::ostream &out, std::string &error);
+    // What the last link wrote in a reduced form, one text each (a debug
+    // table cut to the functions whose locations fit).
+    const std::vector<std::string> &linkWarnings() const { return m_linkWarnings; }
     std::string sizeSummary(bool withHeader) const;
     uint32_t textSize() const { return m_textSize; }
     uint32_t dataSize() const { return m_dataSize; }
@@ -358,6 +361,16 @@ private:
         std::vector<Conditional> conditionals;
         std::vector<uint32_t> returnJumps;
     };
+    // The "DS" section as written: its files, relative to the main script,
+    // and its records with their file's index.
+    struct DebugTable {
+        struct Entry { const DebugRecord *record; uint32_t file; };
+        std::vector<std::string> files;
+        std::vector<Entry> records;
+        uint32_t size = 8; // body bytes
+    };
+    DebugTable debugTable(const std::string &mainFile, uint32_t codeEnd);
+
     struct OpenNode { const ZorvNode *node; SourceRange where; uint32_t start; };
 
     // The put position and its move, straight on the stream's buffer (the
@@ -428,6 +441,7 @@ private:
     std::vector<FunctionContext> m_functions;
     std::deque<OpenNode> m_nodeStack;
     std::vector<DebugRecord> m_debugRecords;
+    std::vector<std::string> m_linkWarnings;
     uint32_t m_textSize = 0;
     uint32_t m_dataSize = 0;
     uint32_t m_bssSize = 0;

@@ -6,6 +6,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <iomanip>
 #include <limits>
 
@@ -59,7 +60,102 @@ bool CodeGenerator::writeHeader(std::ostream &out, bool debug, bool flag)
     m_arrays.clear();
     m_pool.clear();
     m_bssSize = 0;
+    m_linkWarnings.clear();
     return true;
+}
+
+CodeGenerator::DebugTable CodeGenerator::debugTable(const std::string &mainFile, uint32_t codeEnd)
+{
+    // Every record, the files in the order they first occur.
+    std::unordered_map<std::string, uint32_t> fileIndex;
+    std::vector<std::string> names;
+    std::vector<uint32_t> fileOf;
+    fileOf.reserve(m_debugRecords.size());
+    for (const DebugRecord &record : m_debugRecords) {
+        const auto added = fileIndex.emplace(record.file, uint32_t(names.size()));
+        if (added.second)
+            names.push_back(relativeDebugPath(record.file, mainFile));
+        fileOf.push_back(added.first->second);
+    }
+    auto fileCost = [&names](uint32_t file) { return 4 + uint64_t(names[file].size()); };
+
+    DebugTable table;
+    uint64_t size = 8 + uint64_t(m_debugRecords.size()) * DebugRecordSize;
+    for (uint32_t file = 0; file < names.size(); ++file)
+        size += fileCost(file);
+    if (size <= SectionLimit) {
+        table.files = std::move(names);
+        table.size = uint32_t(size);
+        for (size_t i = 0; i < m_debugRecords.size(); ++i)
+            table.records.push_back({&m_debugRecords[i], fileOf[i]});
+        return table;
+    }
+
+    // Too many locations for the table's 16-bit length: keep those of whole
+    // functions, in code order, as long as they fit. A record that lies in
+    // no single function (the program as a whole) goes with the rest.
+    std::vector<std::pair<uint32_t, std::string>> functions;
+    for (const auto &entry : m_functionTable)
+        if (entry.second.address != Undefined)
+            functions.emplace_back(entry.second.address, entry.first);
+    std::sort(functions.begin(), functions.end());
+    const size_t none = functions.size();
+    std::vector<std::vector<size_t>> recordsOf(functions.size());
+    for (size_t i = 0; i < m_debugRecords.size(); ++i) {
+        const DebugRecord &record = m_debugRecords[i];
+        auto after = std::upper_bound(functions.begin(), functions.end(), record.start,
+                                      [](uint32_t start, const auto &f) { return start < f.first; });
+        const size_t owner = after == functions.begin() ? none : size_t(after - functions.begin()) - 1;
+        const uint32_t ownerEnd = after == functions.end() ? codeEnd : after->first;
+        if (owner != none && record.end <= ownerEnd)
+            recordsOf[owner].push_back(i);
+    }
+
+    std::vector<bool> keep(m_debugRecords.size(), false);
+    std::vector<int64_t> newIndex(names.size(), -1);
+    std::vector<std::string> dropped;
+    uint64_t kept = 8;
+    size_t keptFunctions = 0;
+    for (size_t f = 0; f < functions.size(); ++f) {
+        uint64_t cost = uint64_t(recordsOf[f].size()) * DebugRecordSize;
+        std::vector<uint32_t> newFiles;
+        for (size_t i : recordsOf[f]) {
+            const uint32_t file = fileOf[i];
+            if (newIndex[file] < 0 && std::find(newFiles.begin(), newFiles.end(), file) == newFiles.end()) {
+                newFiles.push_back(file);
+                cost += fileCost(file);
+            }
+        }
+        if (kept + cost > SectionLimit) {
+            dropped.push_back(functions[f].second);
+            continue;
+        }
+        kept += cost;
+        ++keptFunctions;
+        for (uint32_t file : newFiles) {
+            newIndex[file] = int64_t(table.files.size());
+            table.files.push_back(names[file]);
+        }
+        for (size_t i : recordsOf[f])
+            keep[i] = true;
+    }
+    for (size_t i = 0; i < m_debugRecords.size(); ++i)
+        if (keep[i])
+            table.records.push_back({&m_debugRecords[i], uint32_t(newIndex[fileOf[i]])});
+    table.size = uint32_t(kept);
+
+    std::string list;
+    for (size_t i = 0; i < dropped.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == dropped.size() ? " and " : ", ") + dropped[i];
+    std::ostringstream text;
+    text << "the debug location table would be " << size << " bytes, more than the image format's limit of "
+         << SectionLimit << " bytes, so the image keeps the source locations of " << keptFunctions << " of "
+         << functions.size() << " functions";
+    if (!dropped.empty())
+        text << "; " << list << (dropped.size() == 1 ? " has" : " have")
+             << " no source stepping and can be debugged in the listing only";
+    m_linkWarnings.push_back(text.str());
+    return table;
 }
 
 bool CodeGenerator::link(const std::string &mainFile, std::ostream &out, std::string &error)
@@ -106,24 +202,9 @@ bool CodeGenerator::link(const std::string &mainFile, std::ostream &out, std::st
         return false;
     }
 
-    // Debug file table, in the order the files first occur.
-    std::vector<std::string> files;
-    std::unordered_map<std::string, uint32_t> fileIndex;
-    uint64_t debugSize = 8 + uint64_t(m_debugRecords.size()) * DebugRecordSize;
-    if (m_debug) {
-        for (const DebugRecord &record : m_debugRecords) {
-            if (fileIndex.emplace(record.file, uint32_t(files.size())).second)
-                files.push_back(record.file);
-        }
-        for (std::string &file : files) {
-            file = relativeDebugPath(file, mainFile);
-            debugSize += 4 + file.size();
-        }
-        if (debugSize > SectionLimit) {
-            error = sectionTooLarge("the debug location table", debugSize);
-            return false;
-        }
-    }
+    DebugTable debug;
+    if (m_debug)
+        debug = debugTable(mainFile, end);
 
     m_textSize = end - CodeStart;
     m_bssSize += m_vectors[5];
@@ -192,17 +273,18 @@ bool CodeGenerator::link(const std::string &mainFile, std::ostream &out, std::st
         return true;
 
     writeBytes(out, "DS", 2);
-    writeU16(out, uint16_t(debugSize));
-    writeU32(out, uint32_t(files.size()));
-    for (const std::string &file : files) {
+    writeU16(out, uint16_t(debug.size));
+    writeU32(out, uint32_t(debug.files.size()));
+    for (const std::string &file : debug.files) {
         writeU32(out, uint32_t(file.size()));
         writeBytes(out, file.data(), file.size());
     }
-    writeU32(out, uint32_t(m_debugRecords.size()));
-    for (const DebugRecord &record : m_debugRecords) {
+    writeU32(out, uint32_t(debug.records.size()));
+    for (const DebugTable::Entry &entry : debug.records) {
+        const DebugRecord &record = *entry.record;
         writeU32(out, record.start);
         writeU32(out, record.end);
-        writeU32(out, fileIndex.at(record.file));
+        writeU32(out, entry.file);
         writeU32(out, record.firstLine);
         writeU32(out, record.firstColumn);
         writeU32(out, record.lastLine);

@@ -223,7 +223,9 @@ bool CodeGenerator::numberArrayContains(const std::string &name, uint32_t value)
 bool CodeGenerator::stringArrayContains(const std::string &name, const std::string &literal) const
 {
     const std::string text = literal.size() >= 2 ? literal.substr(1, literal.size() - 2) : std::string();
-    if (!m_literals.count(text) || !m_arrays.count(name) || isNumberArray(name))
+    // Decided from the text alone, as the machine decides it: whether the
+    // literal was already placed in the pool does not matter.
+    if (!m_arrays.count(name) || isNumberArray(name))
         return false;
     for (uint32_t i = 0; i < arraySize(name); ++i) {
         // The comparison covers the literal's length only.

@@ -124,6 +124,10 @@ BuildResult runBuild(const BuildRequest &request)
               && compiler_error_count == errorsBefore;
     if (ok)
         ok = generator.link(request.mainFile, image, result.linkError);
+    if (ok) {
+        for (const std::string &warning : generator.linkWarnings())
+            compiler_message("zcc", "warning", kColourWarning, "%s\n", warning.c_str());
+    }
     generator.useImageBuffer(nullptr);
     ok = ok && image.good();
     bool written = true;

@@ -1,5 +1,6 @@
 #include "ZorvNodePool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <mutex>
@@ -95,7 +96,10 @@ void *ZorvNodePool::allocate(std::size_t size)
     const std::size_t rounded = (index + 1) * Granule;
     if (std::size_t(p.end - p.next) < rounded) {
         // The rest of the old block stays unused until the pool empties.
-        p.blocks.reserve(p.blocks.size() + 1);
+        // (Room for the block's entry first, so a failed allocation leaks
+        // nothing; the list grows by doubling, not one entry at a time.)
+        if (p.blocks.size() == p.blocks.capacity())
+            p.blocks.reserve(std::max<std::size_t>(64, 2 * p.blocks.capacity()));
         char *block = static_cast<char *>(::operator new(BlockSize));
         p.blocks.push_back(block);
         p.next = block;

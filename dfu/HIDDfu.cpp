@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -123,8 +124,16 @@ void HIDDfu::buildForm()
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setRange(0, 100);
     progressBar->hide();
+    // Only an erase of the external storage, which can take minutes, can be
+    // stopped by the user.
+    abortButton = new QPushButton(tr("Abort"), dfuPage);
+    abortButton->setObjectName(QStringLiteral("abortButton"));
+    abortButton->hide();
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(progressBar, 1);
+    progressRow->addWidget(abortButton);
     dfuLayout->addWidget(dfuLog);
-    dfuLayout->addWidget(progressBar);
+    dfuLayout->addLayout(progressRow);
     stackedWidget->addWidget(dropPage);
     stackedWidget->addWidget(dfuPage);
     stackedWidget->setCurrentIndex(0);
@@ -206,6 +215,10 @@ bool HIDDfu::init()
     // An operation cut off above no longer holds its package.
     delete m_package;
     m_package = nullptr;
+    if (m_operation == ErasingStorage)
+        showStorageErase(false);
+    m_operation = NoOperation;
+    m_abortRequested = false;
 
     const QString transport = m_transport.toLower();
     if (transport == QLatin1String("usb")) {
@@ -530,12 +543,21 @@ bool HIDDfu::flashFile(const QString &path)
         resetPage();
         return false;
     }
-    // Over USB reports every block is written whole, so the last one takes
-    // the device up to the next block boundary.
-    const quint64 written = m_kind == UsbDevice ? usbReportSpan(length) : length;
-    if (written > status.limit) {
+    if (length > status.limit) {
         warn(tr("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
-                 .arg(written - status.limit));
+                 .arg(length - status.limit));
+        resetPage();
+        return false;
+    }
+    // Over USB reports every block is written whole, so a short last block
+    // takes the device up to the next block boundary.
+    const quint64 span = usbReportSpan(length);
+    if (m_kind == UsbDevice && span > status.limit) {
+        warn(tr("Cannot flash this firmware - written in %1-byte blocks it needs %2 bytes, %3 bytes more than "
+                "the space available.")
+                 .arg(UsbReportBlock)
+                 .arg(span)
+                 .arg(span - status.limit));
         resetPage();
         return false;
     }
@@ -548,6 +570,7 @@ bool HIDDfu::flashFile(const QString &path)
     controlWidget->setEnabled(false);
     progressBar->setValue(0);
     progressBar->show();
+    m_operation = Flashing;
     m_runner->start(QStringLiteral("flash"), deviceHandle(), m_package, QVariantList());
     return true;
 }
@@ -577,17 +600,64 @@ bool HIDDfu::eraseStorage()
     }
     stackedWidget->setCurrentIndex(1);
     controlWidget->setEnabled(false);
+    m_operation = ErasingStorage;
+    showStorageErase(true);
     m_runner->start(QStringLiteral("eerase"), deviceHandle(), nullptr, QVariantList());
     return true;
 }
 
+// While the storage is erased the bar runs as a busy indicator beside the
+// abort button; the log gets a dot per status poll.
+void HIDDfu::showStorageErase(bool running)
+{
+    progressBar->setRange(0, running ? 0 : 100);
+    progressBar->setVisible(running);
+    abortButton->setEnabled(running);
+    abortButton->setVisible(running);
+}
+
+void HIDDfu::on_abortButton_clicked()
+{
+    if (m_operation != ErasingStorage || m_abortRequested)
+        return;
+    m_abortRequested = true;
+    abortButton->setEnabled(false);
+    m_runner->cancel();
+}
+
 void HIDDfu::thread_error(int code, QVariant param)
 {
+    if (code == 5) {
+        dfuLog->append(param.toString().toHtmlEscaped());
+        return;
+    }
+    // Every other result ends the operation.
+    const Operation operation = m_operation;
+    const bool abortRequested = m_abortRequested;
+    m_operation = NoOperation;
+    m_abortRequested = false;
+    if (operation == ErasingStorage)
+        showStorageErase(false);
+    if (abortRequested && code != 0) {
+        // Stopped by the user: not a failure of the device. The bootloader
+        // cannot be told to stop, so it may still be erasing.
+        const QString text = tr("The storage erase was aborted. The device may go on erasing its storage "
+                                "for a while.");
+        warn(text);
+        dfuLog->append(text.toHtmlEscaped());
+        operationDone(true);
+        return;
+    }
     switch (code) {
     case 0: {
         const QString text = param.toString();
-        dfuLog->append(QStringLiteral("%1.<br>Press 'Launch' to start using new firmware")
-                           .arg(text.isEmpty() ? QStringLiteral("Flashed") : text.toHtmlEscaped()));
+        if (operation == ErasingStorage) {
+            // Nothing new to launch: say what was done.
+            dfuLog->append(QStringLiteral("%1.").arg(text.isEmpty() ? tr("Storage erased") : text.toHtmlEscaped()));
+        } else {
+            dfuLog->append(QStringLiteral("%1.<br>Press 'Launch' to start using new firmware")
+                               .arg(text.isEmpty() ? QStringLiteral("Flashed") : text.toHtmlEscaped()));
+        }
         operationDone(true);
         progressBar->hide();
         return;
@@ -604,9 +674,6 @@ void HIDDfu::thread_error(int code, QVariant param)
     case 4:
         warn(tr("Error flasing new firmware. Internal error:") + QLatin1Char('\n') + param.toString());
         break;
-    case 5:
-        dfuLog->append(param.toString().toHtmlEscaped());
-        return;
     default:
         warn(tr("Unknown error"));
         break;

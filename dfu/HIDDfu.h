@@ -15,6 +15,7 @@ class QFile;
 class QLabel;
 class QProgressBar;
 class QProgressDialog;
+class QPushButton;
 class QStackedWidget;
 class QTextBrowser;
 class QToolButton;
@@ -85,6 +86,7 @@ private slots:
     void on_restartTool_clicked();
     void on_sdfuTool_clicked();
     void on_eepromTool_clicked();
+    void on_abortButton_clicked();
     void thread_error(int code, QVariant param);
     void thread_progress(int prog);
 
@@ -102,6 +104,7 @@ private:
     void closeLine();
     void dropUsbProxy();
     void endLater(bool emitFinished);
+    void showStorageErase(bool running);
 
 public:
     // The form, named as its widgets.
@@ -117,6 +120,7 @@ public:
     DropArea *dfuDropArea;
     QTextBrowser *dfuLog;
     QProgressBar *progressBar;
+    QPushButton *abortButton;
     QLabel *statusBar;
     QLabel *infoLabel;
 
@@ -135,6 +139,11 @@ private:
     int m_exitCode = 0;
     QStringList m_products;
     QFile *m_package = nullptr;
+    // The operation the runner is busy with, and whether the user asked to
+    // stop it.
+    enum Operation { NoOperation, Flashing, ErasingStorage };
+    Operation m_operation = NoOperation;
+    bool m_abortRequested = false;
     QTimer m_searchTimer;
     QPointer<QProgressDialog> m_searchDialog;
     int m_tries = 0;

@@ -85,6 +85,12 @@ void hiddfu_runner::abort()
     }
 }
 
+void hiddfu_runner::cancel()
+{
+    if (busy && worker)
+        worker->requestAbort();
+}
+
 void hiddfu_runner::done(bool status)
 {
     Q_UNUSED(status);

@@ -36,6 +36,9 @@ public slots:
     void start(QString op, void *handle, QFile *file, QVariantList params);
     void start(QString op, void *handle, QFile *file);
     void abort();
+    // Asks the running operation to stop at its next check; unlike abort the
+    // thread goes on, so the runner takes new operations afterwards.
+    void cancel();
 
 private slots:
     void done(bool status);

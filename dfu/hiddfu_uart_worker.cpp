@@ -5,7 +5,6 @@
 #include "UARTCommunicator.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtEndian>
 
@@ -44,6 +43,13 @@ void hiddfu_uart_worker::end(UARTCommunicator *comm, bool ok, int code, const QV
     emit finished(ok);
 }
 
+void hiddfu_uart_worker::endAfterWait(UARTCommunicator *comm, Wait wait, int deviceErrorCode,
+                                      const QVariant &deviceErrorParam, const QString &timedOutStep)
+{
+    const Failure failure = waitFailure(wait, deviceErrorCode, deviceErrorParam, timedOutStep);
+    end(comm, false, failure.code, failure.param);
+}
+
 bool hiddfu_uart_worker::setAddress(UARTCommunicator *comm, quint32 address)
 {
     QByteArray message = command(SetAddress);
@@ -52,27 +58,11 @@ bool hiddfu_uart_worker::setAddress(UARTCommunicator *comm, quint32 address)
     return comm->sendto(comm->target(), message);
 }
 
-hiddfu_uart_worker::Wait hiddfu_uart_worker::waitIdle(UARTCommunicator *comm, DfuStatus *status,
-                                                      quint8 mask, int periodMs, int limitMs,
-                                                      bool tickProgress)
+hiddfu_worker::Wait hiddfu_uart_worker::waitIdle(UARTCommunicator *comm, DfuStatus *status, quint8 mask,
+                                                 int periodMs, int limitMs, bool tickProgress)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    for (;;) {
-        delay(periodMs);
-        if (tickProgress)
-            emit progress(-1);
-        if (isAborted())
-            return Wait::Aborted;
-        if (!readDfuStatus(comm, status))
-            return Wait::StatusFailed;
-        if (status->error != 0)
-            return Wait::DeviceError;
-        if (!(status->state & mask))
-            return Wait::Done;
-        if (elapsed.elapsed() > limitMs)
-            return Wait::TimedOut;
-    }
+    return waitClear([comm](DfuStatus *s) { return readDfuStatus(comm, s); }, status, mask, periodMs, limitMs,
+                     tickProgress);
 }
 
 void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
@@ -97,20 +87,9 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
     delay(500);
 
     DfuStatus status;
-    switch (waitIdle(comm, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
-    case Wait::Done:
-        break;
-    case Wait::Aborted:
-        end(comm, false, CommunicationError, QStringLiteral("aborted"));
-        return;
-    case Wait::StatusFailed:
-        end(comm, false, CommunicationError, QStringLiteral("get status"));
-        return;
-    case Wait::DeviceError:
-        end(comm, false, EraseError);
-        return;
-    case Wait::TimedOut:
-        end(comm, false, CommunicationError, QStringLiteral("erase timeout"));
+    const Wait erased = waitIdle(comm, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true);
+    if (erased != Wait::Done) {
+        endAfterWait(comm, erased, EraseError, QVariant(), QStringLiteral("erase timeout"));
         return;
     }
 
@@ -134,23 +113,13 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
             end(comm, false, CommunicationError, QStringLiteral("data bulk transfer"));
             return false;
         }
-        switch (waitIdle(comm, &status, DfuStatus::Writing, 50, writeLimitMs(), false)) {
-        case Wait::Done:
-            break;
-        case Wait::Aborted:
-            end(comm, false, CommunicationError, QStringLiteral("aborted"));
-            return false;
-        case Wait::StatusFailed:
-            end(comm, false, CommunicationError, QStringLiteral("get status"));
-            return false;
-        case Wait::DeviceError:
-            end(comm, false, WriteError,
-                QStringLiteral("flashing at %1. internal error %2")
-                    .arg(percent(written, len))
-                    .arg(dfuStatusText(status.error)));
-            return false;
-        case Wait::TimedOut:
-            end(comm, false, CommunicationError, QStringLiteral("write timeout"));
+        const Wait wait = waitIdle(comm, &status, DfuStatus::Writing, 50, writeLimitMs(), false);
+        if (wait != Wait::Done) {
+            endAfterWait(comm, wait, WriteError,
+                         QStringLiteral("flashing at %1. internal error %2")
+                             .arg(percent(written, len))
+                             .arg(dfuStatusText(status.error)),
+                         QStringLiteral("write timeout"));
             return false;
         }
         // A block the bootloader lost leaves its address behind.
@@ -214,21 +183,9 @@ void hiddfu_uart_worker::eeprom_erase(void *handle)
     emit error(LogLine, QStringLiteral("Erasing eeprom..."));
     delay(500);
     DfuStatus status;
-    switch (waitIdle(comm, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
-    case Wait::Done:
+    const Wait wait = waitIdle(comm, &status, DfuStatus::Erasing, 100, storageEraseLimitMs(), true);
+    if (wait == Wait::Done)
         end(comm, true, Success);
-        return;
-    case Wait::Aborted:
-        end(comm, false, CommunicationError, QStringLiteral("aborted"));
-        return;
-    case Wait::StatusFailed:
-        end(comm, false, CommunicationError, QStringLiteral("get status"));
-        return;
-    case Wait::DeviceError:
-        end(comm, false, EraseError);
-        return;
-    case Wait::TimedOut:
-        end(comm, false, CommunicationError, QStringLiteral("erase timeout"));
-        return;
-    }
+    else
+        endAfterWait(comm, wait, EraseError, QVariant(), QStringLiteral("erase timeout"));
 }

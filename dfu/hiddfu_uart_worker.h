@@ -24,14 +24,15 @@ public slots:
     void eeprom_erase(void *handle) override;
 
 private:
-    enum class Wait { Done, Aborted, StatusFailed, DeviceError, TimedOut };
-
     // Polls every periodMs until the state bits in mask are clear, at most
     // limitMs; tickProgress sends a wait tick per poll.
     Wait waitIdle(UARTCommunicator *comm, DfuStatus *status, quint8 mask, int periodMs, int limitMs,
                   bool tickProgress);
     bool setAddress(UARTCommunicator *comm, quint32 address);
     void end(UARTCommunicator *comm, bool ok, int code, const QVariant &param = QVariant());
+    // Ends the operation after a wait that did not end in Done.
+    void endAfterWait(UARTCommunicator *comm, Wait wait, int deviceErrorCode, const QVariant &deviceErrorParam,
+                      const QString &timedOutStep);
 };
 
 #endif // HIDDFU_UART_WORKER_H

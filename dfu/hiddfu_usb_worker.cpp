@@ -5,7 +5,6 @@
 #include "HIDProxyDesktop.h" // delay
 #include "hiddfu_usb_geometry.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtEndian>
 
@@ -66,30 +65,14 @@ bool hiddfu_usb_worker::sendCommand(HIDProxy *handle, quint8 op, quint32 argumen
     return handle->writeReport(command, CommandReport);
 }
 
-hiddfu_usb_worker::Wait hiddfu_usb_worker::waitClear(HIDProxy *handle, DfuStatus *status, quint8 mask,
-                                                     int periodMs, int limitMs, bool tick)
+hiddfu_worker::Wait hiddfu_usb_worker::waitClear(HIDProxy *handle, DfuStatus *status, quint8 mask, int periodMs,
+                                                 int limitMs, bool tick)
 {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        delay(periodMs);
-        if (tick)
-            emit progress(-1);
-        if (isAborted())
-            return Wait::Aborted;
-        if (!readDfuStatus(handle, status))
-            return Wait::StatusFailed;
-        if (status->error != 0)
-            return Wait::DeviceError;
-        if (!(status->state & mask))
-            return Wait::Done;
-        if (clock.elapsed() > limitMs)
-            return Wait::TimedOut;
-    }
+    return hiddfu_worker::waitClear([handle](DfuStatus *s) { return readDfuStatus(handle, s); }, status, mask,
+                                    periodMs, limitMs, tick);
 }
 
-hiddfu_usb_worker::Wait hiddfu_usb_worker::waitAddress(HIDProxy *handle, DfuStatus *status, quint32 address,
-                                                       int ms)
+hiddfu_worker::Wait hiddfu_usb_worker::waitAddress(HIDProxy *handle, DfuStatus *status, quint32 address, int ms)
 {
     const int polls = (ms + 49) / 50;
     for (int i = 0; i < polls; ++i) {
@@ -111,24 +94,20 @@ hiddfu_usb_worker::Wait hiddfu_usb_worker::waitAddress(HIDProxy *handle, DfuStat
 void hiddfu_usb_worker::reportWait(Wait wait, const DfuStatus &status, const QString &step, quint64 written,
                                    quint32 len)
 {
-    switch (wait) {
-    case Wait::Done:
+    if (wait == Wait::Done)
         return;
-    case Wait::Aborted:
-        fail(CommunicationError, QStringLiteral("aborted"));
-        return;
-    case Wait::StatusFailed:
-        fail(CommunicationError, QStringLiteral("get status"));
-        return;
-    case Wait::DeviceError:
-        fail(WriteError, QStringLiteral("flashing at %1. internal error %2")
-                             .arg(percent(written, len))
-                             .arg(dfuStatusText(status.error)));
-        return;
-    case Wait::TimedOut:
-        fail(CommunicationError, step);
-        return;
-    }
+    failAfterWait(wait, WriteError,
+                  QStringLiteral("flashing at %1. internal error %2")
+                      .arg(percent(written, len))
+                      .arg(dfuStatusText(status.error)),
+                  step);
+}
+
+void hiddfu_usb_worker::failAfterWait(Wait wait, int deviceErrorCode, const QVariant &deviceErrorParam,
+                                      const QString &timedOutStep)
+{
+    const Failure failure = waitFailure(wait, deviceErrorCode, deviceErrorParam, timedOutStep);
+    fail(failure.code, failure.param);
 }
 
 bool hiddfu_usb_worker::erase(HIDProxy *handle, quint32 len)
@@ -139,22 +118,10 @@ bool hiddfu_usb_worker::erase(HIDProxy *handle, quint32 len)
     }
     emit error(LogLine, QStringLiteral("Erasing..."));
     DfuStatus status;
-    switch (waitClear(handle, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
-    case Wait::Done:
+    const Wait wait = waitClear(handle, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true);
+    if (wait == Wait::Done)
         return true;
-    case Wait::Aborted:
-        fail(CommunicationError, QStringLiteral("aborted"));
-        return false;
-    case Wait::StatusFailed:
-        fail(CommunicationError, QStringLiteral("get status"));
-        return false;
-    case Wait::DeviceError:
-        fail(EraseError);
-        return false;
-    case Wait::TimedOut:
-        fail(CommunicationError, QStringLiteral("erase timeout"));
-        return false;
-    }
+    failAfterWait(wait, EraseError, QVariant(), QStringLiteral("erase timeout"));
     return false;
 }
 
@@ -300,12 +267,10 @@ bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, QFile *file, qint64 start, q
             fail(CommunicationError, QStringLiteral("set address"));
             return false;
         }
-        if (!readDfuStatus(handle, &status)) {
-            fail(CommunicationError, QStringLiteral("get status"));
-            return false;
-        }
-        if (status.address != address) {
-            fail(CommunicationError, QStringLiteral("get status / set address"));
+        // A bootloader may take a few polls to apply the address.
+        const Wait wait = waitAddress(handle, &status, address, AddressWaitMs);
+        if (wait != Wait::Done) {
+            reportWait(wait, status, QStringLiteral("get status / set address"), written, len);
             return false;
         }
         return true;
@@ -348,22 +313,12 @@ void hiddfu_usb_worker::eeprom_erase(void *handle)
     }
     emit error(LogLine, QStringLiteral("Erasing..."));
     DfuStatus status;
-    switch (waitClear(proxy, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true)) {
-    case Wait::Done:
+    const Wait wait = waitClear(proxy, &status, DfuStatus::Erasing, 100, storageEraseLimitMs(), true);
+    if (wait == Wait::Done) {
         emit error(Success, QStringLiteral("SPI flash erased"));
         emit finished(true);
         return;
-    case Wait::Aborted:
-        fail(CommunicationError, QStringLiteral("aborted"));
-        return;
-    case Wait::StatusFailed:
-        fail(CommunicationError, QStringLiteral("get status"));
-        return;
-    case Wait::DeviceError:
-        fail(EraseError, QStringLiteral("internal error %1").arg(dfuStatusText(status.error)));
-        return;
-    case Wait::TimedOut:
-        fail(CommunicationError, QStringLiteral("erase timeout"));
-        return;
     }
+    failAfterWait(wait, EraseError, QStringLiteral("internal error %1").arg(dfuStatusText(status.error)),
+                  QStringLiteral("erase timeout"));
 }

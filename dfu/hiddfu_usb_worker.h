@@ -17,7 +17,8 @@ class hiddfu_usb_worker : public hiddfu_worker
 public:
     explicit hiddfu_usb_worker(QObject *parent = nullptr);
 
-    // Longest wait for the bootloader to settle at an address after a block.
+    // Longest wait for the bootloader to settle at an address, after a block
+    // or after the address was set.
     static constexpr int AddressWaitMs = 1000;
 
 public slots:
@@ -30,7 +31,6 @@ public:
     // must run instead (nothing reported but a log line).
     bool bulkFlash(HIDProxy *handle, QFile *file, qint64 start, quint32 len);
 
-    enum class Wait { Done, Aborted, StatusFailed, DeviceError, TimedOut };
     // Waits until the bootloader is idle at the given write address.
     Wait waitAddress(HIDProxy *handle, DfuStatus *status, quint32 address, int ms);
 
@@ -40,6 +40,9 @@ private:
     bool erase(HIDProxy *handle, quint32 len);
     void fail(int code, const QVariant &param = QVariant());
     void reportWait(Wait wait, const DfuStatus &status, const QString &step, quint64 written, quint32 len);
+    // Ends the operation after a wait that did not end in Done.
+    void failAfterWait(Wait wait, int deviceErrorCode, const QVariant &deviceErrorParam,
+                       const QString &timedOutStep);
 };
 
 #endif // HIDDFU_USB_WORKER_H

@@ -1,5 +1,10 @@
 #include "hiddfu_worker.h"
 
+#include "DfuStatus.h"
+#include "HIDProxyDesktop.h" // delay
+
+#include <QElapsedTimer>
+
 #include <cmath>
 
 hiddfu_worker::hiddfu_worker(QObject *parent)
@@ -24,4 +29,45 @@ int hiddfu_worker::percent(quint64 written, quint64 len)
 void hiddfu_worker::abort()
 {
     aborted.store(true);
+}
+
+hiddfu_worker::Wait hiddfu_worker::waitClear(const std::function<bool(DfuStatus *)> &readStatus,
+                                             DfuStatus *status, quint8 mask, int periodMs, int limitMs,
+                                             bool tick)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        delay(periodMs);
+        if (tick)
+            emit progress(-1);
+        if (isAborted())
+            return Wait::Aborted;
+        if (!readStatus(status))
+            return Wait::StatusFailed;
+        if (status->error != 0)
+            return Wait::DeviceError;
+        if (!(status->state & mask))
+            return Wait::Done;
+        if (clock.elapsed() > limitMs)
+            return Wait::TimedOut;
+    }
+}
+
+hiddfu_worker::Failure hiddfu_worker::waitFailure(Wait wait, int deviceErrorCode,
+                                                  const QVariant &deviceErrorParam, const QString &timedOutStep)
+{
+    switch (wait) {
+    case Wait::Aborted:
+        return {CommunicationError, QStringLiteral("aborted")};
+    case Wait::StatusFailed:
+        return {CommunicationError, QStringLiteral("get status")};
+    case Wait::DeviceError:
+        return {deviceErrorCode, deviceErrorParam};
+    case Wait::TimedOut:
+        return {CommunicationError, timedOutStep};
+    case Wait::Done:
+        break;
+    }
+    return {Success, QVariant()};
 }

@@ -5,8 +5,10 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 
 class QFile;
+struct DfuStatus;
 
 // One bootloader dialogue at a time, run in the update runner's thread.
 // Results travel as error(code, param) with the codes of Result, progress as
@@ -27,9 +29,15 @@ public:
         LogLine = 5,
     };
 
-    // Defaults for how long a busy bootloader is waited for.
+    // How a wait for the bootloader ended.
+    enum class Wait { Done, Aborted, StatusFailed, DeviceError, TimedOut };
+
+    // Defaults for how long a busy bootloader is waited for. An external
+    // flash chip takes far longer to erase than the controller's own flash:
+    // the largest serial flash parts are rated for many minutes.
     static constexpr int DefaultEraseLimitMs = 120000;
     static constexpr int DefaultWriteLimitMs = 10000;
+    static constexpr int DefaultStorageEraseLimitMs = 30 * 60 * 1000;
 
     explicit hiddfu_worker(QObject *parent = nullptr);
 
@@ -42,6 +50,9 @@ public:
     void setBusyLimits(int eraseMs, int writeMs);
     int eraseLimitMs() const { return m_eraseLimitMs.load(); }
     int writeLimitMs() const { return m_writeLimitMs.load(); }
+    // Longest wait for the external storage to be erased.
+    void setStorageEraseLimit(int ms) { m_storageEraseLimitMs.store(ms); }
+    int storageEraseLimitMs() const { return m_storageEraseLimitMs.load(); }
 
     // Percentage of len that written is, rounded half up.
     static int percent(quint64 written, quint64 len);
@@ -57,11 +68,28 @@ public slots:
     virtual void abort();
 
 protected:
+    // Polls the status every periodMs until the state bits in mask are
+    // clear, at most limitMs; tick sends a wait tick per poll.
+    Wait waitClear(const std::function<bool(DfuStatus *)> &readStatus, DfuStatus *status, quint8 mask,
+                   int periodMs, int limitMs, bool tick);
+
+    // The result that ends an operation after a wait that did not end in
+    // Done. An abort and a failed status read name themselves; the caller
+    // names a bootloader error and a wait that ran out.
+    struct Failure
+    {
+        int code;
+        QVariant param;
+    };
+    static Failure waitFailure(Wait wait, int deviceErrorCode, const QVariant &deviceErrorParam,
+                               const QString &timedOutStep);
+
     std::atomic<bool> aborted{false};
 
 private:
     std::atomic<int> m_eraseLimitMs{DefaultEraseLimitMs};
     std::atomic<int> m_writeLimitMs{DefaultWriteLimitMs};
+    std::atomic<int> m_storageEraseLimitMs{DefaultStorageEraseLimitMs};
 };
 
 #endif // HIDDFU_WORKER_H

@@ -43,7 +43,8 @@ namespace {
     X(CPY) X(STO) X(CALL) X(JMP) X(RET) X(SPVI) X(SPVR) X(SRW) X(SSVI) X(SSVR) X(SAD) X(STOS)  \
     X(RRUI) X(RRUR) X(RWUI) X(RWUR) X(RWUP) X(NOP)                                             \
     X(GOTO) X(GOTO_RET) X(PLAIN) X(END)                                                                    \
-    X(INC) X(INC_GOTO) X(PUSH_RI) X(LOAD_PUSH) X(MOVE) X(PUSH_MOVE) X(SRW_GOTO)
+    X(INC) X(INC_GOTO) X(PUSH_RI) X(LOAD_PUSH) X(MOVE) X(PUSH_MOVE) X(SRW_GOTO)       \
+    X(MOVE_SRW_GOTO) X(LOAD_GOTO) X(LOAD_RET) X(LOAD_PUSH2)
 
 // Fused forms of the operations: a head that sets both operand registers,
 // the operation, then for EAX operations a tail. Heads: K (sto), SK (stos and
@@ -106,7 +107,8 @@ bool isJump(uint16_t kind);
 bool endsRun(uint16_t kind)
 {
     return kind == K_CALL || kind == K_RET || kind == K_GOTO || kind == K_GOTO_RET || kind == K_INC_GOTO ||
-           kind == K_SRW_GOTO || kind == K_PLAIN || kind == K_END || isJump(kind);
+           kind == K_SRW_GOTO || kind == K_MOVE_SRW_GOTO || kind == K_LOAD_GOTO || kind == K_LOAD_RET ||
+           kind == K_PLAIN || kind == K_END || isJump(kind);
 }
 
 constexpr uint16_t EaxOpKinds[] = {
@@ -175,14 +177,17 @@ SlotFields slotFields(uint16_t kind)
 {
     SlotFields slots;
     switch (kind) {
-    case K_STOS: case K_INC: case K_INC_GOTO: case K_LOAD_PUSH:
+    case K_STOS: case K_INC: case K_INC_GOTO: case K_LOAD_PUSH: case K_LOAD_GOTO: case K_LOAD_RET:
         slots.add(1);
         return slots;
     case K_SSVI: case K_SSVR:
         slots.add(0);
         return slots;
-    case K_MOVE: case K_PUSH_MOVE:
+    case K_MOVE: case K_PUSH_MOVE: case K_MOVE_SRW_GOTO:
         slots.add(1), slots.add(2);
+        return slots;
+    case K_LOAD_PUSH2:
+        slots.add(1), slots.add(4);
         return slots;
     default:
         break;
@@ -303,8 +308,12 @@ bool isConstant(const DecodedOp &op)
 //   MOVE   (stos a,k; ssvr k2,b)               x0 a, x1 k, x2 k2, x3 b
 //   PUSH_RI (spvr r; spvi imm)                 x0 r, x1 imm
 //   LOAD_PUSH (stos a,k; spvr b)               x0 a, x1 k, x2 b
+//   LOAD_PUSH2 (LOAD_PUSH; stos c,k2; spvr d)  LOAD_PUSH's, x3 c, x4 k2, x5 d
 //   PUSH_MOVE (spvi imm; stos a,k; ssvr k2,b)  x0 a, x1 k, x2 k2, x3 b, x4 imm
 //   SRW_GOTO (srw n; sto %EIP, t)              x0 n, targetEip t
+//   MOVE_SRW_GOTO (MOVE; srw n; sto %EIP, t)   MOVE's, x4 n, targetEip t
+//   LOAD_GOTO (stos a,k; sto %EIP, t)          x0 a, x1 k, targetEip t; LOAD_RET
+//          when t is a `ret` (a `return` of a frame slot), standing for it too
 size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const std::vector<bool> &entry,
                          DecodedOp &fused)
 {
@@ -351,31 +360,45 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
     }
 
     // head OP [tail]
+    // Without -O the compiler loads an operation's first operand through
+    // the register of the second (`stos a,k` or `sto a,imm`, then `cpy b,a`)
+    // and then loads a again: the three set what loading b directly and the
+    // third set, so the head takes them as those two.
+    size_t lead = 0;
+    DecodedOp through = first;
+    if ((isLoad(first) || isConstant(first)) && spans(3)) {
+        const DecodedOp &copy = plain[i + 1], &reload = plain[i + 2];
+        if (copy.kind == K_CPY && scratch(copy.x[0]) && copy.x[1] == first.x[0] && copy.x[0] != first.x[0] &&
+            (isLoad(reload) || isConstant(reload)) && reload.x[0] == first.x[0]) {
+            through.x[0] = copy.x[0];
+            lead = 1;
+        }
+    }
     Head head = H_K;
     size_t headLength = 0;
-    if (available > 1) {
-        const DecodedOp &second = plain[i + 1];
-        headLength = 2;
-        fused.x[0] = first.x[0];
-        fused.x[1] = first.x[1];
-        fused.x[2] = second.x[0];
-        fused.x[3] = second.x[1];
-        if (isLoad(first) && isConstant(second)) {
+    if (available > 1 + lead) {
+        const DecodedOp &one = through, &two = plain[i + 1 + lead];
+        headLength = 2 + lead;
+        fused.x[0] = one.x[0];
+        fused.x[1] = one.x[1];
+        fused.x[2] = two.x[0];
+        fused.x[3] = two.x[1];
+        if (isLoad(one) && isConstant(two)) {
             head = H_SK;
-        } else if (isConstant(first) && isLoad(second) && first.x[0] != second.x[0]) {
+        } else if (isConstant(one) && isLoad(two) && one.x[0] != two.x[0]) {
             head = H_SK; // the same writes in the other order
-            fused.x[0] = second.x[0];
-            fused.x[1] = second.x[1];
-            fused.x[2] = first.x[0];
-            fused.x[3] = first.x[1];
-        } else if (first.kind == K_CPY && scratch(first.x[0]) && isConstant(second) &&
-                   first.x[1] != second.x[0]) {
+            fused.x[0] = two.x[0];
+            fused.x[1] = two.x[1];
+            fused.x[2] = one.x[0];
+            fused.x[3] = one.x[1];
+        } else if (one.kind == K_CPY && scratch(one.x[0]) && isConstant(two) &&
+                   one.x[1] != two.x[0]) {
             // (A copy from the constant's register would not read the same
             // when a zero divisor sends the record back to its first step.)
             head = H_CK;
-        } else if (isLoad(first) && isLoad(second)) {
+        } else if (isLoad(one) && isLoad(two)) {
             head = H_LL;
-        } else if (first.kind == K_CPY && scratch(first.x[0]) && isLoad(second) && first.x[1] != second.x[0]) {
+        } else if (one.kind == K_CPY && scratch(one.x[0]) && isLoad(two) && one.x[1] != two.x[0]) {
             head = H_CL; // (the copy's source is not the load's register: see CK)
         } else {
             headLength = 0;
@@ -440,10 +463,28 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
     if (isLoad(first) && spans(2) && plain[i + 1].kind == K_SSVR) {
         fused.x[2] = plain[i + 1].x[0];
         fused.x[3] = plain[i + 1].x[1];
+        // The last assignment of a block with locals, which ends the block
+        // and goes back to the loop's test.
+        if (spans(4) && plain[i + 2].kind == K_SRW && plain[i + 3].kind == K_GOTO) {
+            fused.x[4] = plain[i + 2].x[0];
+            fused.targetEip = plain[i + 3].targetEip;
+            return take(4, K_MOVE_SRW_GOTO);
+        }
         return take(2, K_MOVE);
+    }
+    if (isLoad(first) && spans(2) && plain[i + 1].kind == K_GOTO) {
+        fused.targetEip = plain[i + 1].targetEip;
+        return take(2, K_LOAD_GOTO);
     }
     if (isLoad(first) && spans(2) && plain[i + 1].kind == K_SPVR) {
         fused.x[2] = plain[i + 1].x[0];
+        // Two arguments of a call, one after the other.
+        if (spans(4) && isLoad(plain[i + 2]) && plain[i + 3].kind == K_SPVR) {
+            fused.x[3] = plain[i + 2].x[0];
+            fused.x[4] = plain[i + 2].x[1];
+            fused.x[5] = plain[i + 3].x[0];
+            return take(4, K_LOAD_PUSH2);
+        }
         return take(2, K_LOAD_PUSH);
     }
     if (first.kind == K_SPVR && spans(2) && plain[i + 1].kind == K_SPVI) {
@@ -651,10 +692,10 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     // A jump to a `ret` (every `return` jumps to the function's end) runs
     // the return at once; it stands for both instructions.
     for (DecodedOp &op : m_ops) {
-        const DecodedOp *target = op.kind == K_GOTO ? at(op.targetEip) : nullptr;
+        const DecodedOp *target = op.kind == K_GOTO || op.kind == K_LOAD_GOTO ? at(op.targetEip) : nullptr;
         if (target && target->kind == K_RET) {
-            op.kind = K_GOTO_RET;
-            op.count = 2;
+            op.kind = op.kind == K_GOTO ? K_GOTO_RET : K_LOAD_RET;
+            ++op.count;
         }
     }
     // Slot operands become byte offsets from the frame (slot k lies 4k bytes
@@ -693,7 +734,8 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     // the run loop never meets a missing target.
     auto hasTargets = [](const DecodedOp &op) {
         return op.kind == K_GOTO || op.kind == K_GOTO_RET || op.kind == K_CALL || op.kind == K_INC_GOTO ||
-               op.kind == K_SRW_GOTO || isJump(op.kind);
+               op.kind == K_SRW_GOTO || op.kind == K_MOVE_SRW_GOTO || op.kind == K_LOAD_GOTO ||
+               op.kind == K_LOAD_RET || isJump(op.kind);
     };
     size_t exits = 0;
     for (const DecodedOp &op : m_ops)
@@ -1250,6 +1292,16 @@ op_MOVE: {
     MOVE_SLOTS
     NEXT();
 }
+op_MOVE_SRW_GOTO: {
+    // The pop is checked first: the move may change the slot it loads from
+    // (and so could not run again from the plain steps).
+    const uint32_t esp = r[VM_ESP], n = op->x[4];
+    if (__builtin_expect(n > esp, 0))
+        FALLBACK();
+    MOVE_SLOTS
+    r[VM_ESP] = esp - n;
+    JUMP(op->target);
+}
 op_PUSH_RI: {
     const uint32_t esp = r[VM_ESP];
     if (__builtin_expect(esp >= VM_STACK_WORDS - 2, 0))
@@ -1274,6 +1326,33 @@ op_SRW_GOTO: {
     JUMP(op->target);
 }
 #undef POP_WORDS
+op_LOAD_PUSH2: {
+    // In the order of the four steps: the first push may write the slot
+    // the second load reads.
+    SLOT(op->x[1], s1)
+    SLOT(op->x[4], s2)
+    const uint32_t esp = r[VM_ESP];
+    if (__builtin_expect(esp >= VM_STACK_WORDS - 2, 0))
+        FALLBACK();
+    r[op->x[0]] = readU32(SLOT_AT(s1));
+    writeU32(slotAddress(vm, esp), r[op->x[2]]);
+    r[op->x[3]] = readU32(SLOT_AT(s2));
+    writeU32(slotAddress(vm, esp + 1), r[op->x[5]]);
+    r[VM_ESP] = esp + 2;
+    NEXT();
+}
+op_LOAD_GOTO: {
+    SLOT(op->x[1], s)
+    r[op->x[0]] = readU32(SLOT_AT(s));
+    JUMP(op->target);
+}
+op_LOAD_RET: {
+    // As GOTO_RET, after the load.
+    SLOT(op->x[1], s)
+    r[op->x[0]] = readU32(SLOT_AT(s));
+    op = op->target;
+    goto op_RET;
+}
 op_LOAD_PUSH: {
     SLOT(op->x[1], s)
     const uint32_t esp = r[VM_ESP];

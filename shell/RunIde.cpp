@@ -107,6 +107,11 @@ int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct)
 {
     IdeProcessState &state = processState();
     int applicationArgc = argc;
+    // The IDE draws nothing with OpenGL: without this the X11 platform
+    // loads the GLX integration, and with it a software OpenGL driver, at
+    // every start (a fifth of a second and more). A user's own choice stays.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     auto *application = new QApplication(applicationArgc, argv);
     initShellResources();

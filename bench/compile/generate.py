@@ -3,8 +3,9 @@
 speed benchmark: many small functions with loops, switches and calls.
 
 Usage: generate.py LINES PARTS OUTDIR
+       generate.py --functions N OUTDIR
 Writes OUTDIR/partN.zos and OUTDIR/partN.lua (N = 1..PARTS), LINES lines of
-Zorv in all. An image's code section holds at most 64 KiB, about 5,000 lines
+Zorv in all; or one script OUTDIR/part1.zos (and .lua) of N functions. An image's code section holds at most 64 KiB, about 5,000 lines
 of this code, so a large program is compiled as several scripts.
 Prints the total line counts of the Zorv and the Lua files.
 """
@@ -73,10 +74,10 @@ end
 """.splitlines(keepends=True)
 
 
-def write_part(target, zos_path, lua_path):
+def write_part(target, zos_path, lua_path, functions=None):
     zorv, lua = [], []
     n = 0
-    while len(zorv) < target - 6:
+    while (len(zorv) < target - 6) if functions is None else (n < functions):
         zorv += zorv_function(n)
         lua += lua_function(n)
         n += 1
@@ -92,6 +93,11 @@ def write_part(target, zos_path, lua_path):
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
+    if sys.argv[1] == "--functions":
+        functions, out = int(sys.argv[2]), sys.argv[3]
+        os.makedirs(out, exist_ok=True)
+        print(*write_part(0, os.path.join(out, "part1.zos"), os.path.join(out, "part1.lua"), functions))
+        return
     lines, parts, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
     os.makedirs(out, exist_ok=True)
     total_zorv = total_lua = 0

@@ -222,6 +222,91 @@ TEST(LinkerTest, OversizedSectionsFailInsteadOfTruncating)
     EXPECT_EQ(far.linkError(), "call target f at 65537 lies beyond the 65535-byte reach of a call");
 }
 
+namespace {
+
+// A function whose code is `records` instructions, each with a debug
+// location in `file`.
+void functionWithLocations(GeneratorFixture &f, const std::string &name, const std::string &file, int records)
+{
+    f.beginFunction(name);
+    const auto *node = reinterpret_cast<const ZorvNode *>(0x10);
+    std::string error;
+    for (int i = 0; i < records; ++i) {
+        f.gen.beginNode(node, {file, uint32_t(i + 1), 1, uint32_t(i + 1), 9}, f.out);
+        f.gen.emitSto(EAX, uint32_t(i), f.out);
+        ASSERT_TRUE(f.gen.endNode(node, f.out, error)) << error;
+    }
+    f.endFunction();
+}
+
+uint16_t debugLength(const std::string &image)
+{
+    const size_t at = image.rfind("DS");
+    return at == std::string::npos ? 0 : uint16_t(uint8_t(image[at + 2]) | uint8_t(image[at + 3]) << 8);
+}
+
+} // namespace
+
+// The table's body is 8 bytes, 4 plus the name per file and 28 per record:
+// 2,340 records in one file of a 3-character name take exactly 65,535 bytes
+// and are written whole; a name one character longer does not fit, and the
+// image keeps the locations of the whole functions that do.
+TEST(LinkerTest, DebugTableAtTheLimitIsWholeAndOneByteMoreKeepsWholeFunctions)
+{
+    for (const std::string name : {"abc", "abcd"}) {
+        SCOPED_TRACE(name);
+        GeneratorFixture f(0, true);
+        functionWithLocations(f, "f", "/p/" + name, 1170);
+        functionWithLocations(f, "main", "/p/" + name, 1170);
+        const ImageReport report = f.link("/p/main.zos");
+        ASSERT_TRUE(report.hasDebug);
+        EXPECT_EQ(report.flags, 1);
+        EXPECT_EQ(report.debugFiles, std::vector<std::string>{name});
+        if (name.size() == 3) {
+            EXPECT_EQ(debugLength(f.bytes()), 65535);
+            EXPECT_EQ(report.debugLocations.size(), 2340u);
+            EXPECT_TRUE(f.gen.linkWarnings().empty());
+            continue;
+        }
+        // f's locations (8 + 8 + 1170 * 28 bytes) fit, main's do not.
+        EXPECT_EQ(debugLength(f.bytes()), 32776);
+        ASSERT_EQ(report.debugLocations.size(), 1170u);
+        const uint32_t mainStart = report.vectors[0];
+        for (const DebugLocation &location : report.debugLocations)
+            EXPECT_LE(location.end, mainStart);
+        EXPECT_EQ(f.gen.linkWarnings(),
+                  std::vector<std::string>{
+                      "the debug location table would be 65536 bytes, more than the image format's limit of "
+                      "65535 bytes, so the image keeps the source locations of 1 of 2 functions; main has no "
+                      "source stepping and can be debugged in the listing only"});
+    }
+}
+
+// Functions whose locations fit are kept after one that does not; the file
+// table holds only the files of the kept locations, and their indexes follow
+// it. A location that spans several functions goes with the rest.
+TEST(LinkerTest, OversizedDebugTableKeepsTheFunctionsThatFit)
+{
+    GeneratorFixture f(0, true);
+    const auto *node = reinterpret_cast<const ZorvNode *>(0x20);
+    f.gen.beginNode(node, {"/p/main.zos", 1, 1, 99, 1}, f.out);
+    functionWithLocations(f, "a", "/p/x.zos", 1000);
+    functionWithLocations(f, "b", "/p/y.zos", 1400);
+    functionWithLocations(f, "main", "/p/z.zos", 5);
+    std::string error;
+    ASSERT_TRUE(f.gen.endNode(node, f.out, error)) << error;
+    const ImageReport report = f.link("/p/main.zos");
+    ASSERT_TRUE(report.hasDebug);
+    EXPECT_EQ(report.debugFiles, (std::vector<std::string>{"x.zos", "z.zos"}));
+    ASSERT_EQ(report.debugLocations.size(), 1005u);
+    EXPECT_EQ(report.debugLocations[999].file, 0u);
+    EXPECT_EQ(report.debugLocations[1000].file, 1u);
+    EXPECT_EQ(report.debugLocations[1000].start, report.vectors[0]);
+    ASSERT_EQ(f.gen.linkWarnings().size(), 1u);
+    EXPECT_NE(f.gen.linkWarnings()[0].find("2 of 3 functions; b has no source stepping"), std::string::npos)
+        << f.gen.linkWarnings()[0];
+}
+
 TEST(LinkerTest, ImageFileEndsWithTheLastSection)
 {
     const auto path = std::filesystem::temp_directory_path() / ("zorv_link_" + std::to_string(::getpid()) + ".zcs");

@@ -1,3 +1,4 @@
+#include "PassFixture.h"
 #include "SyntaxTreeSupport.h"
 #include "ZorvTokens.h"
 
@@ -67,6 +68,8 @@ const UnescapeCase unescapeCases[] = {
     {"\"\\101\"", "\"A\""},
     {"\"\\777\"", "\"\xFF\""},
     {"\"\\18\"", "\"\x01" "8\""},
+    {"\"\\1234\"", "\"S4\""},
+    {"\"\\012\"", std::string("\"\0" "12\"", 5)},
     {"\"\\xZ\"", "\"\\xZ\""},
     {"\"\\x41\"", "\"A\""},
     {"\"\\x414\"", "\"A4\""},
@@ -78,6 +81,21 @@ const UnescapeCase unescapeCases[] = {
     {"\"ab\\", "\"ab"},
     {"\"ab\\x", "\"ab\\x"},
     {"", ""},
+};
+
+// Literals as a script writes them and the bytes they leave in the image's
+// data pool (the pool's terminator not included).
+const UnescapeCase poolCases[] = {
+    {"\"\\1234\"", "S4"},                       // three octal digits at most, then a plain 4
+    {"\"\\777\"", "\xFF"},
+    {"\"\\400\"", std::string(1, '\0')},       // the low 8 bits of 0400
+    {"\"\\18\"", "\x01" "8"},                    // 8 is no octal digit
+    {"\"\\7\"", "\x07"},
+    {"\"\\0\"", std::string(1, '\0')},
+    {"\"\\00\"", std::string("\0" "0", 2)},       // \0 takes no further digit
+    {"\"\\012\"", std::string("\0" "12", 3)},
+    {"\"a\\0b\"", std::string("a\0b", 3)},
+    {"\"\\101\\0\"", std::string("A\0", 2)},
 };
 
 ZorvSwitchBranch *caseOf(uint32_t value)
@@ -120,6 +138,19 @@ TEST(LiteralTest, StringEscapes)
         ZorvLiteral literal;
         EXPECT_TRUE(literal.unescape(c.text));
         EXPECT_EQ(literal.value, c.stored);
+    }
+}
+
+TEST(LiteralTest, EscapesReachTheDataPool)
+{
+    for (const UnescapeCase &c : poolCases) {
+        SCOPED_TRACE(c.text);
+        const zorv::test::PassResult result =
+            zorv::test::compileSource("var b; var main() { memcpy(&b, " + c.text + ", 1); return 0; }");
+        ASSERT_TRUE(result.ok) << result.diagnostics;
+        const zorv::test::ImageReport report = zorv::test::ImageChecker::check(result.image);
+        ASSERT_TRUE(report.hasPool);
+        EXPECT_EQ(report.pool, c.stored + '\0');
     }
 }
 

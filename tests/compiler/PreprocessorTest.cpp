@@ -83,6 +83,10 @@ TEST(PreprocessorTest, ConditionsAndOutput)
         {"#if 0x80000000\na\n#else\nb\n#endif", "b\n"},
         {"#if (HEX <= 16)\na\n#endif", "a\n"},
         {"#if (ONE == 2)\na\n#elif ONE\nb\n#else\nc\n#endif", "b\n"},
+        // Once a branch was taken, a later #elif is not, whatever its condition.
+        {"#if 1\na\n#elif 1\nb\n#else\nc\n#endif", "a\n"},
+        {"#if 0\na\n#elif ONE\nb\n#elif 1\nc\n#else\nd\n#endif", "b\n"},
+        {"#ifdef ONE\na\n#elif (HEX == 16)\nb\n#endif", "a\n"},
         {"#if (X\na\n#endif\n#if ONE)\nb\n#endif", "b\n"},
         {"#ifdef ONE\na\n#endif\n#ifndef ONE\nb\n#endif", "a\n"},
         {"#if !defined(NOPE)\na\n#endif\n#if defined( ONE )\nb\n#endif", "a\nb\n"},

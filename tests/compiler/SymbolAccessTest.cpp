@@ -87,7 +87,9 @@ TEST(SymbolAccessTest, LiteralsAndArraysShareThePool)
     EXPECT_TRUE(f.gen.stringArrayContains("longer", "\"orange\"")) << "the comparison covers six bytes";
     EXPECT_FALSE(f.gen.stringArrayContains("exact", "\"oranges\""));
     EXPECT_FALSE(f.gen.stringArrayContains("numbers", "\"orange\""));
-    EXPECT_FALSE(f.gen.stringArrayContains("exact", "\"apple\"")) << "not a known literal";
+    EXPECT_FALSE(f.gen.stringArrayContains("exact", "\"apple\""));
+    // A literal not yet in the pool is found by its text, as the machine finds it.
+    EXPECT_TRUE(f.gen.stringArrayContains("exact", "\"oran\""));
     EXPECT_EQ(f.gen.readData(0x08000007, 7), "oranges");
     EXPECT_EQ(f.gen.readData(0x09000000, 4), "") << "outside the pool";
 

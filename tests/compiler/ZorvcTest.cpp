@@ -99,6 +99,35 @@ TEST_F(ZorvcTest, DefinesAndIncludes)
     EXPECT_NE(run.output.find("helper.zos: No such file or directory"), std::string::npos) << run.output;
 }
 
+TEST_F(ZorvcTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
+{
+    // Its code fits an image easily; the locations of all its statements
+    // do not fit the debug table.
+    const std::string script = dataDir + "dense.zos";
+    const std::string plain = (dir / "plain.zcs").string();
+    ToolRun run = zorvc("-o " + plain + " " + script);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+    run = zorvc("-g -o " + out + " " + script);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("zcc: warning: the debug location table would be "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" functions; f"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("and f159 have no source stepping and can be debugged in the listing only"),
+              std::string::npos)
+        << run.output;
+
+    const std::string image = readFile(out), without = readFile(plain);
+    const ImageReport report = ImageChecker::check(image);
+    ASSERT_TRUE(report.ok()) << report.problemText();
+    ASSERT_TRUE(report.hasDebug);
+    EXPECT_FALSE(report.debugLocations.empty());
+    // The code is the one written without debug information, and it runs.
+    const ImageReport plainReport = ImageChecker::check(without);
+    EXPECT_EQ(report.listing(), plainReport.listing());
+    EXPECT_EQ(runImage(image), runImage(without));
+    EXPECT_GT(runImage(image), 0);
+}
+
 TEST_F(ZorvcTest, FailedCompilesExitOneAndLeaveNoImage)
 {
     const struct {

@@ -36,7 +36,9 @@ set(debugger_fixture_definitions
   DEBUGGER_DATA_DIR="${debugger_data}"
   DEBUGGER_FIXTURE_IMAGE="${debugger_fixture_image}"
   DEBUGGER_FIXTURE_JSON="${debugger_fixture_json}"
-  ZDB_PROGRAM="$<TARGET_FILE:velmora-zdb>")
+  ZDB_PROGRAM="$<TARGET_FILE:velmora-zdb>"
+  ZORVC_PROGRAM="$<TARGET_FILE:zorvc>"
+  ZORV_DENSE_SCRIPT="${CMAKE_SOURCE_DIR}/tests/compiler/data/passes/dense.zos")
 
 zorv_add_qt_test(debugger_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggerpage.cpp ${CMAKE_CURRENT_LIST_DIR}/TestProject.h

@@ -140,6 +140,7 @@ private slots:
     void eachDebugStartShowsTheBuiltText();
     void byteColumnsToCharacters_data();
     void byteColumnsToCharacters();
+    void denseScriptShowsTheListingWhereItHasNoLocations();
     void damagedDocuments_data();
     void damagedDocuments();
     void steppingModesEndAtANewSourceRange();
@@ -601,6 +602,65 @@ void DebuggerPageTest::byteColumnsToCharacters()
     QFETCH(uint, byteColumn);
     QFETCH(uint, characterColumn);
     QCOMPARE(uint(VyASMDebugger::characterColumn(line, byteColumn)), characterColumn);
+}
+
+void DebuggerPageTest::denseScriptShowsTheListingWhereItHasNoLocations()
+{
+    // The locations of all statements of this script do not fit the image's
+    // debug table: the compiler keeps those of the whole functions that fit
+    // (the first ones and main), the others are debugged in the listing.
+    const QByteArray script = readFile(QStringLiteral(ZORV_DENSE_SCRIPT));
+    QVERIFY(!script.isEmpty());
+    TestProject sources({{"dense.zos", script}});
+    QVERIFY(sources.isValid());
+    const QString image = sources.filePath("dense.zcs");
+
+    const auto run = [](const QString &program, const QStringList &arguments, QByteArray *output) {
+        QProcess process;
+        process.start(program, arguments);
+        const bool finished = process.waitForFinished(30000);
+        if (!finished) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        *output = process.readAllStandardOutput() + process.readAllStandardError();
+        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    };
+    QByteArray output;
+    QVERIFY2(run(QStringLiteral(ZORVC_PROGRAM), {"-g", "-o", image, sources.filePath("dense.zos")}, &output),
+             output.constData());
+    QVERIFY2(output.contains("and f159 have no source stepping"), output.constData());
+    QByteArray document;
+    QVERIFY2(run(QStringLiteral(ZDB_PROGRAM), {"-j", "-d", image}, &document), document.constData());
+
+    VyASMDebugger page;
+    QSignalSpy debugsyms(&page, &VyASMDebugger::debugsyms);
+    page.setProject(sources.project());
+    QVERIFY(page.loadDisassembly(document));
+    QCOMPARE(debugsyms.count(), 1);
+    QVERIFY(debugsyms.at(0).at(0).toBool()); // source stepping is on
+    page.setRegisterCount(7);
+    auto *stack = page.findChild<QStackedWidget *>("stackedWidget");
+
+    // main keeps its locations: its first instruction shows the source.
+    const tvar main = page.functionTableModel()->value(3); // the vectors by name: ack, bss, exti, main
+    page.updateRegisters({0, 0, 0, 0, main, 0, 0});
+    QCOMPARE(stack->currentIndex(), 1);
+    QVERIFY(page.currentLocation());
+    QCOMPARE(page.currentLocation()->fromLine, tvar(963)); // main's line: two of comment, 160 functions of 6
+    QVERIFY(!highlightedText(page).isEmpty());
+
+    // The last instruction before main is f159's: no location, the listing.
+    AsmViewModel *listing = page.listingModel();
+    int row = 0;
+    while (row + 1 < listing->rowCount() && listing->row(row + 1).eip < main)
+        ++row;
+    const tvar inDropped = listing->row(row).eip;
+    for (const DebugLocation &location : page.locations())
+        QVERIFY(!location.contains(inDropped));
+    page.updateRegisters({0, 0, 0, 0, inDropped, 0, 0});
+    QCOMPARE(stack->currentIndex(), 0);
+    QCOMPARE(page.mode(), VyASMDebugger::Step);
 }
 
 void DebuggerPageTest::damagedDocuments_data()

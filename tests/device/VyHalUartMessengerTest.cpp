@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "SerialPortListing.h"
+#include "SlipBuffer.h"
 #include "VyHalUartMessenger.h"
 
 #include <QSettings>
@@ -113,6 +114,33 @@ TEST_F(VyHalUartMessengerTest, CloseAnnouncesDisconnectedOnce)
     ASSERT_TRUE(waitUntil([&] { return disconnected.count() > 0; }));
     pumpEvents(50);
     EXPECT_EQ(disconnected.count(), 1);
+}
+
+TEST_F(VyHalUartMessengerTest, ReopenedLineForgetsAHalfFrame)
+{
+    auto *decoder = messenger.findChild<SlipBuffer *>();
+    ASSERT_NE(decoder, nullptr);
+    const struct {
+        const char *halfFrame;
+        SlipBuffer::SLIP_STATE leftIn;
+    } cases[] = {
+        {"C0002134", SlipBuffer::SLIP_INPKT},
+        {"C0002134DB", SlipBuffer::SLIP_INESC},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.halfFrame);
+        openLine();
+        ASSERT_TRUE(peer->write(hexBytes(c.halfFrame)));
+        ASSERT_TRUE(waitUntil([&] { return decoder->state() == c.leftIn; }));
+        messenger.close();
+        openLine();
+        QSignalSpy ready(&messenger, &VyHalAbstractMessenger::dataReady);
+        ASSERT_TRUE(peer->write(hexBytes("C00021FFFFFFFF0107003E63C0")));
+        ASSERT_TRUE(waitUntil([&] { return messenger.pendingCount() >= 1; }));
+        EXPECT_EQ(ready.count(), 1);
+        EXPECT_EQ(messenger.takePacket().payload(), hexBytes("0107003E"));
+        messenger.close();
+    }
 }
 
 TEST_F(VyHalUartMessengerTest, UnknownPortFailsWithoutSignals)

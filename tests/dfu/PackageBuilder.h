@@ -2,6 +2,8 @@
 #define PACKAGEBUILDER_H
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <QtEndian>
 
 // Lays out a firmware package as the updater reads it: magic, board id, name
@@ -30,6 +32,15 @@ inline QByteArray patternImage(int size)
     for (int i = 0; i < size; ++i)
         image[i] = char((i * 7 + i / 251) & 0xFF);
     return image;
+}
+
+// Writes bytes to a file (replacing it); returns the path.
+inline QString writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    return path;
 }
 
 #endif // PACKAGEBUILDER_H

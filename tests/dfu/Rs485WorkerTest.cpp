@@ -264,3 +264,54 @@ TEST_F(Rs485Flash, StatusReadDropsStaleRepliesAndChecksTheSender)
     EXPECT_EQ(status.board, 1u);
     Q_UNUSED(stale);
 }
+
+TEST_F(Rs485Flash, StatusFromAnotherDeviceIsRefused)
+{
+    // Every status reply comes from another address on the line.
+    SimRs485Bootloader::Config config;
+    config.foreignReplies = hexBytes("03");
+    startBootloader(config);
+    ASSERT_TRUE(runToEnd("flash", imageFile(patternImage(300))));
+    EXPECT_EQ(finalReports(), 1);
+    EXPECT_EQ(finalReport().code, 2);
+    EXPECT_EQ(finalReport().param.toString(), "get status");
+    // The device did answer; the answer was not taken.
+    EXPECT_TRUE(sim->received().contains(hexBytes("03")));
+    EXPECT_EQ(sim->dataMessages(), 0);
+    EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
+}
+
+TEST_F(Rs485Flash, StorageEraseOutlastsTheFlashEraseLimit)
+{
+    runner.workerObject()->setBusyLimits(300, 1500);
+    struct Case
+    {
+        const char *name;
+        const char *op;
+        bool busyForever;
+        int storageLimitMs;
+        int code;
+        QString param;
+    } cases[] = {
+        {"storage erase longer than a flash erase may take", "eerase", false,
+         hiddfu_worker::DefaultStorageEraseLimitMs, 0, QString()},
+        {"flash erase as long", "flash", false, hiddfu_worker::DefaultStorageEraseLimitMs, 2, "erase timeout"},
+        {"storage erase that never ends is still bounded", "eerase", true, 300, 2, "erase timeout"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        progress.clear();
+        SimRs485Bootloader::Config config;
+        config.erasePolls = 12; // 1.2 s of polls at the least
+        config.busyForever = c.busyForever;
+        startBootloader(config);
+        runner.workerObject()->setStorageEraseLimit(c.storageLimitMs);
+        ASSERT_TRUE(runToEnd(c.op, QByteArray(c.op) == "flash" ? imageFile(patternImage(300)) : nullptr));
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        comm.close();
+        sim.reset();
+    }
+}

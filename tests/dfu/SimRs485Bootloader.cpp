@@ -85,6 +85,7 @@ QList<quint8> SimRs485Bootloader::controls() const
 void SimRs485Bootloader::run()
 {
     while (!m_stop) {
+        sendDueReplies();
         pollfd pfd{m_fd, POLLIN, 0};
         if (::poll(&pfd, 1, 20) <= 0)
             continue;
@@ -114,6 +115,25 @@ void SimRs485Bootloader::run()
     }
 }
 
+void SimRs485Bootloader::sendDueReplies()
+{
+    std::vector<Delayed> due;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = m_delayed.begin(); it != m_delayed.end();) {
+            if (it->due <= now) {
+                due.push_back(*it);
+                it = m_delayed.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Delayed &d : due)
+        reply(d.from, d.payload);
+}
+
 void SimRs485Bootloader::reply(quint8 from, const QByteArray &payload, bool corrupt)
 {
     QByteArray bytes = frame(from, payload);
@@ -135,7 +155,8 @@ void SimRs485Bootloader::reply(quint8 from, const QByteArray &payload, bool corr
 void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
 {
     const bool broadcast = address == 0xFF;
-    if (address != m_config.address && !broadcast)
+    const bool foreign = !m_config.foreignReplies.isEmpty() && address == m_config.foreignAddress;
+    if (address != m_config.address && !broadcast && !foreign)
         return;
     if (payload.isEmpty())
         return;
@@ -143,7 +164,8 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
     m_received.append(payload);
     if (m_config.silent)
         return;
-    const quint8 me = m_config.address;
+    const quint8 me = foreign || m_config.foreignReplies.contains(payload.at(0)) ? m_config.foreignAddress
+                                                                                : m_config.address;
     switch (quint8(payload.at(0))) {
     case 0x01: {
         if (payload.size() < 2)
@@ -153,6 +175,7 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
             ++m_eraseCount;
             m_flash.fill(char(0xFF));
             m_erasing = m_config.erasePolls;
+            m_erasingForever = m_config.busyForever;
             m_error = 0;
         } else if (op == 0x01 && payload.size() >= 6) {
             m_address = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(payload.constData()) + 2);
@@ -189,7 +212,7 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
     case 0x03: {
         QByteArray status(15, '\0');
         quint8 state = 0;
-        if (m_erasing > 0 || m_config.busyForever) {
+        if (m_erasing > 0 || m_erasingForever) {
             state |= 0x01;
             if (m_erasing > 0)
                 --m_erasing;
@@ -220,6 +243,13 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
         QByteArray name = m_config.discoveryName.left(m_config.discoveryLength);
         name.append(QByteArray(m_config.discoveryLength - name.size(), '\0'));
         const bool bogus = m_config.bogusBroadcastReply;
+        if (m_config.discoveryDelayMs > 0) {
+            // Answered later by the serving loop, which goes on serving.
+            m_delayed.push_back({std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(m_config.discoveryDelayMs),
+                                 me, name});
+            return;
+        }
         lock.unlock();
         if (bogus)
             reply(0xFF, QByteArray("impostor").leftJustified(24, '\0'));

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // How the simulated bootloader behaves.
 struct SimRs485BootloaderConfig
@@ -19,7 +21,7 @@ struct SimRs485BootloaderConfig
     QByteArray discoveryName = "zorv-node";
     int erasePolls = 2;        // status reads that still show "erasing"
     int writePolls = 1;        // status reads that show "writing" after a block
-    bool busyForever = false;  // never leaves "erasing"
+    bool busyForever = false;  // once told to erase, never leaves "erasing"
     int errorAtBlock = -1;     // data message (0-based) answered with errorCode
     quint8 errorCode = 5;
     int loseBlock = -1;        // data message (0-based) that is ignored
@@ -27,6 +29,12 @@ struct SimRs485BootloaderConfig
     bool silent = false;       // answers nothing
     bool bogusBroadcastReply = false; // a discovery reply claiming address 255
     int discoveryLength = 24;
+    int discoveryDelayMs = 0;  // the device's latency before its discovery reply
+    // Replies to these functions (0x03 status, 0x04 text, 0x06 discovery)
+    // come from foreignAddress, as if another device answered; requests sent
+    // to foreignAddress are served too, and answered from it.
+    QByteArray foreignReplies;
+    quint8 foreignAddress = 0x22;
 };
 
 // A bootloader on the far end of a serial line (the peer end of a pty pair),
@@ -56,6 +64,14 @@ private:
     void run();
     void handle(quint8 address, const QByteArray &payload);
     void reply(quint8 from, const QByteArray &payload, bool corrupt = false);
+    void sendDueReplies();
+
+    struct Delayed
+    {
+        std::chrono::steady_clock::time_point due;
+        quint8 from;
+        QByteArray payload;
+    };
 
     Config m_config;
     int m_fd = -1;
@@ -67,11 +83,13 @@ private:
     QList<quint8> m_controls;
     quint32 m_address = 0;
     int m_erasing = 0;
+    bool m_erasingForever = false;
     int m_writing = 0;
     quint8 m_error = 0;
     int m_eraseCount = 0;
     int m_dataCount = 0;
     QByteArray m_buffer;
+    std::vector<Delayed> m_delayed;
 };
 
 #endif // SIMRS485BOOTLOADER_H

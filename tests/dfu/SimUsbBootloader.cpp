@@ -106,8 +106,11 @@ void SimUsbBootloader::command(const usbsim::Bytes &report)
     const quint32 argument = qFromLittleEndian<quint32>(report.data() + 2);
     switch (op) {
     case 0x01:
-        m_address = argument;
         m_addresses.append(argument);
+        m_pendingAddress = argument;
+        m_addressLag = m_config.addressDelayPolls;
+        if (m_addressLag == 0)
+            m_address = argument;
         break;
     case 0x02:
         ++m_eraseCount;
@@ -136,14 +139,15 @@ void SimUsbBootloader::data(const QByteArray &bytes)
         m_error = m_config.errorCode;
         return;
     }
+    // A block that runs past the end of the flash is refused whole, the
+    // erased-value padding of a short block included.
+    if (quint64(m_address) + quint64(bytes.size()) > quint64(m_flash.size())) {
+        m_error = 8;
+        return;
+    }
     for (int i = 0; i < bytes.size(); ++i) {
         const quint32 at = m_address + quint32(i);
         const quint8 value = quint8(bytes.at(i));
-        if (at >= quint32(m_flash.size())) {
-            if (value != 0xFF)
-                m_error = 8;
-            continue;
-        }
         if (value == 0xFF)
             continue; // writing the erased value leaves flash as it is
         if (quint8(m_flash.at(int(at))) != 0xFF) {
@@ -175,6 +179,8 @@ int SimUsbBootloader::status(uint8_t *buffer, size_t length)
     qToLittleEndian<quint32>(m_address, record + 3);
     qToLittleEndian<quint32>(m_config.limit, record + 7);
     qToLittleEndian<quint32>(m_config.board, record + 11);
+    if (m_addressLag > 0 && --m_addressLag == 0)
+        m_address = m_pendingAddress;
     const size_t n = std::min(length, sizeof record);
     std::memcpy(buffer, record, n);
     return int(n);

@@ -26,6 +26,9 @@ struct SimUsbBootloaderConfig
     int errorAtBlock = -1;       // data block (0-based) answered with errorCode
     quint8 errorCode = 5;
     int loseBlock = -1;          // data block (0-based) that is ignored
+    // Status reads after a "set address" that still show the old address;
+    // negative: the address is never applied.
+    int addressDelayPolls = 0;
 };
 
 // A bootloader behind the simulated USB libraries: command, data, status and
@@ -58,6 +61,8 @@ private:
     mutable std::recursive_mutex m_mutex;
     QByteArray m_flash;
     quint32 m_address = 0;
+    quint32 m_pendingAddress = 0;
+    int m_addressLag = 0; // status reads until m_pendingAddress applies; negative: never
     int m_erasing = 0;
     int m_writing = 0;
     quint8 m_error = 0;

@@ -264,3 +264,74 @@ TEST_F(UsbFlash, StorageErase)
     EXPECT_EQ(sim->storageErases(), 1);
     EXPECT_EQ(sim->eraseCount(), 0);
 }
+
+TEST_F(UsbFlash, AddressesAppliedLateAreWaitedFor)
+{
+    struct Case
+    {
+        const char *name;
+        bool bulk;
+        int addressDelayPolls;
+        int code;
+        QString param;
+    } cases[] = {
+        {"bulk, address applied on the fourth status read", true, 3, 0, QString()},
+        {"reports, address applied on the fourth status read", false, 3, 0, QString()},
+        {"bulk, address never applied", true, -1, 2, "get status / set address"},
+        {"reports, address never applied", false, -1, 2, "set address"},
+    };
+    const QByteArray image = patternImage(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.bulk = c.bulk;
+        config.addressDelayPolls = c.addressDelayPolls;
+        attach(config);
+        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        // Over bulk the whole operation stays on the bulk interface.
+        EXPECT_FALSE(logLines().contains("Bulk interface not supported - fallback to the slower one"));
+        if (c.code == 0) {
+            EXPECT_EQ(sim->flash().left(image.size()), image);
+            EXPECT_EQ(sim->addressesSet(), (QList<quint32>{quint32(c.bulk ? 512 : 56), 0}));
+        } else {
+            // Nothing was written at an address the device had not taken.
+            EXPECT_EQ(sim->dataBlocks(), 0);
+            EXPECT_EQ(sim->flash(), QByteArray(int(sim->flashSize()), char(0xFF)));
+        }
+    }
+}
+
+TEST_F(UsbFlash, StorageEraseOutlastsTheFlashEraseLimit)
+{
+    runner.workerObject()->setBusyLimits(300, 1500);
+    struct Case
+    {
+        const char *name;
+        const char *op;
+        bool busyForever;
+        int storageLimitMs;
+        int code;
+        QString param;
+    } cases[] = {
+        {"storage erase longer than a flash erase may take", "eerase", false,
+         hiddfu_worker::DefaultStorageEraseLimitMs, 0, "SPI flash erased"},
+        {"flash erase as long", "flash", false, hiddfu_worker::DefaultStorageEraseLimitMs, 2, "erase timeout"},
+        {"storage erase that never ends is still bounded", "eerase", true, 300, 2, "erase timeout"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.erasePolls = 12; // 1.2 s of polls at the least
+        config.busyForever = c.busyForever;
+        attach(config);
+        runner.workerObject()->setStorageEraseLimit(c.storageLimitMs);
+        ASSERT_TRUE(runToEnd(c.op, QByteArray(c.op) == "flash" ? imageFile(patternImage(300)) : nullptr));
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+    }
+}

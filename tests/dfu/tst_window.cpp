@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -46,6 +47,9 @@ private slots:
     void cancelledSearchGivesUp();
     void bootloaderTextSuffixes();
     void storageErase();
+    void storageEraseAborted();
+    void repliesFromAnotherDeviceIgnored();
+    void discoveryTakesWholeRepliesWithinItsWindow();
     void badTransportsRefused();
 
 private:
@@ -128,11 +132,7 @@ bool WindowTest::waitFound(HIDDfu *window, int ms)
 
 QString WindowTest::writePackage(const QString &name, const QByteArray &bytes)
 {
-    const QString path = m_dir->filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-    return path;
+    return writeFileBytes(m_dir->filePath(name), bytes);
 }
 
 int WindowTest::runApplication(int boundMs)
@@ -402,12 +402,165 @@ void WindowTest::storageErase()
     QCOMPARE(m_sim->eraseCount(), 0);
     m_dialogs.answer(QMessageBox::Yes);
     window->eepromTool->click();
-    QVERIFY(QTest::qWaitFor([&] { return window->dfuLog->toPlainText().contains("Press 'Launch'"); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return window->controlWidget->isEnabled(); }, 15000));
     QCOMPARE(m_sim->eraseCount(), 1);
-    QVERIFY(window->dfuLog->toPlainText().startsWith("Erasing eeprom..."));
+    // The log tells what was done: no firmware was flashed.
+    const QString log = window->dfuLog->toPlainText();
+    QVERIFY2(log.startsWith("Erasing eeprom...") && log.endsWith("\nStorage erased."), qPrintable(log));
+    QVERIFY(!log.contains("Press 'Launch'"));
+    QVERIFY(!log.contains("Flashed"));
     QCOMPARE(m_dialogs.texts(), QStringList({"Erase EEPROM?", "Erase EEPROM?"}));
+    QVERIFY(window->progressBar->isHidden());
+    QVERIFY(window->abortButton->isHidden());
     snap(window, "storage_erased");
+}
+
+void WindowTest::storageEraseAborted()
+{
+    setLook(true);
+    SimRs485Bootloader::Config config;
+    config.text = "BL 2.0 S";
+    config.busyForever = true; // an erase that outlasts the user's patience
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::Window, config.address);
+    QSignalSpy finished(window, &HIDDfu::finished);
+    QVERIFY(window->init());
+    window->show();
+    QVERIFY(waitFound(window));
+    m_dialogs.answer(QMessageBox::Yes); // "Erase EEPROM?"
+    window->eepromTool->click();
+    QCOMPARE(window->stackedWidget->currentIndex(), 1);
+
+    // While it erases, the window keeps showing so: a running bar, a dot per
+    // status poll, and the way out.
+    auto dots = [window] { return window->dfuLog->toPlainText().count(QLatin1Char('.')); };
+    QVERIFY(QTest::qWaitFor([&] { return dots() >= 8; }, 15000));
+    QVERIFY(window->progressBar->isVisible());
+    QCOMPARE(window->progressBar->maximum(), 0); // a busy indicator
+    QVERIFY(window->abortButton->isVisible() && window->abortButton->isEnabled());
+    QCOMPARE(window->abortButton->text(), QString("Abort"));
+    QVERIFY(!window->controlWidget->isEnabled());
+    const int seen = dots();
+    QVERIFY(QTest::qWaitFor([&] { return dots() > seen; }, 15000));
+    snap(window, "storage_erasing");
+
+    const QString abortedText = "The storage erase was aborted. The device may go on erasing its storage for a while.";
+    m_dialogs.answer(QMessageBox::Ok);
+    window->abortButton->click();
+    QVERIFY(!window->abortButton->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return m_dialogs.seen().size() == 2; }, 15000));
+    QCOMPARE(m_dialogs.texts().last(), abortedText);
+    QVERIFY(window->dfuLog->toPlainText().endsWith(abortedText));
+    snap(window, "storage_erase_aborted");
+
+    // The window stays with the device: not a failure, no new pass.
+    QVERIFY(QTest::qWaitFor([window] { return !window->runner()->isBusy(); }, 5000));
     QVERIFY(window->controlWidget->isEnabled());
+    QVERIFY(window->abortButton->isHidden());
+    QVERIFY(window->progressBar->isHidden());
+    QCOMPARE(window->progressBar->maximum(), 100);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(window->exitCode(), 0);
+    QCOMPARE(m_sim->eraseCount(), 1);
+    // The line is usable again; the device says it is still busy.
+    m_dialogs.answer(QMessageBox::Yes);
+    m_dialogs.answer(QMessageBox::Ok);
+    window->eepromTool->click();
+    QCOMPARE(m_dialogs.texts().last(), QString("The device is busy"));
+    QCOMPARE(m_sim->eraseCount(), 1);
+}
+
+void WindowTest::repliesFromAnotherDeviceIgnored()
+{
+    // The bootloader's text comes from another address: not its text.
+    SimRs485Bootloader::Config config;
+    config.foreignReplies = QByteArray(1, 0x04);
+    config.text = "BL 2.0 S";
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    QCOMPARE(window->infoLabel->text(), QString("0x21:zorv-node"));
+    QVERIFY(m_sim->received().contains(QByteArray(1, 0x04))); // it was asked and did answer
+    QCOMPARE(window->statusBar->text(), QString());
+    QVERIFY(window->eepromTool->isHidden());
+    m_windows.removeAll(window);
+    delete window;
+    m_sim.reset();
+
+    // A direct discovery answered from another address (a device that does
+    // answer there): nobody is found at the address asked for.
+    config = SimRs485Bootloader::Config();
+    config.foreignReplies = QByteArray(1, 0x06);
+    startBootloader(config);
+    window = makeWindow(Qt::WindowFlags(), config.address);
+    QSignalSpy finished(window, &HIDDfu::finished);
+    m_dialogs.answer(QMessageBox::Ok);
+    QVERIFY(window->init());
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() > 0 || window->controlWidget->isEnabled(); }, 30000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(m_dialogs.texts(), QStringList{"No DFU capable USB device available"});
+    QVERIFY(!window->controlWidget->isEnabled());
+    for (const QByteArray &request : m_sim->received())
+        QCOMPARE(request, QByteArray(1, 0x06));
+}
+
+void WindowTest::discoveryTakesWholeRepliesWithinItsWindow()
+{
+    struct Case
+    {
+        const char *name;
+        int address;
+        int baud;
+        int length;
+        int delayMs;
+        bool found;
+    } cases[] = {
+        // 921600 baud: one device's window is 5 ms, a broadcast listens 1280 ms.
+        {"broadcast, 24-byte reply", -1, 921600, 24, 0, true},
+        {"broadcast, 23-byte reply", -1, 921600, 23, 0, false},
+        {"broadcast, 25-byte reply", -1, 921600, 25, 0, false},
+        {"one address, any length", 0x21, 921600, 23, 0, true},
+        // 460800 baud: 11 ms for one device, 2816 ms for a broadcast (the
+        // line adds half a second to either); the device answers after a
+        // second, well after one device's window.
+        {"broadcast, slow reply", -1, 460800, 24, 1000, true},
+    };
+    for (const Case &c : cases) {
+        SimRs485Bootloader::Config config;
+        config.discoveryLength = c.length;
+        config.discoveryDelayMs = c.delayMs;
+        startBootloader(config);
+        HIDDfu *window = makeWindow(Qt::WindowFlags(), c.address);
+        window->setBaudrate(uint(c.baud));
+        QSignalSpy finished(window, &HIDDfu::finished);
+        m_dialogs.clear();
+        m_dialogs.answer(QMessageBox::Ok);
+        QVERIFY(window->init());
+        // One try is enough either way: the search is cancelled after it.
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, [window] {
+            if (auto *search = window->findChild<QProgressDialog *>())
+                if (search->value() >= 1)
+                    search->cancel();
+        });
+        driver.start(20);
+        QVERIFY2(QTest::qWaitFor([&] { return finished.count() > 0 || window->controlWidget->isEnabled(); },
+                                 30000),
+                 c.name);
+        driver.stop();
+        QVERIFY2(window->controlWidget->isEnabled() == c.found, c.name);
+        if (c.found) {
+            QCOMPARE(window->infoLabel->text(), QString("0x21:zorv-node"));
+            // A broadcast finds it with its first discovery, in its own window.
+            if (c.address < 0)
+                QCOMPARE(m_sim->received().count(QByteArray(1, 0x06)), 1);
+        } else
+            QCOMPARE(m_dialogs.texts(), QStringList{"No DFU capable USB device available"});
+        m_windows.removeAll(window);
+        delete window;
+        m_sim.reset();
+    }
 }
 
 void WindowTest::badTransportsRefused()

@@ -97,7 +97,11 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
     // The project's define wins over a package define of the same name.
     project->setDefines(QStringList{"VALUE=17", "FLAG", "GPIO_MODE_EXTI=100"});
     QStringList summaries;
-    for (const QJsonValue &optimize : {QJsonValue(), QJsonValue(1), QJsonValue("1"), QJsonValue(true)}) {
+    QList<QByteArray> images;
+    ASSERT_TRUE(project->value("optimize").isUndefined());
+    // The first build runs without the key (a default QJsonValue would be null).
+    for (const QJsonValue &optimize : {QJsonValue(QJsonValue::Undefined), QJsonValue(1), QJsonValue("1"),
+                                       QJsonValue(true), QJsonValue("0"), QJsonValue(QJsonValue::Null)}) {
         if (!optimize.isUndefined())
             project->setValue("optimize", optimize);
         const ZorvProjectBuild::Outcome outcome = build();
@@ -115,14 +119,55 @@ TEST_F(ProjectBuildTest, BuildsAnImageThatRuns)
         EXPECT_TRUE(information.last().endsWith(QString(" bytes. Total %1 bytes").arg(upload.size())))
             << information.last().toStdString();
         summaries << information.last();
+        images << image;
     }
-    // A JSON number 1 and the string "1" switch optimisation on, true does not.
+    // A JSON number 1 and the string "1" switch optimisation on, true and null
+    // do not; without the key it is off: the very image of "0".
     EXPECT_NE(summaries.at(0), summaries.at(1));
     EXPECT_EQ(summaries.at(1), summaries.at(2));
     EXPECT_EQ(summaries.at(0), summaries.at(3));
-    EXPECT_EQ(saves, 4);
+    const char *const builds[] = {"no key", "1", "\"1\"", "true", "\"0\"", "null"};
+    for (int i = 1; i < images.size(); ++i)
+        EXPECT_EQ(images.at(i) == images.at(0), i != 1 && i != 2) << builds[i] << " against " << builds[0];
+    EXPECT_EQ(saves, 6);
     // No temporary image is left beside the output.
     EXPECT_EQ(QDir(folder.path()).entryList({"demo.zcs*"}, QDir::Files), QStringList{"demo.zcs"});
+}
+
+// A dense script of about 1,000 lines fits a device, but the locations of
+// all its statements do not fit the debug table the Build always writes: it
+// builds, with the locations of the functions that fit, and says which
+// functions have no source stepping.
+TEST_F(ProjectBuildTest, DenseScriptBuildsWithTheDebugLocationsThatFit)
+{
+    QFile dense(QStringLiteral(ZORV_DENSE_SCRIPT));
+    ASSERT_TRUE(dense.open(QIODevice::ReadOnly));
+    const QByteArray script = dense.readAll();
+    makeProject(script);
+    const ZorvProjectBuild::Outcome outcome = build();
+    ASSERT_TRUE(outcome.ok) << texts(outcome.lines, Line::Error).join("\n").toStdString();
+    const QStringList information = texts(outcome.lines, Line::Information);
+    ASSERT_EQ(information.size(), 2) << information.join("\n").toStdString();
+    EXPECT_TRUE(information.at(0).startsWith("zcc: warning: the debug location table would be "))
+        << information.at(0).toStdString();
+    EXPECT_TRUE(information.at(0).endsWith("and f159 have no source stepping and can be debugged in the listing only"))
+        << information.at(0).toStdString();
+    EXPECT_TRUE(information.at(1).startsWith("Compilation finished. Text "));
+
+    // The image runs: main returns f0(5, 2) + f159(7, 3).
+    const auto f = [](uint32_t n, uint32_t a, uint32_t b) {
+        uint32_t s = n;
+        for (uint32_t i = 0; i < a; ++i)
+            s = i % 3 == 0 ? s + b * i : s + 1;
+        for (; s > 100; ++b)
+            s /= 2;
+        return s + b;
+    };
+    QString log;
+    EXPECT_EQ(runInEmulator(folder.path("demo.zcs"), &log), f(0, 5, 2) + f(159, 7, 3)) << log.toStdString();
+    const QByteArray image = folder.read("demo.zcs");
+    EXPECT_EQ(image.mid(6, 2), QByteArray("\x01\x00", 2)); // debug flag set, "DS" present
+    EXPECT_LT(ZorvProjectBuild::uploadImage(image).size(), image.size());
 }
 
 TEST_F(ProjectBuildTest, FailedBuildsLeaveNoImage)

@@ -260,6 +260,57 @@ TEST_F(ProjectModelTest, FilesAndPaths)
     EXPECT_EQ(project.mainPath(), "sub/main.zos");
 }
 
+TEST_F(ProjectModelTest, InsideTheProjectFolder)
+{
+    // A project in "proj", a sibling folder whose name begins the same, and a
+    // link in the project to a folder elsewhere.
+    ASSERT_TRUE(folder.write("proj/main.zos", ""));
+    ASSERT_TRUE(folder.write("proj-x/file.svg", ""));
+    ASSERT_TRUE(folder.write("elsewhere/doc.svg", ""));
+    ASSERT_TRUE(QFile::link(folder.path("elsewhere"), folder.path("proj/linked")));
+    std::unique_ptr<ZorvProject> project(ZorvProject::create(folder.path("proj/main.zos"), {}, "p", "", ""));
+    ASSERT_TRUE(project->save(folder.path("proj/p.zcpro")));
+
+    const struct {
+        QString path;
+        bool inside;
+    } cases[] = {
+        {".", true},
+        {folder.path("proj"), true},
+        {folder.path("proj") + "/", true},
+        {"main.zos", true},
+        {"sub/../main.zos", true},
+        {"../proj/main.zos", true},
+        {folder.path("proj/main.zos"), true},
+        {"../proj-x/file.svg", false},
+        {folder.path("proj-x/file.svg"), false},
+        {"../proj-x", false},
+        {"..", false},
+        {"sub/../../proj-x/file.svg", false},
+        // Links are the user's own: a path named inside stays inside, where
+        // the link leads is not looked at (an exported package resolves them).
+        {"linked/doc.svg", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(project->isInsideProject(c.path), c.inside) << c.path.toStdString();
+
+    // A project file that names a document in the sibling folder is refused;
+    // one through the link opens.
+    for (const QString &document : {QString("../proj-x/file.svg"), QString("linked/doc.svg")}) {
+        QJsonObject object = QJsonDocument::fromJson(folder.read("proj/p.zcpro")).object();
+        object.insert("misc", QJsonArray{QJsonObject{{"type", "schematic"}, {"name", document}}});
+        ASSERT_TRUE(folder.write("proj/q.zcpro", json(object)));
+        ZorvProject loaded;
+        ErrorLog errors(&loaded);
+        const bool outside = document.startsWith("..");
+        EXPECT_EQ(loaded.load(folder.path("proj/q.zcpro")), !outside) << document.toStdString();
+        EXPECT_EQ(errors.texts(), outside ? QStringList{"Project file refers to " + document +
+                                                        " outside the project directory"}
+                                          : QStringList())
+            << document.toStdString();
+    }
+}
+
 TEST_F(ProjectModelTest, BoardPackageCopies)
 {
     ASSERT_TRUE(folder.write("p/main.zos", ""));

@@ -9,6 +9,7 @@ if(TARGET zorv_project)
   target_link_libraries(project_tests PRIVATE zorv_project Qt5::Test GTest::gtest)
   target_compile_definitions(project_tests PRIVATE
     ZORV_PROJECT_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data/project"
+    ZORV_DENSE_SCRIPT="${CMAKE_SOURCE_DIR}/tests/compiler/data/passes/dense.zos"
     ZORV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   if(TARGET velmora-zdb)
     add_dependencies(project_tests velmora-zdb)
@@ -28,4 +29,11 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
               findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook)
+endif()
+
+# Not a test: the IDE's Build of a project, timed by bench/run.sh.
+if(TARGET zorv_project AND ZORV_BENCHMARKS)
+  add_executable(project_build_bench ${CMAKE_SOURCE_DIR}/bench/project/ProjectBuildBench.cpp)
+  target_link_libraries(project_build_bench PRIVATE zorv_project)
+  set_target_properties(project_build_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

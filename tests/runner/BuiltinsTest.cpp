@@ -189,10 +189,33 @@ TEST_F(BuiltinsTest, MemcmpAndMemset)
     const uint32_t y = differ.literal("abd");
     EXPECT_EQ(call(differ, MCM, {x, y, 3}), 1u);
 
-    SetUp();
-    TestImage past;
-    EXPECT_EQ(call(past, MCM, {Ram + 760, Ram, 9}), 1u);
-    EXPECT_TRUE(faulted());
+    // Each area is read only up to the end of the memory its address lies
+    // in. An area running past it fails with a fault, its address in the log
+    // line, and the result 1. The window's last four bytes (Ram + 764) are
+    // stack slot 0, the first argument word pushed: n. Every case's data pool
+    // starts with the bytes 04 00 00 00.
+    const uint32_t Four = TestImage::DataBase;
+    struct Bound { uint32_t s1, s2, n, overrun; };   // overrun 0: none
+    const Bound bounds[] = {
+        {Four, Ram + 764, 4, 0}, {Four, Ram + 764, 5, Ram + 764},
+        {Ram + 764, Four, 4, 0}, {Ram + 764, Four, 5, Ram + 764},
+        {Ram + 16, Ram + 767, 1, 0}, {Ram + 16, Ram + 767, 2, Ram + 767},
+        {Ram + 767, Ram + 767, 1, 0}, {Ram + 767, Ram + 767, 2, Ram + 767},
+    };
+    for (const Bound &b : bounds) {
+        SetUp();
+        const std::string what = std::to_string(b.s1) + ", " + std::to_string(b.s2) + ", " + std::to_string(b.n);
+        TestImage image;
+        image.rawData({4, 0, 0, 0});
+        EXPECT_EQ(call(image, MCM, {b.s1, b.s2, b.n}), b.overrun ? 1u : 0u) << what;
+        EXPECT_EQ(faulted(), b.overrun != 0) << what << log.str();
+        if (b.overrun) {
+            char address[16];
+            std::snprintf(address, sizeof address, "%08x", b.overrun);
+            EXPECT_TRUE(logHas(std::string("tried reading past the end of the memory area at ") + address))
+                << what << log.str();
+        }
+    }
 
     SetUp();
     TestImage stack;

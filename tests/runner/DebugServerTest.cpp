@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iterator>
 
 namespace {
 
@@ -191,6 +192,90 @@ TEST_F(DebugServerTest, InterruptLevelsGateTheInterruptCommands)
     EXPECT_EQ(command("M hello\n"), (Lines{"ecannot interrupt\n", "M\n"}));
     EXPECT_EQ(command("A 3\n"), Lines{"A\n"});  // no _ack routine: nothing happens
 }
+
+namespace {
+
+// The interrupt commands at each interrupt level: 0 main, 1 timer, 2 message,
+// 3 exti, 4 ack. Each command is allowed up to its highest level and refused
+// above it.
+struct InterruptGate {
+    const char *line;
+    unsigned highestLevel;
+    std::vector<uint32_t> arguments;  // as the routine finds them, last on top
+};
+
+const InterruptGate interruptGates[] = {
+    {"E 2b,7\n", 2, {7, 0x2b}},
+    {"M hi\n", 1, {}},
+    {"A 9\n", 3, {9}},
+};
+
+class DebugServerGateTest : public DebugServerTest,
+                            public ::testing::WithParamInterface<std::tuple<unsigned, size_t>>
+{
+protected:
+    // The stack slots from slot 0 to the top, read with s.
+    std::vector<uint32_t> stack()
+    {
+        EXPECT_TRUE(m_client.send("s \n"));
+        const std::string slots = line();
+        EXPECT_EQ(line(), "s\n");
+        std::vector<uint32_t> words;
+        for (size_t at = 1; at + 10 <= slots.size(); at += 11)
+            words.push_back(uint32_t(std::stoul(slots.substr(at, 10), nullptr, 16)));
+        return words;
+    }
+    // Brings the machine into the routine of the level; all of them loop for good.
+    void enterLevel(unsigned level)
+    {
+        uint32_t timerRoutine = 0;
+        startWith(NetTestImage::stuckInEveryInterrupt(level == 1, &timerRoutine));
+        if (level == 1) {
+            // The timer of 0 ms fires within the first steps.
+            uint32_t eip = 0;
+            for (int i = 0; i < 200 && eip != timerRoutine; ++i)
+                eip = uint32_t(std::stoul(command("r \n")[0].substr(45, 10), nullptr, 16));
+            ASSERT_EQ(eip, timerRoutine) << "the timer routine did not start";
+        }
+        const char *const entries[] = {nullptr, nullptr, "M x\n", "E 1,1\n", "A 1\n"};
+        if (entries[level]) {
+            const std::string entry = entries[level];
+            ASSERT_EQ(command(entry), Lines{entry.substr(0, 1) + "\n"});
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(DebugServerGateTest, AllowedUpToItsLevelOnly)
+{
+    const unsigned level = std::get<0>(GetParam());
+    const InterruptGate &gate = interruptGates[std::get<1>(GetParam())];
+    enterLevel(level);
+    const std::vector<uint32_t> before = stack();
+    const std::string letterLine = std::string(1, gate.line[0]) + "\n";
+    const bool allowed = level <= gate.highestLevel;
+    const Lines reply = allowed ? Lines{letterLine} : Lines{"ecannot interrupt\n", letterLine};
+    EXPECT_EQ(command(gate.line), reply);
+    const std::vector<uint32_t> after = stack();
+    if (!allowed) {
+        EXPECT_EQ(after, before) << "a refused command enters nothing";
+        return;
+    }
+    // The routine's frame: four registers, the level it interrupted, EIP,
+    // EBP, the end mark, then its arguments.
+    ASSERT_EQ(after.size(), before.size() + 8 + gate.arguments.size());
+    EXPECT_EQ(after[before.size() + 4], level);
+    EXPECT_EQ(std::vector<uint32_t>(after.end() - long(gate.arguments.size()), after.end()), gate.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DebugServerGateTest,
+                         ::testing::Combine(::testing::Values(0u, 1u, 2u, 3u, 4u),
+                                            ::testing::Range(size_t(0), std::size(interruptGates))),
+                         [](const ::testing::TestParamInfo<DebugServerGateTest::ParamType> &info) {
+                             return std::string(1, interruptGates[std::get<1>(info.param)].line[0]) + "_at_level_"
+                                  + std::to_string(std::get<0>(info.param));
+                         });
 
 TEST_F(DebugServerTest, NewClientFindsMachineRunning)
 {

@@ -204,6 +204,52 @@ const ImageCase imageCases[] = {
              t.op(isa::SSVR, {1, isa::EAX}).op(isa::SRW, {1});
          });
      }},
+    {"division_by_zero_after_a_load_through_a_copy",
+     [] {
+         // Without -O an operation's first operand is loaded through the
+         // second's register, which is loaded again: `stos a,k; cpy b,a`
+         // (or `sto a,imm; cpy b,a`), then `stos a,k2`. Slot 1 holds
+         // 5 - round: the remainder by it faults in round 5.
+         return loopAround(10, [](TestImage &t) {
+             t.op(isa::STO, {isa::EDX, 5}).op(isa::SUB, {isa::EDX, isa::EBX}).op(isa::SPVR, {isa::EDX});
+             t.op(isa::STOS, {isa::EAX, 0}).op(isa::CPY, {isa::ECX, isa::EAX}).op(isa::STOS, {isa::EAX, 1});
+             t.op(isa::MOD, {isa::ECX, isa::EAX}).op(isa::SSVR, {1, isa::EAX});
+             t.op(isa::STO, {isa::EAX, 40}).op(isa::CPY, {isa::ECX, isa::EAX}).op(isa::STOS, {isa::EAX, 0});
+             t.op(isa::FRAC, {isa::ECX, isa::EAX}).op(isa::SPVR, {isa::EAX}).op(isa::SRW, {2});
+         });
+     }},
+    {"load_and_copy_whose_source_keeps_the_value",
+     [] {
+         // The copy's source (EDX, which nothing else writes) is not loaded
+         // again: the three are no head.
+         return loopAround(5, [](TestImage &t) {
+             t.op(isa::STOS, {isa::EDX, 0}).op(isa::CPY, {isa::ECX, isa::EDX}).op(isa::STOS, {isa::EAX, 0});
+             t.op(isa::ADD, {isa::ECX, isa::EAX});
+         });
+     }},
+    {"block_end_whose_pop_faults_after_a_move_into_its_own_slot",
+     [] {
+         // A block's last assignment, its pop and the jump back: the move
+         // loads slot 1 and then writes it; the pop takes more words than
+         // the stack holds, so the plain steps take over from the load.
+         TestImage t;
+         t.op(isa::SPVI, {0});
+         const uint32_t top = t.here();
+         t.op(isa::STOS, {isa::EBX, 0}).op(isa::ADDV, {isa::EBX, 1}).op(isa::SSVR, {0, isa::EBX});
+         t.op(isa::SPVI, {9}).op(isa::STO, {isa::EDX, 3});
+         t.op(isa::STOS, {isa::ECX, 1}).op(isa::SSVR, {1, isa::EBX});
+         t.op(isa::SRW, {100}).op(isa::STO, {isa::EIP, top});
+         return t;
+     }},
+    {"two_pushed_loads_where_the_first_push_writes_the_second_slot",
+     [] {
+         // Two arguments of a call: the first push writes slot 1, which the
+         // second load then reads (ECX: the loop's test leaves it alone).
+         return loopAround(5, [](TestImage &t) {
+             t.op(isa::STOS, {isa::EAX, 0}).op(isa::SPVR, {isa::EAX});
+             t.op(isa::STOS, {isa::ECX, 1}).op(isa::SPVR, {isa::ECX}).op(isa::SRW, {2});
+         });
+     }},
     {"division_by_constant_zero",
      [] { return loopAround(10, [](TestImage &t) { t.op(isa::STO, {isa::EAX, 9}).op(isa::DIVV, {isa::EAX, 0}); }); }},
     {"jump_into_the_middle_of_an_instruction",

@@ -97,3 +97,31 @@ std::vector<uint8_t> NetTestImage::stuckInExti()
     b.op(STO).reg(EIP).imm(routine);
     return b.build();
 }
+
+std::vector<uint8_t> NetTestImage::stuckInEveryInterrupt(bool startTimer, uint32_t *timerRoutine)
+{
+    NetTestImage b;
+    uint32_t routineOperand = 0;
+    if (startTimer) {
+        b.op(SPVI);
+        routineOperand = b.here();
+        b.imm(0);
+        b.op(SPVI).imm(0);  // ms, the first argument: topmost
+        b.op(TIM).op(SRW).reg(2);
+    }
+    const uint32_t idle = b.here();
+    b.op(NOP);
+    b.op(STO).reg(EIP).imm(idle);
+    for (unsigned vector : {1u, 2u, 3u}) {
+        const uint32_t routine = b.here();
+        b.setVector(vector, routine);
+        b.op(STO).reg(EIP).imm(routine);
+    }
+    const uint32_t timer = b.here();
+    b.op(STO).reg(EIP).imm(timer);
+    if (startTimer)
+        b.patch(routineOperand, timer);
+    if (timerRoutine)
+        *timerRoutine = timer;
+    return b.build();
+}

@@ -37,6 +37,10 @@ public:
     static std::vector<uint8_t> echo();
     // Idles in main; its _exti routine never returns.
     static std::vector<uint8_t> stuckInExti();
+    // Idles in main; its _exti, _msg and _ack routines never return. With
+    // `startTimer`, main first starts a timer of 0 ms whose routine (at
+    // `*timerRoutine`) never returns either.
+    static std::vector<uint8_t> stuckInEveryInterrupt(bool startTimer, uint32_t *timerRoutine = nullptr);
 
 private:
     std::vector<uint8_t> m_code;

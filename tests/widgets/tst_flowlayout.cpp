@@ -85,16 +85,19 @@ void FlowLayoutTest::twoColumnsFromTheThreshold_data()
 {
     QTest::addColumn<int>("room");
     QTest::addColumn<int>("hs");
-    QTest::newRow("1200, even spacing") << 1200 << 6;
-    QTest::newRow("1200, odd spacing") << 1200 << 7;
-    QTest::newRow("1500") << 1500 << 6;
+    QTest::addColumn<int>("vs");
+    QTest::newRow("1200, even spacing") << 1200 << 6 << 4;
+    QTest::newRow("1200, odd spacing") << 1200 << 7 << 4;
+    QTest::newRow("1500") << 1500 << 6 << 9;
+    QTest::newRow("1500, rows touching") << 1500 << 6 << 0;
 }
 
 void FlowLayoutTest::twoColumnsFromTheThreshold()
 {
     QFETCH(int, room);
     QFETCH(int, hs);
-    Fixture f(10, hs, 4, {{300, 40}, {500, 30}, {200, 20}});
+    QFETCH(int, vs);
+    Fixture f(10, hs, vs, {{300, 40}, {500, 30}, {200, 20}});
     f.place(room + 20);
     const int column = (room - hs) / 2;
     QCOMPARE(f.blocks.at(0)->geometry(), QRect(10, 10, column, 40));
@@ -103,7 +106,8 @@ void FlowLayoutTest::twoColumnsFromTheThreshold()
     QCOMPARE(f.blocks.at(2)->geometry().left(), 10);
     QCOMPARE(f.blocks.at(2)->geometry().width(), column);
     QCOMPARE(f.blocks.at(2)->geometry().height(), 20);
-    QVERIFY(f.blocks.at(2)->geometry().top() >= 10 + 40);
+    // The next row starts below the taller item of the first, plus the spacing.
+    QCOMPARE(f.blocks.at(2)->geometry().top(), 10 + 40 + vs);
 }
 
 void FlowLayoutTest::rowsDoNotOverlap()

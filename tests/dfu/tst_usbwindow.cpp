@@ -1,0 +1,142 @@
+// The update window on a simulated USB bootloader, every modal box answered
+// through the window's dialog hook.
+#include "DfuResources.h"
+#include "DialogScript.h"
+#include "Gallery.h"
+#include "HIDDfu.h"
+#include "PackageBuilder.h"
+#include "SettingsSandbox.h"
+#include "SimUsbBootloader.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+class UsbWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sizeLimitCountsWholeReports();
+
+private:
+    HIDDfu *foundWindow(const SimUsbBootloaderConfig &config);
+    QString writePackage(const QString &name, const QByteArray &bytes);
+
+    QScopedPointer<SettingsSandbox> m_sandbox;
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<SimUsbBootloader> m_sim;
+    QScopedPointer<HIDDfu> m_window;
+    DialogScript m_dialogs;
+};
+
+void UsbWindowTest::init()
+{
+    m_sandbox.reset(new SettingsSandbox);
+    m_dir.reset(new QTemporaryDir);
+    initDfuResources();
+    usbsim::reset();
+}
+
+void UsbWindowTest::cleanup()
+{
+    m_window.reset();
+    m_sim.reset();
+    usbsim::reset();
+    m_sandbox.reset();
+}
+
+HIDDfu *UsbWindowTest::foundWindow(const SimUsbBootloaderConfig &config)
+{
+    m_window.reset();
+    m_sim.reset();
+    usbsim::reset();
+    m_sim.reset(new SimUsbBootloader(config));
+    m_window.reset(new HIDDfu);
+    m_window->setDialogHook(m_dialogs.hook());
+    m_window->setTransport("usb");
+    m_window->setProducts({"ZORV-BOOT"});
+    if (!m_window->init())
+        return nullptr;
+    if (!QTest::qWaitFor([this] { return m_window->controlWidget->isEnabled(); }, 15000))
+        return nullptr;
+    return m_window.data();
+}
+
+QString UsbWindowTest::writePackage(const QString &name, const QByteArray &bytes)
+{
+    return writeFileBytes(m_dir->filePath(name), bytes);
+}
+
+void UsbWindowTest::sizeLimitCountsWholeReports()
+{
+    // Over reports a short last block is written whole: 56 bytes.
+    struct Case
+    {
+        quint32 space;
+        int imageSize;
+        QString warning; // empty: accepted up to the question, answered No
+    } cases[] = {
+        {1120, 1120, ""}, // twenty whole blocks
+        {1120, 1121, "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available."},
+        {1000, 952, ""}, // seventeen whole blocks
+        {1000, 1000,
+         "Cannot flash this firmware - written in 56-byte blocks it needs 1008 bytes, 8 bytes more than the space "
+         "available."},
+        {1000, 953,
+         "Cannot flash this firmware - written in 56-byte blocks it needs 1008 bytes, 8 bytes more than the space "
+         "available."},
+        {1000, 1001, "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available."},
+    };
+    Gallery gallery("light");
+    quint32 space = 0;
+    HIDDfu *window = nullptr;
+    for (const Case &c : cases) {
+        const QString name = QStringLiteral("image-%1-in-%2").arg(c.imageSize).arg(c.space);
+        SimUsbBootloaderConfig config;
+        config.limit = 0x08000000 + c.space; // reported as an end address
+        if (c.space != space) {
+            space = c.space;
+            window = foundWindow(config);
+            QVERIFY(window);
+        }
+        m_dialogs.clear();
+        m_dialogs.answer(c.warning.isEmpty() ? QMessageBox::No : QMessageBox::Ok);
+        const QString path = writePackage(name + ".dfu", buildPackage(config.board, QByteArray(),
+                                                                      patternImage(c.imageSize)));
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, path));
+        QVERIFY2(m_dialogs.seen().size() == 1, qPrintable(name));
+        const QString expected = c.warning.isEmpty() ? QString("Update firmware to <no info>?") : c.warning;
+        QCOMPARE(m_dialogs.seen().first().text, expected);
+        QCOMPARE(window->stackedWidget->currentIndex(), 0);
+        QVERIFY(window->controlWidget->isEnabled());
+        QCOMPARE(m_sim->eraseCount(), 0);
+    }
+
+    // An image that fills the space in whole blocks lands whole.
+    SimUsbBootloaderConfig config;
+    config.limit = 0x08000000 + 1120;
+    window = foundWindow(config);
+    QVERIFY(window);
+    const QByteArray image = patternImage(1120);
+    m_dialogs.clear();
+    m_dialogs.answer(QMessageBox::Yes);
+    QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
+                              Q_ARG(QString, writePackage("full.dfu", buildPackage(config.board, "Full", image))));
+    QVERIFY(QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, 30000));
+    QVERIFY2(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
+             qPrintable(window->dfuLog->toPlainText()));
+    QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to Full?"});
+    QCOMPARE(m_sim->flash(), image);
+    gallery.save(window, "dfu_usb_full_image_flashed");
+}
+
+QTEST_MAIN(UsbWindowTest)
+#include "tst_usbwindow.moc"
