@@ -246,10 +246,11 @@ TEST_F(ProjectBuildTest, SizesAtTheLimitAndOnePast)
         const ZorvProjectBuild::Outcome outcome = build({c.flash, c.ram});
         EXPECT_EQ(outcome.ok, c.errors.isEmpty()) << c.flash << " " << c.ram;
         EXPECT_EQ(texts(outcome.lines, Line::Error), c.errors) << c.flash << " " << c.ram;
-        if (outcome.ok)
+        if (outcome.ok) {
             EXPECT_TRUE(texts(outcome.lines, Line::Information)
                             .last()
                             .endsWith(QString("BSS %1 (of %1) bytes. Total %2 (of %2) bytes").arg(bss).arg(size)));
+        }
     }
 }
 
