@@ -90,10 +90,10 @@ void waitProcessingEvents(int ms)
 VyASMWindow::VyASMWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::VyASMWindow)
-    , replyTimer(this)
     , pingTimer(this)
+    , exchange(this)
+    , connectTimer(this)
 {
-    replyTimer.setObjectName(QStringLiteral("replyTimer"));
     pingTimer.setObjectName(QStringLiteral("pingTimer"));
     readPacketKey(settings, packetKey);
     disassembler = new ZorvDisassembler(this);
@@ -141,9 +141,9 @@ VyASMWindow::VyASMWindow(QWidget *parent)
 
     setupConnections();
 
-    replyTimer.setSingleShot(true);
-    replyTimer.setInterval(5000);
-    connect(&replyTimer, SIGNAL(timeout()), this, SLOT(msg_timeout()));
+    connect(&exchange, SIGNAL(replyTimeout()), this, SLOT(msg_timeout()));
+    connectTimer.setSingleShot(true);
+    connect(&connectTimer, SIGNAL(timeout()), this, SLOT(usb_post_connected()));
     pingTimer.setSingleShot(true);
     connect(&pingTimer, SIGNAL(timeout()), this, SLOT(ping_timeout()));
 

@@ -159,7 +159,7 @@ void DeviceEmulatorTest::connectConfigureAndReset()
     p.ui()->actionDevice_Setup->trigger();
     QVERIFY(p.ui()->deviceInfoBrowser->toPlainText().contains(QStringLiteral("Device UUID: EMU")));
     page->findChild<Vy16AddressEdit *>(QStringLiteral("cfg_addressEdit"))->setAddress(0x0123);
-    p.state() = VyASMWindow::Upload;
+    p.setState(VyASMWindow::Upload);
     QVERIFY(p.sendCommand(1, 5));
     QTRY_COMPARE_WITH_TIMEOUT(p.state(), int(VyASMWindow::Idle), 5000);
     QVERIFY(p.log().contains(QStringLiteral("The device uses the configuration version 2")));
