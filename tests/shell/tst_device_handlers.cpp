@@ -203,7 +203,7 @@ void DeviceHandlersTest::addressAnswerWithoutAddress()
 void DeviceHandlersTest::pinMapOfTheAuxiliaryText()
 {
     auto &p = *probe;
-    p.state() = VyASMWindow::InfoQuery;
+    p.setState(VyASMWindow::InfoQuery);
     const QByteArray text("PA0/IO1;PD0-99/Q0;PB0-3/D4;PC1/<b>x");
     p.aux(0, text);
     p.aux(quint16(text.size()), QByteArray());
