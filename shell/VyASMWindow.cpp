@@ -108,12 +108,9 @@ VyASMWindow::VyASMWindow(QWidget *parent)
 
     fitStackToCurrentPage(ui->msgHalRegValueStack);
     ui->msgHalRegValueStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    // Room for the longest item text, whatever the language.
-    int longestType = 0;
-    for (int i = 0; i < ui->msgHalRegTypeCombo->count(); ++i)
-        longestType = qMax(longestType, ui->msgHalRegTypeCombo->itemText(i).size());
-    ui->msgHalRegTypeCombo->setMinimumContentsLength(longestType + 1);
-    ui->msgHalRegTypeCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Room for the longest item text, whatever the language: measured in
+    // pixels, since a count of characters gives too little for wide letters.
+    ui->msgHalRegTypeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setupIcons();
     ui->actionRemote->setVisible(false);
     ui->actionDownload->setVisible(false);

@@ -85,10 +85,13 @@ private:
             dialog->accept();
             return int(QDialog::Accepted);
         });
-        const int connectedBefore = probe->log().count(QStringLiteral("Connected to "));
+        // The log line in the window's language: the Russian pictures connect too.
+        const QString connected =
+            QCoreApplication::translate("VyASMWindow", "Connected to %1").section(QStringLiteral("%1"), 0, 0);
+        const int connectedBefore = probe->log().count(connected);
         probe->ui()->actionConnect->trigger();
         QCOMPARE(chosenDevice, QStringLiteral("127.0.0.1:%1").arg(port));
-        QTRY_VERIFY2_WITH_TIMEOUT(probe->log().count(QStringLiteral("Connected to ")) > connectedBefore,
+        QTRY_VERIFY2_WITH_TIMEOUT(probe->log().count(connected) > connectedBefore,
                                   qPrintable(probe->log()), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
     }
