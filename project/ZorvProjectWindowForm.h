@@ -4,6 +4,7 @@
 
 class QCodeEditor;
 
+class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -43,6 +44,8 @@ public:
     QToolLineEdit *codeFindEdit = nullptr;
     QPushButton *codeFindPrevButton = nullptr;
     QPushButton *codeFindNextButton = nullptr;
+    // The one case rule of Next, Previous, Replace and Replace All.
+    QCheckBox *codeFindCaseCheck = nullptr;
     QLabel *label_7 = nullptr;
     QToolLineEdit *codeReplaceEdit = nullptr;
     QPushButton *codeReplaceButton = nullptr;

@@ -302,7 +302,6 @@ private:
     void debugModeFromSettings();
 
     // ---- Projects ----
-    void setupProjectDialogs();
     QMenu *recentMenu() const;
 
     // ---- Messages (message page) ----
