@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECT_H
-#define ZORVPROJECT_H
+#pragma once
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +36,12 @@ public:
     static QString binaryFilter();
     static QString projectFilter();
     static QStringList systemBsps();
+    // Where new projects go when nothing is set: the Documents folder, or
+    // the home folder when there is none.
+    static QString defaultDirectory();
+    // The setting "Directory" when it names an existing folder, otherwise
+    // defaultDirectory(): the folder the project dialogs start in.
+    static QString projectsDirectory();
     static ZorvProject *create(const QString &mainScript, const QStringList &otherFiles, const QString &name,
                                const QString &author, const QString &bsp);
 
@@ -109,6 +114,8 @@ private:
     void markModified();
     void clearModified();
     QString checkEntry(const QJsonObject &entry, const QString &projectDirectory) const;
+    bool relocateMiscPaths(const QString &projectDirectory);
+    static QString relocatedPath(const QString &absolute, const QString &projectDirectory);
     static bool isInside(const QString &path, const QString &projectDirectory);
 
     QJsonObject m_document;
@@ -118,5 +125,3 @@ private:
     QString m_filePath;
     QString m_mainPath;
 };
-
-#endif // ZORVPROJECT_H

@@ -1,10 +1,10 @@
-#ifndef ZORVPROJECTWINDOWFORM_H
-#define ZORVPROJECTWINDOWFORM_H
+#pragma once
 
 #include <QCoreApplication>
 
 class QCodeEditor;
 
+class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -44,10 +44,10 @@ public:
     QToolLineEdit *codeFindEdit = nullptr;
     QPushButton *codeFindPrevButton = nullptr;
     QPushButton *codeFindNextButton = nullptr;
+    // The one case rule of Next, Previous, Replace and Replace All.
+    QCheckBox *codeFindCaseCheck = nullptr;
     QLabel *label_7 = nullptr;
     QToolLineEdit *codeReplaceEdit = nullptr;
     QPushButton *codeReplaceButton = nullptr;
     QPushButton *codeReplaceAllButton = nullptr;
 };
-
-#endif // ZORVPROJECTWINDOWFORM_H

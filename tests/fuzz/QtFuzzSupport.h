@@ -2,8 +2,7 @@
 // object for the whole run, a scratch folder, the input as a QByteArray,
 // and the check that turns a broken promise into a crash.
 
-#ifndef QTFUZZSUPPORT_H
-#define QTFUZZSUPPORT_H
+#pragma once
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -77,5 +76,3 @@ QJsonDocument QJsonDocument::fromJson(const QByteArray &json, QJsonParseError *e
     return document;
 }
 #endif
-
-#endif // QTFUZZSUPPORT_H
