@@ -47,7 +47,7 @@ void VyASMWindow::on_actionStart_Debugging_triggered()
     }
     if (!messenger)
         return; // the connection ended during the compile
-    pagesel_clicked(2);
+    pagesel_clicked(MainPage::Debugger);
     if (vmRunState == VmHalted) {
         startDebugUpload();
         return;
@@ -108,7 +108,7 @@ void VyASMWindow::disasm_finished(bool result)
         // listing of an earlier session.
         abortDebugStart();
         ui->debugToolbar->setEnabled(false);
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         return;
     }
     debugModeFromSettings();
