@@ -21,11 +21,6 @@
 
 namespace {
 
-QString text(const char *source)
-{
-    return QCoreApplication::translate("VyASMDebugger", source);
-}
-
 template <typename T>
 T *named(T *widget, const char *name)
 {
@@ -53,7 +48,7 @@ QVBoxLayout *cellLayout(QLabel *label, QWidget *tools, QWidget *view)
 void VyASMDebuggerForm::setupUi(QWidget *page)
 {
     page->setObjectName(QStringLiteral("VyASMDebugger"));
-    page->setWindowTitle(text("Form"));
+    page->setWindowTitle(tr("Form"));
     page->resize(871, 655);
     auto *pageLayout = new QVBoxLayout(page);
 
@@ -65,12 +60,12 @@ void VyASMDebuggerForm::setupUi(QWidget *page)
     auto *codeLayout = new QVBoxLayout(codeSide);
     codeLayout->setContentsMargins(0, 0, 0, 0);
     auto *selectorRow = new QHBoxLayout;
-    label_5 = named(new QLabel(text("View:"), codeSide), "label_5");
+    label_5 = named(new QLabel(tr("View:"), codeSide), "label_5");
     codeViewCombo = named(new QComboBox(codeSide), "codeViewCombo");
-    codeViewCombo->addItem(text("Disassembly"));
-    codeViewCombo->addItem(text("Source Code"));
+    codeViewCombo->addItem(tr("Disassembly"));
+    codeViewCombo->addItem(tr("Source Code"));
     codeViewCombo->setCurrentIndex(0);
-    codeSwitchCheck = named(new QCheckBox(text("Auto"), codeSide), "codeSwitchCheck");
+    codeSwitchCheck = named(new QCheckBox(tr("Auto"), codeSide), "codeSwitchCheck");
     codeSwitchCheck->setChecked(true);
     selectorRow->addWidget(label_5);
     selectorRow->addWidget(codeViewCombo);
@@ -100,49 +95,49 @@ void VyASMDebuggerForm::setupUi(QWidget *page)
     asmregPage = named(new QWidget, "asmregPage");
     auto *grid = new QGridLayout(asmregPage);
 
-    label = named(new QLabel(text("Registers"), asmregPage), "label");
+    label = named(new QLabel(tr("Registers"), asmregPage), "label");
     registersViewCfg = named(new QRegisterViewConfig(asmregPage), "registersViewCfg");
     registersView = named(new QTableView(asmregPage), "registersView");
     grid->addLayout(cellLayout(label, registersViewCfg, registersView), 0, 0);
 
-    label_2 = named(new QLabel(text("Stack"), asmregPage), "label_2");
+    label_2 = named(new QLabel(tr("Stack"), asmregPage), "label_2");
     stackViewCfg = named(new QRegisterViewConfig(asmregPage), "stackViewCfg");
     stackView = named(new QTableView(asmregPage), "stackView");
     grid->addLayout(cellLayout(label_2, stackViewCfg, stackView), 0, 1);
 
-    label_4 = named(new QLabel(text("Miscellaneous"), asmregPage), "label_4");
+    label_4 = named(new QLabel(tr("Miscellaneous"), asmregPage), "label_4");
     auto *treeTools = new QWidget(asmregPage);
     auto *treeToolsLayout = new QHBoxLayout(treeTools);
     treeToolsLayout->setContentsMargins(0, 0, 0, 0);
     treeToolsLayout->setSpacing(0);
     runtimeExpandTool = named(new QToolButton(treeTools), "runtimeExpandTool");
     runtimeExpandTool->setText(QStringLiteral("..."));
-    runtimeExpandTool->setToolTip(text("Expand All"));
+    runtimeExpandTool->setToolTip(tr("Expand All"));
     runtimeCollapseTool = named(new QToolButton(treeTools), "runtimeCollapseTool");
     runtimeCollapseTool->setText(QStringLiteral("..."));
-    runtimeCollapseTool->setToolTip(text("Collapse All"));
+    runtimeCollapseTool->setToolTip(tr("Collapse All"));
     treeToolsLayout->addWidget(runtimeExpandTool);
     treeToolsLayout->addWidget(runtimeCollapseTool);
     runtimeTree = named(new QTreeView(asmregPage), "runtimeTree");
     grid->addLayout(cellLayout(label_4, treeTools, runtimeTree), 1, 0);
 
-    label_3 = named(new QLabel(text("Function Table"), asmregPage), "label_3");
+    label_3 = named(new QLabel(tr("Function Table"), asmregPage), "label_3");
     vtableViewCfg = named(new QRegisterViewConfig(asmregPage), "vtableViewCfg");
     vtableView = named(new QTableView(asmregPage), "vtableView");
     grid->addLayout(cellLayout(label_3, vtableViewCfg, vtableView), 1, 1);
-    toolBox->addItem(asmregPage, text("Runtime"));
+    toolBox->addItem(asmregPage, tr("Runtime"));
 
     ramPage = named(new QWidget, "ramPage");
     auto *ramLayout = new QVBoxLayout(ramPage);
     auto *ramTools = new QHBoxLayout;
     ramViewCfg = named(new QRamViewConfig(ramPage), "ramViewCfg");
-    ramSyncButton = named(new QPushButton(text("Sync"), ramPage), "ramSyncButton");
+    ramSyncButton = named(new QPushButton(tr("Sync"), ramPage), "ramSyncButton");
     ramTools->addWidget(ramViewCfg, 1);
     ramTools->addWidget(ramSyncButton);
     ramLayout->addLayout(ramTools);
     ramView = named(new QTableView(ramPage), "ramView");
     ramLayout->addWidget(ramView);
-    toolBox->addItem(ramPage, text("RAM"));
+    toolBox->addItem(ramPage, tr("RAM"));
     toolBox->setCurrentIndex(0);
 
     splitter->setStretchFactor(0, 3);

@@ -1,6 +1,8 @@
 #ifndef VYASMDEBUGGERFORM_H
 #define VYASMDEBUGGERFORM_H
 
+#include <QCoreApplication>
+
 class QCheckBox;
 class QCodeEditor;
 class QComboBox;
@@ -20,6 +22,9 @@ class QWidget;
 // page's on_<object>_<signal> slots bind to them.
 class VyASMDebuggerForm
 {
+    // The form's texts belong to the debugger page's translation context.
+    Q_DECLARE_TR_FUNCTIONS(VyASMDebugger)
+
 public:
     void setupUi(QWidget *page);
 

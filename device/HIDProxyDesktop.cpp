@@ -309,7 +309,8 @@ bool HIDProxyDesktop::openUsbDevice()
         if (libusb_open(list[i], &handle) != 0 || !handle)
             continue;
         int error = 0;
-        const QString deviceSerial = usbGetDescriptorString(handle, descriptor.iSerialNumber, &error);
+        const QString deviceSerial = usbGetDescriptorString(handle, descriptor.iSerialNumber, &error,
+                                                            "getDescriptorString: invalid return type");
         if (error != 0 || deviceSerial != serial) {
             libusb_close(handle);
             continue;

@@ -1,5 +1,7 @@
 #include "PlcConfigNames.h"
 
+#include <QCoreApplication>
+
 const QStringList mcuFamilyNames = {QStringLiteral("INV"), QStringLiteral("F0"), QStringLiteral("F1"),
                                     QStringLiteral("L0"), QStringLiteral("L1"), QStringLiteral("WB")};
 const QStringList interfaceNames = {QStringLiteral("NONE"), QStringLiteral("USB"), QStringLiteral("UART")};
@@ -22,6 +24,6 @@ unsigned configRecordVersion(unsigned header)
 QString nameOrUnknown(const QStringList &names, int index)
 {
     if (index < 0 || index >= names.size())
-        return QStringLiteral("Unknown");
+        return QCoreApplication::translate("PlcConfigNames", "Unknown");
     return names.at(index);
 }

@@ -1,5 +1,7 @@
 #include "SerialPortListing.h"
 
+#include <QCoreApplication>
+
 namespace {
 constexpr quint16 DeviceProductId = 0xA26A;
 }
@@ -18,7 +20,7 @@ QList<VyHalDeviceInfo> serialDeviceList(const QList<SerialPortRecord> &ports,
             entry.manufacturer = found->manufacturer;
             entry.product = found->product;
         } else {
-            entry.manufacturer = QStringLiteral("Unknown Manufacturer");
+            entry.manufacturer = QCoreApplication::translate("VyHalUartMessenger", "Unknown Manufacturer");
             entry.product = QStringLiteral("----");
         }
         entry.serialNumber = port.serialNumber;

@@ -10,7 +10,7 @@ constexpr quint16 DeviceVendorId = 0x0483;
 constexpr quint16 DeviceProductId = 0xA26A;
 } // namespace
 
-QString usbGetDescriptorString(libusb_device_handle *handle, quint8 index, int *error)
+QString usbGetDescriptorString(libusb_device_handle *handle, quint8 index, int *error, const char *wrongTypeText)
 {
     unsigned char buffer[255] = {};
     const int result = libusb_control_transfer(handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
@@ -41,7 +41,7 @@ QString usbGetDescriptorString(libusb_device_handle *handle, quint8 index, int *
         return text;
     }
 
-    qCritical("usbGetDescriptorString: Invalid return type");
+    qCritical("%s", wrongTypeText);
     if (error)
         *error = -2;
     return QString();

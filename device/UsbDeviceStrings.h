@@ -13,8 +13,10 @@ struct UsbDeviceText
 };
 
 // Reads one string descriptor; *error is 0 on success, else the transfer's
-// negative result (or -2 for a descriptor of the wrong type).
-QString usbGetDescriptorString(libusb_device_handle *handle, quint8 index, int *error);
+// negative result (or -2 for a descriptor of the wrong type, which is
+// logged as a critical message with `wrongTypeText`).
+QString usbGetDescriptorString(libusb_device_handle *handle, quint8 index, int *error,
+                               const char *wrongTypeText = "usbGetDescriptorString: Invalid return type");
 
 // Initialises the USB library once per process and returns the outcome.
 bool usbLibraryReady();

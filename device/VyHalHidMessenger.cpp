@@ -63,7 +63,7 @@ void VyHalHidMessenger::close()
 
 QString VyHalHidMessenger::device() const
 {
-    return isOpen() ? m_proxy->device() : QStringLiteral("Not opened");
+    return isOpen() ? m_proxy->device() : tr("Not opened");
 }
 
 int VyHalHidMessenger::error() const
@@ -73,7 +73,7 @@ int VyHalHidMessenger::error() const
 
 QString VyHalHidMessenger::errorString() const
 {
-    return isOpen() ? QString() : QStringLiteral("Not opened");
+    return isOpen() ? QString() : tr("Not opened");
 }
 
 int VyHalHidMessenger::pollInterval() const

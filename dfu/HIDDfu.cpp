@@ -5,6 +5,7 @@
 #include "DfuResources.h"
 #include "DfuStatus.h"
 #include "DropArea.h"
+#include "GroupBoxTitleStyle.h"
 #include "QAutoCloseMessageBox.h"
 #include "QMaterialIcon.h"
 #include "UARTCommunicator.h"
@@ -27,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtEndian>
 
@@ -762,13 +764,15 @@ void HIDDfu::sendControl(int op)
     });
 }
 
-int runDfuMode(int argc, char **argv, const QString &transport, const QString &product)
+int runDfuMode(int argc, char **argv, const QString &transport, const QString &product,
+               const DfuTranslationLoader &loadTranslations)
 {
     int count = argc;
     auto *app = new QApplication(count, argv);
     if (QCoreApplication::applicationName().isEmpty() || QCoreApplication::applicationName() != "ZorvIDE")
         QCoreApplication::setApplicationName(QStringLiteral("ZorvIDE"));
     initDfuResources();
+    const QList<QTranslator *> translators = loadTranslations ? loadTranslations() : QList<QTranslator *>();
 
     QMaterialIcon *icons = QMaterialIcon::instance();
     const bool builtNow = icons->firstUse;
@@ -781,6 +785,7 @@ int runDfuMode(int argc, char **argv, const QString &transport, const QString &p
     icons->setDarkMode(isDarkMode());
     if (!builtNow)
         reapplyDarkMode();
+    fitGroupBoxTitles();
 
     auto *window = new HIDDfu(nullptr, Qt::Window);
     window->setTransport(transport);
@@ -810,6 +815,10 @@ int runDfuMode(int argc, char **argv, const QString &transport, const QString &p
         next = 1;
     }
     delete window;
+    for (QTranslator *translator : translators) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
     delete app;
     return next;
 }

@@ -3,11 +3,16 @@
 
 #include "DfuDialogHook.h"
 
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+
+#include <functional>
+
+class QTranslator;
 
 class DropArea;
 class HIDProxy;
@@ -151,9 +156,15 @@ private:
     DfuDialogHook m_dialogHook;
 };
 
+// Installs the interface translations into the updater pass's application
+// object once it exists and returns the installed translators; the pass
+// removes and deletes them before its application object goes.
+using DfuTranslationLoader = std::function<QList<QTranslator *>()>;
+
 // The stand-alone updater pass of ZorvIDE: builds its own application
 // object, shows the update window and returns the next run mode (0 quit,
 // 1 back to the IDE, 2 the updater again).
-int runDfuMode(int argc, char **argv, const QString &transport, const QString &product);
+int runDfuMode(int argc, char **argv, const QString &transport, const QString &product,
+               const DfuTranslationLoader &loadTranslations = {});
 
 #endif // HIDDFU_H

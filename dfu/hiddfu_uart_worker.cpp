@@ -83,7 +83,7 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
         end(comm, false, CommunicationError, QStringLiteral("erase"));
         return;
     }
-    emit error(LogLine, QStringLiteral("Erasing..."));
+    emit error(LogLine, tr("Erasing..."));
     delay(500);
 
     DfuStatus status;
@@ -93,7 +93,7 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
         return;
     }
 
-    emit error(LogLine, QStringLiteral("flashing"));
+    emit error(LogLine, tr("flashing"));
     emit progress(0);
 
     quint64 written = 0;
@@ -116,7 +116,7 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
         const Wait wait = waitIdle(comm, &status, DfuStatus::Writing, 50, writeLimitMs(), false);
         if (wait != Wait::Done) {
             endAfterWait(comm, wait, WriteError,
-                         QStringLiteral("flashing at %1. internal error %2")
+                         tr("flashing at %1. internal error %2")
                              .arg(percent(written, len))
                              .arg(dfuStatusText(status.error)),
                          QStringLiteral("write timeout"));
@@ -180,7 +180,7 @@ void hiddfu_uart_worker::eeprom_erase(void *handle)
         end(comm, false, CommunicationError, QStringLiteral("eeprom_erase"));
         return;
     }
-    emit error(LogLine, QStringLiteral("Erasing eeprom..."));
+    emit error(LogLine, tr("Erasing eeprom..."));
     delay(500);
     DfuStatus status;
     const Wait wait = waitIdle(comm, &status, DfuStatus::Erasing, 100, storageEraseLimitMs(), true);

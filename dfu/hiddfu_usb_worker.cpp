@@ -97,7 +97,7 @@ void hiddfu_usb_worker::reportWait(Wait wait, const DfuStatus &status, const QSt
     if (wait == Wait::Done)
         return;
     failAfterWait(wait, WriteError,
-                  QStringLiteral("flashing at %1. internal error %2")
+                  tr("flashing at %1. internal error %2")
                       .arg(percent(written, len))
                       .arg(dfuStatusText(status.error)),
                   step);
@@ -116,7 +116,7 @@ bool hiddfu_usb_worker::erase(HIDProxy *handle, quint32 len)
         fail(CommunicationError, QStringLiteral("erase"));
         return false;
     }
-    emit error(LogLine, QStringLiteral("Erasing..."));
+    emit error(LogLine, tr("Erasing..."));
     DfuStatus status;
     const Wait wait = waitClear(handle, &status, DfuStatus::Erasing, 100, eraseLimitMs(), true);
     if (wait == Wait::Done)
@@ -144,7 +144,7 @@ void hiddfu_usb_worker::flash(void *vhandle, QFile *iofile)
     if (!erase(handle, len))
         return;
 
-    emit error(LogLine, QStringLiteral("flashing"));
+    emit error(LogLine, tr("flashing"));
     emit progress(0);
 
     DfuStatus status;
@@ -223,7 +223,7 @@ bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, QFile *file, qint64 start, q
     if (!erase(handle, len))
         return true;
 
-    emit error(LogLine, QStringLiteral("flashing"));
+    emit error(LogLine, tr("flashing"));
     emit progress(0);
     quint64 written = 0;
     bool first = true;
@@ -311,14 +311,14 @@ void hiddfu_usb_worker::eeprom_erase(void *handle)
         fail(CommunicationError, QStringLiteral("erase storage"));
         return;
     }
-    emit error(LogLine, QStringLiteral("Erasing..."));
+    emit error(LogLine, tr("Erasing..."));
     DfuStatus status;
     const Wait wait = waitClear(proxy, &status, DfuStatus::Erasing, 100, storageEraseLimitMs(), true);
     if (wait == Wait::Done) {
-        emit error(Success, QStringLiteral("SPI flash erased"));
+        emit error(Success, tr("SPI flash erased"));
         emit finished(true);
         return;
     }
-    failAfterWait(wait, EraseError, QStringLiteral("internal error %1").arg(dfuStatusText(status.error)),
+    failAfterWait(wait, EraseError, tr("internal error %1").arg(dfuStatusText(status.error)),
                   QStringLiteral("erase timeout"));
 }

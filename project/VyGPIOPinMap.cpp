@@ -6,11 +6,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("VyASMWindow", text);
-}
-
 QString cell(const QString &text)
 {
     return QStringLiteral("<td align=\"center\">") + text.toHtmlEscaped() + QStringLiteral("</td>");

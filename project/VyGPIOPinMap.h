@@ -1,6 +1,7 @@
 #ifndef VYGPIOPINMAP_H
 #define VYGPIOPINMAP_H
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QString>
 
@@ -10,6 +11,9 @@
 // from the label's own number (D4 gives D4, D5, ...).
 class VyGPIOPinMap
 {
+    // The table's texts belong to the main window's translation context.
+    Q_DECLARE_TR_FUNCTIONS(VyASMWindow)
+
 public:
     // Longest pin range taken from one entry; a longer one is shown as an
     // entry that could not be read.

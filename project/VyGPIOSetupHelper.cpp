@@ -228,7 +228,8 @@ bool VyGPIOSetupHelper::isPinName(const QString &text)
 void VyGPIOSetupHelper::setPinMap(const QMap<QString, QString> &map)
 {
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        ui->pinEdit->addItem(it.key() + QStringLiteral(" (at ") + it.value() + QLatin1Char(')'), it.value());
+        //: A pin of the device's map: its label and the pin it is at, as in "LED (at PB3)".
+        ui->pinEdit->addItem(tr("%1 (at %2)").arg(it.key(), it.value()), it.value());
 }
 
 void VyGPIOSetupHelper::modeToggled(QAbstractButton *button, bool on)

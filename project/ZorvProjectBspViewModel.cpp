@@ -76,8 +76,9 @@ QVariant ZorvProjectBspViewModel::data(const QModelIndex &index, int role) const
 
 QVariant ZorvProjectBspViewModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char *const titles[] = {"Peripheral", "Register", "Address", "Get",
-                                         "Set",        "Read",     "Write",   "Transceive"};
+    static const char *const titles[] = {QT_TR_NOOP("Peripheral"), QT_TR_NOOP("Register"), QT_TR_NOOP("Address"),
+                                         QT_TR_NOOP("Get"),        QT_TR_NOOP("Set"),      QT_TR_NOOP("Read"),
+                                         QT_TR_NOOP("Write"),      QT_TR_NOOP("Transceive")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 7)
         return QVariant();
     return tr(titles[section]);

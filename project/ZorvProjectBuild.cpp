@@ -14,11 +14,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ZorvProjectWindow", text);
-}
-
 quint16 readU16(const QByteArray &data, int offset)
 {
     return quint16(quint8(data.at(offset)) | (quint8(data.at(offset + 1)) << 8));
@@ -42,11 +37,11 @@ QString checkOutput(ZorvProject *project, const QString &outputPath)
         protectedFiles << project->absolutePath(item);
     for (const QString &file : protectedFiles) {
         if (!file.isEmpty() && QFileInfo(file).absoluteFilePath() == canonicalOutput)
-            return tr("Project output %1 would replace a file of the project").arg(outputPath);
+            return ZorvProjectBuild::tr("Project output %1 would replace a file of the project").arg(outputPath);
     }
     const QFileInfo existing(outputPath);
     if (existing.exists() && (!existing.isFile() || !zorv::isCompiledImage(outputPath.toStdString())))
-        return tr("Project output %1 is not a compiled script and will not be replaced").arg(outputPath);
+        return ZorvProjectBuild::tr("Project output %1 is not a compiled script and will not be replaced").arg(outputPath);
     return QString();
 }
 

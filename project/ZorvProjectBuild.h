@@ -2,6 +2,7 @@
 #define ZORVPROJECTBUILD_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QVector>
 
@@ -20,6 +21,9 @@ class Bsp;
 // emits the lines and signals the end.
 class ZorvProjectBuild
 {
+    // The texts belong to the project window's translation context.
+    Q_DECLARE_TR_FUNCTIONS(ZorvProjectWindow)
+
 public:
     struct Line
     {

@@ -15,17 +15,12 @@
 
 namespace {
 
-QString tr(const char *text)
+QString richTip(const QString &text)
 {
-    return QCoreApplication::translate("ZorvProjectWindow", text);
+    return QStringLiteral("<html><head/><body><p>") + text + QStringLiteral("</p></body></html>");
 }
 
-QString richTip(const char *text)
-{
-    return QStringLiteral("<html><head/><body><p>") + tr(text) + QStringLiteral("</p></body></html>");
-}
-
-QToolButton *toolButton(QWidget *parent, const char *name, const char *tip)
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &tip)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -35,17 +30,17 @@ QToolButton *toolButton(QWidget *parent, const char *name, const char *tip)
     return button;
 }
 
-QPushButton *fixedButton(QWidget *parent, const char *name, const char *text)
+QPushButton *fixedButton(QWidget *parent, const char *name, const QString &text)
 {
-    auto *button = new QPushButton(tr(text), parent);
+    auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return button;
 }
 
-QLabel *rowLabel(QWidget *parent, const char *name, const char *text)
+QLabel *rowLabel(QWidget *parent, const char *name, const QString &text)
 {
-    auto *label = new QLabel(tr(text), parent);
+    auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     return label;
@@ -74,12 +69,12 @@ void ZorvProjectWindowForm::setupUi(QWidget *window)
     codeSelectorCombo = new QComboBox(controlWidget);
     codeSelectorCombo->setObjectName(QStringLiteral("codeSelectorCombo"));
     codeSelectorCombo->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
-    codeSaveTool = toolButton(controlWidget, "codeSaveTool", "Save current file");
-    codeNewTool = toolButton(controlWidget, "codeNewTool", "Add a new file to the project");
-    codeAddTool = toolButton(controlWidget, "codeAddTool", "Add an existing file to the project");
-    codeRemoveTool = toolButton(controlWidget, "codeRemoveTool", "Remove current file from the project");
-    projectBspButton = toolButton(controlWidget, "projectBspButton", "Show board support package table");
-    projectButton = toolButton(controlWidget, "projectButton", "Project options");
+    codeSaveTool = toolButton(controlWidget, "codeSaveTool", tr("Save current file"));
+    codeNewTool = toolButton(controlWidget, "codeNewTool", tr("Add a new file to the project"));
+    codeAddTool = toolButton(controlWidget, "codeAddTool", tr("Add an existing file to the project"));
+    codeRemoveTool = toolButton(controlWidget, "codeRemoveTool", tr("Remove current file from the project"));
+    projectBspButton = toolButton(controlWidget, "projectBspButton", tr("Show board support package table"));
+    projectButton = toolButton(controlWidget, "projectButton", tr("Project options"));
     projectButton->setText(QString());
     projectButton->setPopupMode(QToolButton::InstantPopup);
     projectButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -99,16 +94,16 @@ void ZorvProjectWindowForm::setupUi(QWidget *window)
     codeFindReplaceWidget->setObjectName(QStringLiteral("codeFindReplaceWidget"));
     gridLayout_2 = new QGridLayout(codeFindReplaceWidget);
     gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    label_6 = rowLabel(codeFindReplaceWidget, "label_6", "Find:");
+    label_6 = rowLabel(codeFindReplaceWidget, "label_6", tr("Find:"));
     codeFindEdit = new QToolLineEdit(codeFindReplaceWidget, QToolLineEdit::Clear);
     codeFindEdit->setObjectName(QStringLiteral("codeFindEdit"));
-    codeFindPrevButton = fixedButton(codeFindReplaceWidget, "codeFindPrevButton", "Previous");
-    codeFindNextButton = fixedButton(codeFindReplaceWidget, "codeFindNextButton", "Next");
-    label_7 = rowLabel(codeFindReplaceWidget, "label_7", "Replace:");
+    codeFindPrevButton = fixedButton(codeFindReplaceWidget, "codeFindPrevButton", tr("Previous"));
+    codeFindNextButton = fixedButton(codeFindReplaceWidget, "codeFindNextButton", tr("Next"));
+    label_7 = rowLabel(codeFindReplaceWidget, "label_7", tr("Replace:"));
     codeReplaceEdit = new QToolLineEdit(codeFindReplaceWidget, QToolLineEdit::Clear);
     codeReplaceEdit->setObjectName(QStringLiteral("codeReplaceEdit"));
-    codeReplaceButton = fixedButton(codeFindReplaceWidget, "codeReplaceButton", "Replace");
-    codeReplaceAllButton = fixedButton(codeFindReplaceWidget, "codeReplaceAllButton", "Replace All");
+    codeReplaceButton = fixedButton(codeFindReplaceWidget, "codeReplaceButton", tr("Replace"));
+    codeReplaceAllButton = fixedButton(codeFindReplaceWidget, "codeReplaceAllButton", tr("Replace All"));
     gridLayout_2->addWidget(label_6, 0, 0);
     gridLayout_2->addWidget(codeFindEdit, 0, 1, 1, 2);
     gridLayout_2->addWidget(codeFindPrevButton, 0, 3);

@@ -1,6 +1,8 @@
 #ifndef ZORVPROJECTWINDOWFORM_H
 #define ZORVPROJECTWINDOWFORM_H
 
+#include <QCoreApplication>
+
 class QCodeEditor;
 
 class QComboBox;
@@ -18,6 +20,9 @@ class QWidget;
 // window's on_<name>_<signal> slots connect by name.
 class ZorvProjectWindowForm
 {
+    // The form's texts belong to the project window's translation context.
+    Q_DECLARE_TR_FUNCTIONS(ZorvProjectWindow)
+
 public:
     void setupUi(QWidget *window);
 

@@ -8,7 +8,7 @@ packages=(
   flex libfl-dev bison
   libtinyxml2-dev libboost-filesystem-dev libboost-system-dev
   googletest libgtest-dev libgmock-dev
-  qtbase5-dev qttools5-dev-tools libqt5svg5-dev libqt5serialport5-dev
+  qtbase5-dev qttools5-dev-tools qttranslations5-l10n libqt5svg5-dev libqt5serialport5-dev
   libhidapi-dev libusb-1.0-0-dev libquazip5-dev
   fonts-material-design-icons-iconfont
   socat jq libxml2-utils lua5.4 time python3 unzip

@@ -24,11 +24,6 @@ namespace {
 const QString kManifest = QStringLiteral(".manifest");
 constexpr qint64 kChunk = 64 * 1024;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("VyASMWindow", text);
-}
-
 bool isSymlinkEntry(const QuaZipFileInfo64 &info)
 {
     // Unix mode bits live in the high half of the external attributes.

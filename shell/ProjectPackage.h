@@ -5,6 +5,7 @@
 // project file and the files of the project, stored under their paths
 // relative to the project folder.
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,9 @@ struct ProjectPackageLimits
 
 class ProjectPackage
 {
+    // The log texts belong to the main window's translation context.
+    Q_DECLARE_TR_FUNCTIONS(VyASMWindow)
+
 public:
     using Log = std::function<void(const QString &)>;
 

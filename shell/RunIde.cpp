@@ -3,6 +3,7 @@
 #include "AppIdentity.h"
 #include "DarkMode.h"
 #include "DialogHook.h"
+#include "GroupBoxTitleStyle.h"
 #include "QMaterialIcon.h"
 #include "RunModes.h"
 #include "ShellResources.h"
@@ -150,6 +151,7 @@ int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct)
     }
 
     const QList<QTranslator *> translators = loadTranslators(*application, nullptr, QStringLiteral("lang"));
+    fitGroupBoxTitles();
 
     auto *window = new VyASMWindow;
     QObject::connect(instance, &SingleAppHandler::incomingMessage, window, &VyASMWindow::externalMessage);

@@ -186,7 +186,6 @@ void Ui_VyASMPreferences::setupUi(QDialog *dialog)
 
 void Ui_VyASMPreferences::retranslateUi(QDialog *dialog)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("VyASMPreferences", text); };
     dialog->setWindowTitle(tr("ZorvIDE Preferences"));
     tabWidget->setTabText(tabWidget->indexOf(generalTab), tr("General"));
     tabWidget->setTabText(tabWidget->indexOf(connTab), tr("Connection"));

@@ -3,6 +3,8 @@
 
 // The preferences dialog's widgets: the tabs General, Connection and Editor.
 
+#include <QCoreApplication>
+
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -21,6 +23,8 @@ class USBDeviceFilterBox;
 
 class Ui_VyASMPreferences
 {
+    Q_DECLARE_TR_FUNCTIONS(VyASMPreferences)
+
 public:
     QVBoxLayout *verticalLayout;
     QTabWidget *tabWidget;

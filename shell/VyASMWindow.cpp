@@ -90,10 +90,10 @@ void waitProcessingEvents(int ms)
 VyASMWindow::VyASMWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::VyASMWindow)
-    , replyTimer(this)
     , pingTimer(this)
+    , exchange(this)
+    , connectTimer(this)
 {
-    replyTimer.setObjectName(QStringLiteral("replyTimer"));
     pingTimer.setObjectName(QStringLiteral("pingTimer"));
     readPacketKey(settings, packetKey);
     disassembler = new ZorvDisassembler(this);
@@ -108,12 +108,9 @@ VyASMWindow::VyASMWindow(QWidget *parent)
 
     fitStackToCurrentPage(ui->msgHalRegValueStack);
     ui->msgHalRegValueStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    // Room for the longest item text, whatever the language.
-    int longestType = 0;
-    for (int i = 0; i < ui->msgHalRegTypeCombo->count(); ++i)
-        longestType = qMax(longestType, ui->msgHalRegTypeCombo->itemText(i).size());
-    ui->msgHalRegTypeCombo->setMinimumContentsLength(longestType + 1);
-    ui->msgHalRegTypeCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Room for the longest item text, whatever the language: measured in
+    // pixels, since a count of characters gives too little for wide letters.
+    ui->msgHalRegTypeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setupIcons();
     ui->actionRemote->setVisible(false);
     ui->actionDownload->setVisible(false);
@@ -141,9 +138,9 @@ VyASMWindow::VyASMWindow(QWidget *parent)
 
     setupConnections();
 
-    replyTimer.setSingleShot(true);
-    replyTimer.setInterval(5000);
-    connect(&replyTimer, SIGNAL(timeout()), this, SLOT(msg_timeout()));
+    connect(&exchange, SIGNAL(replyTimeout()), this, SLOT(msg_timeout()));
+    connectTimer.setSingleShot(true);
+    connect(&connectTimer, SIGNAL(timeout()), this, SLOT(usb_post_connected()));
     pingTimer.setSingleShot(true);
     connect(&pingTimer, SIGNAL(timeout()), this, SLOT(ping_timeout()));
 

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "DeviceExchange.h"
+
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -39,30 +41,14 @@ namespace Ui {
 class VyASMWindow;
 }
 
-class VyASMWindow : public QMainWindow
+// The operation states (OperationState, Idle ... RamSync) come with
+// DeviceOperations; the exchange's bookkeeping is DeviceExchange.
+class VyASMWindow : public QMainWindow, public DeviceOperations
 {
     Q_OBJECT
 
 public:
-    // ---- Device link: request sequence and VM knowledge ----
-    enum OperationState {
-        Idle = 0,
-        RelayQuery = 1,
-        RemoteScan = 2,
-        AddressQuery = 3,
-        InfoQuery = 4,
-        ConfigRead = 5,
-        ScriptInfo = 6,
-        Upload = 7,
-        FactoryReset = 8,
-        ConfigWrite = 9,
-        ScriptWrite = 10,
-        VmStart = 11,
-        VmHalt = 12,
-        DebugStart = 13,
-        DebugCommand = 14,
-        RamSync = 15
-    };
+    // ---- Device link: VM knowledge ----
     enum VmRunState { VmRunning = 0, VmHalted = 1, VmDebugging = 2, VmUnknown = 255 };
 
     // The follow-up request a control-reply handler fills in.
@@ -194,7 +180,6 @@ private:
     QStatusLabel *chatStatus = nullptr;
     QStatusLabel *messageStatus = nullptr;
     QStatusLabel *connectionStatus = nullptr;
-    QTimer replyTimer;
     QTimer pingTimer;
 
     // ---- Device link ----
@@ -207,6 +192,11 @@ private:
         QString text;
     };
 
+    int operationState() const { return exchange.state(); }
+    // While a sequence runs or a reply is awaited, says the device is busy.
+    bool refuseWhenBusy();
+    // Starts a sequence from idle, or says the device is busy.
+    bool startOperation(int state);
     void dispatchPacket(const VyHalPacket &packet);
     bool sendPacket(quint8 port, const QByteArray &payload, bool encrypt = false);
     bool sendCommand(quint8 command, quint16 argument, const QByteArray &data = QByteArray(), bool encrypt = false);
@@ -220,6 +210,10 @@ private:
     void reportCorruptedConfig();
     void updateDeviceActions();
     void connectionEstablished();
+    // Ends the connection on the window's own decision (no loss is reported).
+    void closeConnection();
+    void reportConnectionLoss();
+    void showDeviceStatus();
     bool ensureLocalEmulator(bool showProgress);
     void sendRemotePing();
     bool setDeviceClock();
@@ -237,7 +231,8 @@ private:
     void setConfigWidget(QWidget *widget);
 
     VyHalAbstractMessenger *messenger = nullptr;
-    int operationState = Idle;
+    // The sequence that runs, the request in flight and the reply timer.
+    DeviceExchange exchange;
     int vmRunState = VmUnknown;
     int deviceKind = 255;
     quint16 deviceAddress = 0xFFFF;
@@ -256,9 +251,12 @@ private:
     QString firmwareText;
     QList<RemoteDevice> remoteDevices;
     QWidget *configWidget = nullptr;
-    // The command and argument of the request in flight; a reply to any
-    // other command is not taken while a sequence runs.
-    int awaitedCommand = -1;
+    // The device's parts of the status-bar text: its address and its battery
+    // charge (one value, replaced by each answer).
+    QString statusAddress;
+    QString statusBattery;
+    // The wait between opening a connection and asking for the address.
+    QTimer connectTimer;
     // The address the device is about to take when the window itself changes
     // it: -1 none, -2 not known (factory reset; the next control reply from
     // another address tells it), else the address a configuration write set.
@@ -300,6 +298,8 @@ private:
     void debugCommand(int argument, NextRequest *next = nullptr);
     void startDebugUpload();
     void finishDebugStop();
+    // A debug start that cannot go on: idle, the VM halted, not debugging.
+    void abortDebugStart();
     void debugModeFromSettings();
 
     // ---- Projects ----

@@ -42,28 +42,29 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
     const char *bytes = reinterpret_cast<const char *>(data);
     switch (argument) {
     case InfoAddress:
-        if (operationState == AddressQuery) {
+        if (operationState() == AddressQuery) {
             capabilities = 0;
             if (length == 2) {
                 deviceAddress = readU16(bytes);
                 if (!relayed)
                     relayAddress = deviceAddress;
                 deviceInfoText += tr("Device address: %1<br>").arg(deviceAddressText(deviceAddress));
-                statusText->setText(statusText->text() + QLatin1Char(' ') + tr("Address") + QStringLiteral(": ") +
-                                    deviceAddressText(deviceAddress));
+                statusAddress =
+                    QLatin1Char(' ') + tr("Address") + QStringLiteral(": ") + deviceAddressText(deviceAddress);
             } else {
                 deviceInfoText += tr("Device address: none");
                 logError(tr("Device did not provide an address - guessing from the protocol"));
                 deviceAddress = source;
                 if (!relayed)
                     relayAddress = source;
-                statusText->setText(statusText->text() + QLatin1Char(' ') + tr("Address") + QStringLiteral(": ?"));
+                statusAddress = QLatin1Char(' ') + tr("Address") + QStringLiteral(": ?");
             }
-            operationState = InfoQuery;
+            showDeviceStatus();
+            exchange.moveTo(InfoQuery);
             next->send = true;
             next->command = CmdInfo;
             next->argument = InfoCapabilities;
-        } else if (operationState == RelayQuery) {
+        } else if (operationState() == RelayQuery) {
             capabilities = 0;
             if (length == 2) {
                 relayAddress = readU16(bytes);
@@ -74,7 +75,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
                 deviceAddress = source;
                 relayed = false;
                 relayAddress = Broadcast;
-                operationState = InfoQuery;
+                exchange.moveTo(InfoQuery);
             }
             next->send = true;
             next->command = CmdInfo;
@@ -85,15 +86,14 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
         return;
 
     case InfoCapabilities:
-        if (operationState == RelayQuery) {
+        if (operationState() == RelayQuery) {
             if (length != 4) {
                 next->done = true;
-                operationState = Idle;
+                exchange.finish();
                 progressHide();
                 reportReadError(replyLengthError(CmdInfo, InfoCapabilities, length));
                 return;
             }
-            replyTimer.stop();
             if (!(data[0] & 0x01)) {
                 DialogHook::warning(this, tr("Remote Access"),
                                     tr("Local device does not have a radio - remove access is not possible"));
@@ -110,7 +110,6 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
             if (DialogHook::exec(&dialog) != QDialog::Accepted) {
                 DialogHook::warning(this, tr("Remote Access"), tr("Remove access canceled"));
                 relayed = false;
-                replyTimer.stop();
                 if (messenger)
                     on_actionConnect_triggered();
                 return;
@@ -118,7 +117,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
             bool find = false;
             const quint16 address = parseRemoteAddress(dialog.textValue(), &find);
             if (find) {
-                operationState = RemoteScan;
+                exchange.moveTo(RemoteScan);
                 remoteDevices.clear();
                 pingTimer.start();
                 progressUpdate(tr("Querying remote devices..."), 0, 0);
@@ -126,14 +125,14 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
                 return;
             }
             deviceAddress = address;
-            operationState = InfoQuery;
+            exchange.moveTo(InfoQuery);
             next->send = true;
             next->command = CmdInfo;
             next->argument = InfoCapabilities;
-        } else if (operationState == InfoQuery) {
+        } else if (operationState() == InfoQuery) {
             if (length != 4) {
                 // The query cannot go on; the window returns to idle.
-                operationState = Idle;
+                exchange.finish();
                 progressHide();
                 next->done = true;
                 reportReadError(replyLengthError(CmdInfo, InfoCapabilities, length));
@@ -156,7 +155,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
         return;
 
     case InfoUuid:
-        if (operationState != InfoQuery) {
+        if (operationState() != InfoQuery) {
             restorePollInterval();
             return;
         }
@@ -169,7 +168,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
         return;
 
     case InfoFirmware:
-        if (operationState != InfoQuery) {
+        if (operationState() != InfoQuery) {
             restorePollInterval();
             return;
         }
@@ -183,11 +182,13 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
         return;
 
     case InfoBattery:
-        if (length == 1)
-            statusText->setText(statusText->text() + QLatin1Char(' ') + tr("Battery") +
-                                QStringLiteral(": %1%").arg(int(qint8(data[0]))));
+        if (length == 1) {
+            // One value, replaced by every answer, however many arrive.
+            statusBattery = QLatin1Char(' ') + tr("Battery") + QStringLiteral(": %1%").arg(int(qint8(data[0])));
+            showDeviceStatus();
+        }
         next->done = true;
-        if (operationState != InfoQuery)
+        if (operationState() != InfoQuery)
             return;
         // Each connection collects its own pin text.
         auxData.clear();
@@ -198,13 +199,13 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
         return;
 
     case InfoConfigSize:
-        if (operationState != InfoQuery) {
+        if (operationState() != InfoQuery) {
             restorePollInterval();
             return;
         }
         if (length != 4) {
             vmRunState = VmUnknown;
-            operationState = Idle;
+            exchange.finish();
             progressHide();
             next->done = true;
             updateDeviceActions();
@@ -214,7 +215,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
         configSize = readU32(bytes);
         if (configSize > MaxConfigSize) {
             vmRunState = VmUnknown;
-            operationState = Idle;
+            exchange.finish();
             progressHide();
             next->done = true;
             updateDeviceActions();
@@ -230,13 +231,13 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
         return;
 
     case InfoConfigMaximum: {
-        if (operationState != InfoQuery) {
+        if (operationState() != InfoQuery) {
             restorePollInterval();
             return;
         }
         if (length != 4) {
             vmRunState = VmUnknown;
-            operationState = Idle;
+            exchange.finish();
             progressHide();
             updateDeviceActions();
             next->done = true;
@@ -246,21 +247,20 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
         const quint32 maximum = readU32(bytes);
         scriptRoom = maximum > configSize ? maximum - configSize : 0;
         if (configSize == 0 && (capabilities & CapScripts)) {
-            operationState = ScriptInfo;
+            exchange.moveTo(ScriptInfo);
             next->send = true;
             next->command = CmdScriptInfo;
             next->argument = 1;
         } else if (configSize == 0) {
             connectionEstablished();
             scriptRoom = 0;
-            operationState = Idle;
+            exchange.finish();
             next->done = true;
-            replyTimer.stop();
             setupDeviceConfig();
         } else {
             progressUpdate(tr("Reading configuration") + QStringLiteral(" %p%"), 0, 0);
             configData = QByteArray(int(configSize), '\0');
-            operationState = ConfigRead;
+            exchange.moveTo(ConfigRead);
             next->send = true;
             next->command = CmdConfigRead;
             next->argument = 0;
@@ -269,7 +269,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
     }
 
     case InfoConfigVersion:
-        if (operationState != Upload) {
+        if (operationState() != Upload) {
             restorePollInterval();
             return;
         }
@@ -284,7 +284,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
 
 void VyASMWindow::handleAuxDataReply(quint16 offset, const uchar *data, int length, NextRequest *next)
 {
-    if (operationState != InfoQuery) {
+    if (operationState() != InfoQuery) {
         restorePollInterval();
         return;
     }
@@ -292,7 +292,7 @@ void VyASMWindow::handleAuxDataReply(quint16 offset, const uchar *data, int leng
         const int end = int(offset) + length;
         if (end > 0xFFFF) {
             // The next offset would not fit the request's argument.
-            operationState = Idle;
+            exchange.finish();
             progressHide();
             next->done = true;
             reportReadError(tr("The device's auxiliary text is too long"));
@@ -370,7 +370,7 @@ void VyASMWindow::displayCfgInfo()
 
 void VyASMWindow::handleConfigReadReply(quint16 offset, const uchar *data, int length, NextRequest *next)
 {
-    if (operationState != ConfigRead) {
+    if (operationState() != ConfigRead) {
         restorePollInterval();
         return;
     }
@@ -378,7 +378,7 @@ void VyASMWindow::handleConfigReadReply(quint16 offset, const uchar *data, int l
     if (end > configData.size() || (length == 0 && end < int(configSize))) {
         // Bytes past the record have no place; an empty chunk would ask the
         // same offset for ever.
-        operationState = Idle;
+        exchange.finish();
         vmRunState = VmUnknown;
         next->done = true;
         progressHide();
@@ -398,15 +398,14 @@ void VyASMWindow::handleConfigReadReply(quint16 offset, const uchar *data, int l
         return;
     }
     logInfo(tr("Received %1 bytes of config data from the device").arg(configSize));
-    replyTimer.stop();
     setupDeviceConfig();
     if (!(capabilities & CapScripts)) {
         next->done = true;
         connectionEstablished();
         scriptRoom = 0;
-        operationState = Idle;
+        exchange.finish();
     } else {
-        operationState = ScriptInfo;
+        exchange.moveTo(ScriptInfo);
         next->send = true;
         next->command = CmdScriptInfo;
         next->argument = 1;
@@ -498,8 +497,7 @@ void VyASMWindow::handleConfigVersionReply(const uchar *data, int length, NextRe
 {
     // Every way out before the erase request leaves the window idle.
     auto stop = [this]() {
-        replyTimer.stop();
-        operationState = Idle;
+        exchange.finish();
         progressHide();
         restorePollInterval();
     };
@@ -581,7 +579,7 @@ void VyASMWindow::handleConfigVersionReply(const uchar *data, int length, NextRe
 
 void VyASMWindow::handleConfigWriteReply(quint16, const uchar *, int, NextRequest *next)
 {
-    if (operationState != ConfigWrite) {
+    if (operationState() != ConfigWrite) {
         restorePollInterval();
         return;
     }
@@ -599,19 +597,19 @@ void VyASMWindow::handleConfigWriteReply(quint16, const uchar *, int, NextReques
     if (!(capabilities & CapScripts) || scriptSize == 0) {
         next->done = true;
         statusBar()->showMessage(tr("Configuration successfully flashed"), 10000);
-        operationState = Idle;
+        exchange.finish();
         ui->actionUpload->setEnabled(true);
         progressHide();
         return;
     }
     progressUpdate(tr("Writing script") + QStringLiteral(" %p%"), 0, 0);
-    operationState = ScriptWrite;
+    exchange.moveTo(ScriptWrite);
     writeOffset = 0;
     if (!nextScriptChunk(next)) {
         next->done = true;
         ui->actionUpload->setEnabled(true);
         progressHide();
-        operationState = Idle;
+        exchange.finish();
     }
 }
 
@@ -621,13 +619,13 @@ void VyASMWindow::handleSystemReply(quint16 argument, const uchar *, int, NextRe
 {
     if (argument == SysEraseConfig) {
         logInfo(tr("The configuration data has been erased"));
-        if (operationState != Upload) {
+        if (operationState() != Upload) {
             restorePollInterval();
             return;
         }
         if (configSize > 0) {
             progressUpdate(tr("Writing configuration") + QStringLiteral(" %p%"), 0, 0);
-            operationState = ConfigWrite;
+            exchange.moveTo(ConfigWrite);
             next->send = true;
             next->command = CmdConfigWrite;
             next->argument = 0;
@@ -635,26 +633,26 @@ void VyASMWindow::handleSystemReply(quint16 argument, const uchar *, int, NextRe
             writeOffset = quint32(next->data.size());
         } else if (scriptRoom > 0) {
             progressUpdate(tr("Writing script") + QStringLiteral(" %p%"), 0, 0);
-            operationState = ScriptWrite;
+            exchange.moveTo(ScriptWrite);
             writeOffset = 0;
             if (!nextScriptChunk(next)) {
                 next->done = true;
-                operationState = Idle;
+                exchange.finish();
                 progressHide();
             }
         } else {
             // Nothing to write: the upload ends here.
             next->done = true;
             vmRunState = VmHalted;
-            operationState = Idle;
+            exchange.finish();
             progressHide();
             restorePollInterval();
             updateDeviceActions();
         }
         return;
     }
-    if (argument == SysFactoryReset && operationState == FactoryReset) {
-        operationState = Idle;
+    if (argument == SysFactoryReset && operationState() == FactoryReset) {
+        exchange.finish();
         // The device comes back with another address; follow it.
         nextDeviceAddress = -2;
         next->send = true;
@@ -688,13 +686,14 @@ void VyASMWindow::handleClockReply(quint16 argument, const uchar *data, int leng
     } else {
         logError(tr("Time synchronization failed - the device replied with an invalid packet"));
     }
-    operationState = Idle;
+    // Idle again; a reply that was not awaited ends no other wait.
+    exchange.moveTo(Idle);
     restorePollInterval();
 }
 
 void VyASMWindow::on_actionTime_Sync_triggered()
 {
-    if (operationState != Idle) {
+    if (exchange.busy()) {
         DialogHook::warning(this, tr("Time Sync"), tr("The device is busy. Please try again later"));
         return;
     }
@@ -703,18 +702,16 @@ void VyASMWindow::on_actionTime_Sync_triggered()
 
 void VyASMWindow::on_actionReboot_Device_triggered()
 {
-    operationState = Idle;
+    exchange.finish();
     logInfo(tr("Rebooting the device"));
     sendCommand(CmdSystem, SysReboot);
-    replyTimer.stop();
 }
 
 void VyASMWindow::on_actionUSB_ModeSwitch_triggered()
 {
-    operationState = Idle;
+    exchange.finish();
     logInfo(tr("Switching the device connection mode"));
     sendCommand(CmdSystem, SysUsbModeSwitch);
-    replyTimer.stop();
 }
 
 void VyASMWindow::on_actionReset_Device_triggered()
@@ -724,10 +721,11 @@ void VyASMWindow::on_actionReset_Device_triggered()
                                 "Proceed?"),
                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    operationState = FactoryReset;
+    if (!startOperation(FactoryReset))
+        return;
     logInfo(tr("Resetting the configuration to the factory defaults"));
     if (!sendCommand(CmdSystem, SysFactoryReset)) {
-        operationState = Idle;
+        exchange.finish();
         reportWriteError(tr("Communication error"));
     }
 }
@@ -736,21 +734,21 @@ void VyASMWindow::on_actionReset_Device_triggered()
 
 void VyASMWindow::reportReadError(const QString &text)
 {
-    replyTimer.stop();
+    exchange.stopWaiting();
     restorePollInterval();
     DialogHook::warning(this, tr("Read from the Device"), tr("Cannot retrieve configuration<br>%1").arg(text));
 }
 
 void VyASMWindow::reportWriteError(const QString &text)
 {
-    replyTimer.stop();
+    exchange.stopWaiting();
     restorePollInterval();
     DialogHook::warning(this, tr("Write to the Device"), tr("Cannot write configuration<br>%1").arg(text));
 }
 
 void VyASMWindow::reportTransmissionError(const QString &text)
 {
-    replyTimer.stop();
+    exchange.stopWaiting();
     restorePollInterval();
     DialogHook::warning(this, tr("Device IO"), tr("Transmission error<br>%1").arg(text));
 }

@@ -52,9 +52,10 @@ void VyASMWindow::on_actionStart_Debugging_triggered()
         startDebugUpload();
         return;
     }
-    operationState = DebugStart;
+    if (!startOperation(DebugStart))
+        return;
     if (!sendCommand(CmdVmControl, 0)) {
-        operationState = Idle;
+        exchange.finish();
         reportReadError(tr("Communication error"));
     }
 }
@@ -67,17 +68,24 @@ void VyASMWindow::startDebugUpload()
     updateDeviceActions();
     ui->vydbgPage->reset();
     on_actionUpload_triggered();
-    if (operationState != Upload) {
-        // Refused or failed before anything was written: no debugging, and
-        // the window is not left busy with the halt that led here.
-        operationState = Idle;
-        restorePollInterval();
-        if (vmRunState == VmDebugging)
-            vmRunState = VmHalted;
-        updateDeviceActions();
+    if (operationState() != Upload) {
+        // Refused or failed before anything was written: no debugging.
+        abortDebugStart();
         return;
     }
     afterUpload = AfterUploadDisassembly;
+}
+
+void VyASMWindow::abortDebugStart()
+{
+    // Not left busy with the halt that led here; another sequence goes on.
+    if (operationState() == DebugStart)
+        exchange.finish();
+    restorePollInterval();
+    // The halted VM may be debugged again.
+    if (vmRunState == VmDebugging)
+        vmRunState = VmHalted;
+    updateDeviceActions();
 }
 
 void VyASMWindow::startDisassembly()
@@ -90,25 +98,30 @@ void VyASMWindow::disasm_finished(bool result)
     if (!result) {
         DialogHook::warning(this, tr("Disassembler"), tr("Disassembly process failed. Debugger will be disabled"));
         ui->actionLog->setChecked(true);
-        operationState = Idle;
-        // The start is aborted: the halted VM may be debugged again.
-        if (vmRunState == VmDebugging) {
-            vmRunState = VmHalted;
-            updateDeviceActions();
-        }
+    } else {
+        logInfo(tr("Disassembly completed"));
+        // The page says why a document cannot be loaded.
+        result = ui->vydbgPage->loadDisassembly(disassembler->document());
+    }
+    if (!result) {
+        // The start is aborted as if it had never begun: no stepping on a
+        // listing of an earlier session.
+        abortDebugStart();
+        ui->debugToolbar->setEnabled(false);
         pagesel_clicked(0);
         return;
     }
-    logInfo(tr("Disassembly completed"));
-    if (!ui->vydbgPage->loadDisassembly(disassembler->document()))
-        return;
     debugModeFromSettings();
     debugCommand(0);
 }
 
 void VyASMWindow::debugCommand(int argument, NextRequest *next)
 {
-    operationState = DebugCommand;
+    // Inside a stop sequence (with a record), or started from idle.
+    if (next)
+        exchange.moveTo(DebugCommand);
+    else if (!startOperation(DebugCommand))
+        return;
     ui->debugToolbar->setEnabled(false);
     if (next) {
         next->send = true;
@@ -123,7 +136,7 @@ void VyASMWindow::debugCommand(int argument, NextRequest *next)
         return;
     }
     // Nothing will answer: the tool bar comes back for another try.
-    operationState = Idle;
+    exchange.finish();
     ui->debugToolbar->setEnabled(true);
     reportReadError(tr("Communication error"));
 }
@@ -131,7 +144,7 @@ void VyASMWindow::debugCommand(int argument, NextRequest *next)
 void VyASMWindow::finishDebugStop()
 {
     restorePollInterval();
-    operationState = Idle;
+    exchange.finish();
     ui->debugToolbar->setEnabled(true);
     ui->vydbgPage->updateRam();
     ui->vydbgPage->updateInfo();
@@ -139,18 +152,22 @@ void VyASMWindow::finishDebugStop()
 
 void VyASMWindow::on_actionContinue_triggered()
 {
+    if (!startOperation(VmStart))
+        return;
     ui->vydbgPage->setMode(VyASMDebugger::Run);
     vmRunState = VmRunning;
     updateDeviceActions();
-    operationState = VmStart;
     if (!sendCommand(CmdVmControl, 3)) {
-        operationState = Idle;
+        exchange.finish();
         reportReadError(tr("Communication error"));
     }
 }
 
 void VyASMWindow::on_actionRestart_Debugging_triggered()
 {
+    // A busy device keeps the mode the running sequence uses.
+    if (refuseWhenBusy())
+        return;
     debugModeFromSettings();
     debugCommand(0);
 }
@@ -162,26 +179,30 @@ void VyASMWindow::on_actionDebug_Step_triggered()
 
 void VyASMWindow::on_actionDebug_Next_triggered()
 {
+    if (refuseWhenBusy())
+        return;
     ui->vydbgPage->setMode(VyASMDebugger::Next);
     debugCommand(4);
 }
 
 void VyASMWindow::on_actionInterrupt_triggered()
 {
+    if (refuseWhenBusy())
+        return;
     ui->vydbgPage->setMode(VyASMDebugger::Step);
     debugCommand(2);
 }
 
 void VyASMWindow::on_vydbgPage_syncRam()
 {
-    if (!messenger || vmRunState != VmDebugging || operationState != Idle)
+    if (!messenger || vmRunState != VmDebugging || exchange.busy())
         return;
-    operationState = RamSync;
+    exchange.moveTo(RamSync);
     if (sendCommand(CmdRam, 0)) {
         messenger->setPollInterval(50);
         return;
     }
-    operationState = Idle;
+    exchange.finish();
     reportReadError(tr("Communication error"));
 }
 

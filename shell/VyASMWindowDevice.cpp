@@ -62,6 +62,19 @@ QString emulatorDevice(const QSettings &settings)
 
 // ---- Sending ----
 
+bool VyASMWindow::refuseWhenBusy()
+{
+    if (!exchange.busy())
+        return false;
+    statusBar()->showMessage(tr("Cannot start - device is busy"), 10000);
+    return true;
+}
+
+bool VyASMWindow::startOperation(int state)
+{
+    return !refuseWhenBusy() && exchange.moveTo(state);
+}
+
 bool VyASMWindow::sendPacket(quint8 port, const QByteArray &payload, bool encrypt)
 {
     VyHalPacket packet;
@@ -75,35 +88,27 @@ bool VyASMWindow::sendPacket(quint8 port, const QByteArray &payload, bool encryp
         reportTransmissionError(tr("Packet is too big to be encrypted"));
         return false;
     }
-    if (!messenger)
-        return false;
-    if (!messenger->send(packet))
-        return false;
-    replyTimer.start();
-    return true;
+    return messenger && messenger->send(packet);
 }
 
 bool VyASMWindow::sendCommand(quint8 command, quint16 argument, const QByteArray &data, bool encrypt)
 {
-    awaitedCommand = command;
-    return sendPacket(ControlPort, makeCommandPayload(command, argument, data), encrypt);
+    if (!sendPacket(ControlPort, makeCommandPayload(command, argument, data), encrypt))
+        return false;
+    // The exchange now waits for this request's reply, and only for it.
+    exchange.requestSent(command, argument, replyAwaited(command, argument));
+    return true;
 }
 
 void VyASMWindow::sendNextRequest(const NextRequest &next)
 {
-    const bool sent = sendCommand(next.command, next.argument, next.data);
-    if (!replyAwaited(next.command, next.argument)) {
-        replyTimer.stop();
+    if (sendCommand(next.command, next.argument, next.data) || !replyAwaited(next.command, next.argument))
         return;
-    }
-    if (!sent) {
-        // Nothing will answer: the sequence ends here, not in a state that
-        // makes every later command "busy".
-        replyTimer.stop();
-        operationState = Idle;
-        progressHide();
-        reportTransmissionError(tr("Packet submission failure"));
-    }
+    // Nothing will answer: the sequence ends here, not in a state that
+    // makes every later command "busy".
+    exchange.finish();
+    progressHide();
+    reportTransmissionError(tr("Packet submission failure"));
 }
 
 void VyASMWindow::restorePollInterval()
@@ -141,6 +146,11 @@ void VyASMWindow::followDeviceAddress(quint16 address)
     logInfo(tr("The device now answers from the address %1").arg(deviceAddressText(address)));
 }
 
+// Text, HAL and peer packets are never the reply a request waits for: they
+// leave the exchange's wait and its reply timer alone. A control reply ends
+// a wait only when it is the reply the request in flight awaits (its
+// command and echoed argument); a copy of it, a reply to another request or
+// one with another argument is not taken while a sequence runs.
 void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
 {
     if (packet.dstPort() != HostPort)
@@ -162,7 +172,6 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         if (deviceAddress != Broadcast && packet.source() != deviceAddress)
             return;
         showHalReply(packet);
-        replyTimer.stop();
         return;
     }
 
@@ -180,12 +189,11 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         logInfo(QStringLiteral("PLC: ") + text);
         showDeviceText(payload, printable);
         ui->actionLog->setChecked(true);
-        replyTimer.stop();
         return;
     }
 
     if (port != ControlPort) {
-        if (operationState != Idle) {
+        if (operationState() != Idle) {
             restorePollInterval();
             return;
         }
@@ -197,14 +205,13 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
                 chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success,
                                       tr("New Chat Message"));
         }
-        replyTimer.stop();
         return;
     }
 
     // Control reply.
     const quint16 source = packet.source();
-    const bool anySource =
-        operationState == RelayQuery || operationState == RemoteScan || operationState == AddressQuery;
+    const int state = operationState();
+    const bool anySource = state == RelayQuery || state == RemoteScan || state == AddressQuery;
     const bool followed = nextDeviceAddress != -1 && source != deviceAddress &&
                           (nextDeviceAddress == source || (nextDeviceAddress == -2 && !relayed));
     if (!anySource && source != deviceAddress && !followed)
@@ -218,15 +225,20 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     const auto *data = reinterpret_cast<const uchar *>(payload.constData() + 3);
     const int length = payload.size() - 3;
 
-    if (operationState == RemoteScan) {
+    if (state == RemoteScan) {
         if (command == CmdInfo && argument == InfoFirmware) {
+            // One entry per device, however often it answers.
+            for (const RemoteDevice &entry : remoteDevices) {
+                if (entry.address == source)
+                    return;
+            }
             logInfo(tr("Device %1 responded to ping").arg(deviceAddressText(source)));
             remoteDevices.append({source, QString::fromLatin1(payload.mid(3))});
         }
         return;
     }
-    if (operationState != Idle && awaitedCommand >= 0 && command != awaitedCommand) {
-        // Not the answer to the request in flight.
+    const bool awaited = exchange.takeReply(ControlPort, payload);
+    if (state != Idle && !awaited) {
         restorePollInterval();
         return;
     }
@@ -234,14 +246,14 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         followDeviceAddress(source);
 
     NextRequest next;
-    if (operationState == InfoQuery)
+    if (state == InfoQuery)
         ui->actionRemote->setEnabled(false);
-    if (operationState == Idle) {
+    if (state == Idle) {
+        // While idle the message page shows every reply; the clock and the
+        // battery answers also go to their handlers.
         showMcReply(packet);
-        if (!(command == CmdClock || (command == CmdInfo && argument == InfoBattery))) {
-            replyTimer.stop();
+        if (!(command == CmdClock || (command == CmdInfo && argument == InfoBattery)))
             return;
-        }
     }
 
     switch (command) {
@@ -260,36 +272,39 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     default: ignoreReply(argument, data, length, &next); break;
     }
 
-    if (next.done || next.send)
-        replyTimer.stop();
+    // The taken reply ended its wait; `done` needs nothing more.
     if (next.send)
         sendNextRequest(next);
+    if (awaited && exchange.stalled()) {
+        // The reply led nowhere: nothing would ever end this sequence.
+        exchange.finish();
+        progressHide();
+        restorePollInterval();
+    }
 }
 
 void VyASMWindow::msg_timeout()
 {
-    if (operationState == AddressQuery) {
+    if (operationState() == AddressQuery) {
         DialogHook::warning(this, tr("Communication Failure"),
                             tr("MC did not respond to an address request.\nAborting connection..."));
-        operationState = Idle;
+        exchange.finish();
         // Closes this connection later; never opens the selection dialog when
         // the connection has gone meanwhile.
         if (messenger) {
             QPointer<VyHalAbstractMessenger> failed = messenger;
             QTimer::singleShot(0, this, [this, failed]() {
-                if (failed && messenger == failed) {
-                    messenger->close();
-                    usb_disconnected();
-                }
+                if (failed && messenger == failed)
+                    closeConnection();
             });
         }
         return;
     }
-    if (operationState == InfoQuery) {
+    if (operationState() == InfoQuery) {
         DialogHook::warning(this, tr("Communication Failure"),
                             tr("MC did not provide all the required information.\nFurther communication may misbehave"));
         progressHide();
-        operationState = Idle;
+        exchange.finish();
         if (messenger) {
             restorePollInterval();
             vmRunState = VmRunning;
@@ -298,11 +313,9 @@ void VyASMWindow::msg_timeout()
         return;
     }
     progressHide();
-    operationState = Idle;
+    exchange.finish();
     DialogHook::warning(this, tr("Communication Error"), tr("MC is not responding"));
-    if (messenger)
-        messenger->close();
-    usb_disconnected();
+    closeConnection();
 }
 
 // ---- Device actions ----
@@ -348,7 +361,10 @@ void VyASMWindow::updateDeviceActions()
     if (deviceKind == 254) {
         ui->actionDownload->setEnabled(false);
     } else if (deviceKind == 255) {
-        DialogHook::warning(this, tr("Unknown Device"), tr("Connected device %1 is not known").arg(firmwareText));
+        // A device that never named its firmware is named by its connection.
+        DialogHook::warning(this, tr("Unknown Device"),
+                            tr("Connected device %1 is not known")
+                                .arg(firmwareText.isEmpty() ? messenger->device() : firmwareText));
         pagesel_clicked(0);
         ui->menuView->setEnabled(false);
         ui->menuView->menuAction()->setEnabled(false);
@@ -403,8 +419,7 @@ bool VyASMWindow::ensureLocalEmulator(bool showProgress)
 void VyASMWindow::on_actionConnect_triggered()
 {
     if (messenger) {
-        messenger->close();
-        usb_disconnected();
+        closeConnection();
         return;
     }
     const bool remote = sender() == ui->actionRemote;
@@ -500,35 +515,49 @@ void VyASMWindow::on_actionConnect_triggered()
     usb_connected(nrst);
 }
 
+void VyASMWindow::closeConnection()
+{
+    if (messenger) {
+        // Not a loss: the window ends the connection itself.
+        messenger->disconnect(this);
+        messenger->close();
+    }
+    usb_disconnected();
+}
+
 void VyASMWindow::usb_connected(bool nrst)
 {
-    replyTimer.stop();
+    exchange.finish();
     if (!messenger)
         return;
     connect(messenger, &VyHalAbstractMessenger::dataReady, this, &VyASMWindow::msg_ready, Qt::UniqueConnection);
     connect(messenger, &VyHalAbstractMessenger::disconnected, this, &VyASMWindow::usb_disconnected,
             Qt::UniqueConnection);
-    statusText->clear();
+    statusAddress.clear();
+    statusBattery.clear();
+    showDeviceStatus();
     messenger->setPollInterval(100);
     progressBusy(tr("Device info query"));
     deviceInfoText = tr("Connected to <b>%1</b><br><br>").arg(richEscape(messenger->device()));
     deviceAddress = relayAddress = Broadcast;
     nextDeviceAddress = -1;
-    awaitedCommand = -1;
     // Nothing of the previous device is shown for this one.
     configData.clear();
     configSize = 0;
     scriptSize = 0;
+    firmwareText.clear();
+    auxInfoText.clear();
     dfuTransport = messenger->transport();
     dfuProduct = dfuTransport == QLatin1String("usb") ? QStringLiteral("IO DFU") : QString();
     int startDelay = connectDelayMs;
     if (nrst) {
         sendCommand(CmdVmControl, 0);
-        replyTimer.stop();
         startDelay = connectResetDelayMs;
     }
-    operationState = Idle;
-    QTimer::singleShot(startDelay, this, SLOT(usb_post_connected()));
+    // The halt's answer is not awaited: the sequence starts after the wait.
+    exchange.finish();
+    // One wait per connection: a new connection restarts it.
+    connectTimer.start(startDelay);
 }
 
 void VyASMWindow::usb_post_connected()
@@ -543,18 +572,74 @@ void VyASMWindow::usb_post_connected()
     ui->actionRemote->setEnabled(false);
     if (relayed) {
         logInfo(tr("Query the relay device"));
-        operationState = RelayQuery;
+        exchange.moveTo(RelayQuery);
     } else {
         logInfo(tr("Get the device address"));
-        operationState = AddressQuery;
+        exchange.moveTo(AddressQuery);
     }
-    if (!sendCommand(CmdInfo, InfoAddress))
+    if (!sendCommand(CmdInfo, InfoAddress)) {
+        // Nothing will answer: the sequence ends rather than wait for ever.
+        exchange.finish();
+        progressHide();
         reportTransmissionError(tr("Packet submission failure"));
+    }
+}
+
+void VyASMWindow::reportConnectionLoss()
+{
+    QString interrupted;
+    switch (operationState()) {
+    case Idle:
+        break;
+    case RelayQuery:
+    case RemoteScan:
+    case AddressQuery:
+    case InfoQuery:
+    case ConfigRead:
+    case ScriptInfo:
+        interrupted = tr("the connection sequence was interrupted; the device was only queried");
+        break;
+    case Upload:
+        interrupted = tr("the upload was interrupted before the configuration was written; the device's script "
+                         "may be halted and its configuration erased");
+        break;
+    case ConfigWrite:
+        interrupted = tr("the upload was interrupted while the configuration was written; the device's "
+                         "configuration is erased or incomplete and it has no usable script");
+        break;
+    case ScriptWrite: {
+        // Every chunk before the one in flight was confirmed.
+        const quint32 confirmed = exchange.awaiting() ? exchange.awaitedArgument() : writeOffset;
+        interrupted = tr("the upload was interrupted after %1 of %2 script bytes were confirmed; the device has "
+                         "the new configuration but an incomplete script")
+                          .arg(confirmed)
+                          .arg(scriptImage.size());
+        break;
+    }
+    case FactoryReset:
+        interrupted = tr("the factory reset was interrupted; the device's configuration may or may not be reset");
+        break;
+    case VmStart:
+    case VmHalt:
+    case DebugStart:
+        interrupted = tr("starting or stopping the script was interrupted; the script may be running or halted");
+        break;
+    default:
+        interrupted = tr("debugging was interrupted; the device's script is halted where the last command "
+                         "left it");
+        break;
+    }
+    const QString lost = tr("The connection to the device was lost");
+    logError(interrupted.isEmpty() ? lost : lost + QStringLiteral(": ") + interrupted);
 }
 
 void VyASMWindow::usb_disconnected()
 {
-    replyTimer.stop();
+    // Called by the messenger's signal, the connection was lost, not ended.
+    if (messenger && sender() == messenger)
+        reportConnectionLoss();
+    exchange.stopWaiting();
+    connectTimer.stop();
     pingTimer.stop();
     ui->projectPage->setMemoryLimits(0, 0);
     relayed = false;
@@ -562,7 +647,10 @@ void VyASMWindow::usb_disconnected()
     vmRunState = VmUnknown;
     deviceAddress = relayAddress = Broadcast;
     nextDeviceAddress = -1;
-    awaitedCommand = -1;
+    // Nothing of this device is shown for the next one.
+    firmwareText.clear();
+    statusAddress.clear();
+    statusBattery.clear();
     removeConfigWidget();
     if (messenger) {
         messenger->disconnect(this);
@@ -570,7 +658,7 @@ void VyASMWindow::usb_disconnected()
         messenger = nullptr;
     }
     updateDeviceActions();
-    statusText->clear();
+    showDeviceStatus();
     QMaterialIcon *icons = QMaterialIcon::instance();
     icons->setActionIcon(QStringLiteral("power_settings_new"), ui->actionConnect, icons->color(QMaterialIcon::Error));
     ui->actionConnect->setToolTip(tr("Connect"));
@@ -594,16 +682,14 @@ void VyASMWindow::sendRemotePing()
 
 void VyASMWindow::ping_timeout()
 {
-    if (operationState != RemoteScan)
+    if (operationState() != RemoteScan)
         return;
-    operationState = Idle;
+    exchange.finish();
     if (remoteDevices.isEmpty()) {
         DialogHook::warning(this, tr("Remote Access"), tr("No remote devices have been found."));
         relayed = false;
-        if (messenger) {
-            messenger->close();
-            usb_disconnected();
-        }
+        if (messenger)
+            closeConnection();
         return;
     }
     QStringList items;
@@ -618,10 +704,8 @@ void VyASMWindow::ping_timeout()
     if (DialogHook::exec(&dialog) != QDialog::Accepted || !messenger) {
         DialogHook::warning(this, tr("Remote Access"), tr("Remote connection aborted."));
         relayed = false;
-        if (messenger) {
-            messenger->close();
-            usb_disconnected();
-        }
+        if (messenger)
+            closeConnection();
         return;
     }
     const QString chosen = dialog.textValue();
@@ -631,12 +715,17 @@ void VyASMWindow::ping_timeout()
             break;
         }
     }
-    operationState = InfoQuery;
+    exchange.moveTo(InfoQuery);
     logInfo(tr("Requesting the device capabilities info"));
     if (!sendCommand(CmdInfo, InfoCapabilities)) {
-        operationState = Idle;
+        exchange.finish();
         reportWriteError(tr("Communication error"));
     }
+}
+
+void VyASMWindow::showDeviceStatus()
+{
+    statusText->setText(statusAddress + statusBattery);
 }
 
 void VyASMWindow::connectionEstablished()
@@ -654,11 +743,9 @@ void VyASMWindow::on_actionFirmware_Update_triggered()
         DialogHook::warning(this, tr("Firmware Update"), tr("This device does not support firmware update"));
         return;
     }
-    operationState = Idle;
+    exchange.finish();
     logInfo(tr("Rebooting the device into the firmware upgrade mode"));
     sendCommand(CmdSystem, SysFirmwareUpdate);
-    replyTimer.stop();
-    messenger->close();
-    usb_disconnected();
+    closeConnection();
     QCoreApplication::exit(255);
 }

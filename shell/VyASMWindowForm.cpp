@@ -444,8 +444,8 @@ void Ui_VyASMWindow::setupUi(QMainWindow *window)
 
 void Ui_VyASMWindow::retranslateUi(QMainWindow *window)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("VyASMWindow", text); };
-    auto set = [&](QAction *action, const char *text, const char *toolTip, const char *shortcut) {
+    // The texts are marked here and translated in `set`.
+    auto set = [](QAction *action, const char *text, const char *toolTip, const char *shortcut) {
         action->setText(tr(text));
         if (toolTip)
             action->setToolTip(tr(toolTip));
@@ -454,49 +454,49 @@ void Ui_VyASMWindow::retranslateUi(QMainWindow *window)
     };
 
     window->setWindowTitle(tr("ZorvIDE"));
-    set(actionAbout, "&About", nullptr, nullptr);
-    set(actionExit, "&Exit", nullptr, "Ctrl+Q");
-    set(actionReset_Device, "&Factory Reset", nullptr, nullptr);
-    set(actionReboot_Device, "&Reboot Device", nullptr, nullptr);
-    set(actionPreferences, "&Preferences", nullptr, nullptr);
-    set(actionFirmware_Update, "&Firmware Update", nullptr, nullptr);
-    set(actionKey, "&Key", nullptr, nullptr);
-    set(actionUSB_ModeSwitch, "USB ModeSwitch", nullptr, nullptr);
-    set(actionTime_Sync, "Time Sync", nullptr, nullptr);
-    set(actionConnect, "Connect", "Device connection", nullptr);
-    set(actionRemote, "Remote", "Connect to a remote device", nullptr);
-    set(actionDownload, "Download", "Pull script from the device", nullptr);
-    set(actionUpload, "Upload", "Push script to the device", "Ctrl+U");
-    set(actionLaunch, "Launch", "Start/stop the script", nullptr);
-    set(actionEditor, "Editor", nullptr, nullptr);
-    set(actionDevice_Setup, "Device Setup", nullptr, nullptr);
-    set(actionDebugger, "Debugger", nullptr, nullptr);
-    set(actionTerminal, "Messages", "Send messages to the device", nullptr);
-    set(actionChat, "Chat", nullptr, nullptr);
-    set(actionNew_Script, "New", "New Project", "Ctrl+N");
-    set(actionOpen_Script, "Open", "Open Project", "Ctrl+O");
-    set(actionSave_Script, "Save", "Save Project", "Ctrl+S");
-    set(actionSave_Script_As, "Save As", "Save Project As", nullptr);
-    set(actionCopy, "Copy", nullptr, nullptr);
-    set(actionCut, "Cut", nullptr, nullptr);
-    set(actionPaste, "Paste", nullptr, nullptr);
-    set(actionFind_Replace, "Find && Replace", nullptr, nullptr);
-    set(actionGPIO_Helper, "GPIO Helper", nullptr, "Ctrl+G");
-    set(actionBuild, "Build", nullptr, "Ctrl+B");
-    set(actionStart_Debugging, "Start", "Start Debugging", "Ctrl+D");
-    set(actionRestart_Debugging, "Restart", "Restart Debugging", nullptr);
-    set(actionDebug_Step, "Step", "Execute next instruction", "F11");
-    set(actionContinue, "Continue", "Continue program execution", "F5");
-    set(actionInterrupt, "Interrupt", "Interrupt the program execution", nullptr);
-    set(actionDebug_Next, "Next", "Step Over", "F10");
-    set(actionClose_Script, "Close", "Close project", nullptr);
-    set(actionLog, "Log", "Show/hide the log view", "Ctrl+L");
-    set(actionAutoStart, "AutoStart", "Automatic script execution on/off", nullptr);
-    set(actionImport_Script, "Import", "Import a Zorv project", nullptr);
-    set(actionExport_Script, "Export", "Export the current Zorv project", nullptr);
-    set(actionZorv_Help, "Help", "Zorv Quick Reference", nullptr);
-    set(actionClearLog, "Clear", "Clear Log", nullptr);
-    set(actionCheck_for_updates, "Check for Updates", nullptr, nullptr);
+    set(actionAbout, QT_TR_NOOP("&About"), nullptr, nullptr);
+    set(actionExit, QT_TR_NOOP("&Exit"), nullptr, QT_TR_NOOP("Ctrl+Q"));
+    set(actionReset_Device, QT_TR_NOOP("&Factory Reset"), nullptr, nullptr);
+    set(actionReboot_Device, QT_TR_NOOP("&Reboot Device"), nullptr, nullptr);
+    set(actionPreferences, QT_TR_NOOP("&Preferences"), nullptr, nullptr);
+    set(actionFirmware_Update, QT_TR_NOOP("&Firmware Update"), nullptr, nullptr);
+    set(actionKey, QT_TR_NOOP("&Key"), nullptr, nullptr);
+    set(actionUSB_ModeSwitch, QT_TR_NOOP("USB ModeSwitch"), nullptr, nullptr);
+    set(actionTime_Sync, QT_TR_NOOP("Time Sync"), nullptr, nullptr);
+    set(actionConnect, QT_TR_NOOP("Connect"), QT_TR_NOOP("Device connection"), nullptr);
+    set(actionRemote, QT_TR_NOOP("Remote"), QT_TR_NOOP("Connect to a remote device"), nullptr);
+    set(actionDownload, QT_TR_NOOP("Download"), QT_TR_NOOP("Pull script from the device"), nullptr);
+    set(actionUpload, QT_TR_NOOP("Upload"), QT_TR_NOOP("Push script to the device"), QT_TR_NOOP("Ctrl+U"));
+    set(actionLaunch, QT_TR_NOOP("Launch"), QT_TR_NOOP("Start/stop the script"), nullptr);
+    set(actionEditor, QT_TR_NOOP("Editor"), nullptr, nullptr);
+    set(actionDevice_Setup, QT_TR_NOOP("Device Setup"), nullptr, nullptr);
+    set(actionDebugger, QT_TR_NOOP("Debugger"), nullptr, nullptr);
+    set(actionTerminal, QT_TR_NOOP("Messages"), QT_TR_NOOP("Send messages to the device"), nullptr);
+    set(actionChat, QT_TR_NOOP("Chat"), nullptr, nullptr);
+    set(actionNew_Script, QT_TR_NOOP("New"), QT_TR_NOOP("New Project"), QT_TR_NOOP("Ctrl+N"));
+    set(actionOpen_Script, QT_TR_NOOP("Open"), QT_TR_NOOP("Open Project"), QT_TR_NOOP("Ctrl+O"));
+    set(actionSave_Script, QT_TR_NOOP("Save"), QT_TR_NOOP("Save Project"), QT_TR_NOOP("Ctrl+S"));
+    set(actionSave_Script_As, QT_TR_NOOP("Save As"), QT_TR_NOOP("Save Project As"), nullptr);
+    set(actionCopy, QT_TR_NOOP("Copy"), nullptr, nullptr);
+    set(actionCut, QT_TR_NOOP("Cut"), nullptr, nullptr);
+    set(actionPaste, QT_TR_NOOP("Paste"), nullptr, nullptr);
+    set(actionFind_Replace, QT_TR_NOOP("Find && Replace"), nullptr, nullptr);
+    set(actionGPIO_Helper, QT_TR_NOOP("GPIO Helper"), nullptr, QT_TR_NOOP("Ctrl+G"));
+    set(actionBuild, QT_TR_NOOP("Build"), nullptr, QT_TR_NOOP("Ctrl+B"));
+    set(actionStart_Debugging, QT_TR_NOOP("Start"), QT_TR_NOOP("Start Debugging"), QT_TR_NOOP("Ctrl+D"));
+    set(actionRestart_Debugging, QT_TR_NOOP("Restart"), QT_TR_NOOP("Restart Debugging"), nullptr);
+    set(actionDebug_Step, QT_TR_NOOP("Step"), QT_TR_NOOP("Execute next instruction"), QT_TR_NOOP("F11"));
+    set(actionContinue, QT_TR_NOOP("Continue"), QT_TR_NOOP("Continue program execution"), QT_TR_NOOP("F5"));
+    set(actionInterrupt, QT_TR_NOOP("Interrupt"), QT_TR_NOOP("Interrupt the program execution"), nullptr);
+    set(actionDebug_Next, QT_TR_NOOP("Next"), QT_TR_NOOP("Step Over"), QT_TR_NOOP("F10"));
+    set(actionClose_Script, QT_TR_NOOP("Close"), QT_TR_NOOP("Close project"), nullptr);
+    set(actionLog, QT_TR_NOOP("Log"), QT_TR_NOOP("Show/hide the log view"), QT_TR_NOOP("Ctrl+L"));
+    set(actionAutoStart, QT_TR_NOOP("AutoStart"), QT_TR_NOOP("Automatic script execution on/off"), nullptr);
+    set(actionImport_Script, QT_TR_NOOP("Import"), QT_TR_NOOP("Import a Zorv project"), nullptr);
+    set(actionExport_Script, QT_TR_NOOP("Export"), QT_TR_NOOP("Export the current Zorv project"), nullptr);
+    set(actionZorv_Help, QT_TR_NOOP("Help"), QT_TR_NOOP("Zorv Quick Reference"), nullptr);
+    set(actionClearLog, QT_TR_NOOP("Clear"), QT_TR_NOOP("Clear Log"), nullptr);
+    set(actionCheck_for_updates, QT_TR_NOOP("Check for Updates"), nullptr, nullptr);
 
     deviceInfoGroup->setTitle(tr("Information"));
     deviceConfigGroup->setTitle(tr("Configuration"));

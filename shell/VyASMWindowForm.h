@@ -5,7 +5,7 @@
 // the six pages, the log view and the progress bar. Built in code the way a
 // designer form would be: setupUi once, retranslateUi for every text.
 
-#include <QtGlobal>
+#include <QCoreApplication>
 
 class QAction;
 class QComboBox;
@@ -38,6 +38,9 @@ class ZorvProjectWindow;
 
 class Ui_VyASMWindow
 {
+    // The form's texts belong to the main window's translation context.
+    Q_DECLARE_TR_FUNCTIONS(VyASMWindow)
+
 public:
     // Actions, in creation order.
     QAction *actionAbout;

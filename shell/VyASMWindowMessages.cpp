@@ -108,7 +108,7 @@ bool VyASMWindow::sendMessagePacket(VyHalPacket &packet)
         logError(tr("Cannot send message - no device"));
         return false;
     }
-    if (operationState != Idle) {
+    if (exchange.busy()) {
         logError(tr("Cannot send message - device busy"));
         return false;
     }

@@ -13,7 +13,7 @@
 #include <QStandardPaths>
 
 namespace {
-const char kFilter[] = "Zorv Package (*.zip)";
+const char kFilter[] = QT_TRANSLATE_NOOP("VyASMWindow", "Zorv Package (*.zip)");
 
 QString documentsFolder()
 {

@@ -77,10 +77,12 @@ void VyASMWindow::on_actionUpload_triggered()
         return;
     }
 
+    // From idle, or from the halt that starts a debug session.
+    if (operationState() == DebugStart ? !exchange.moveTo(Upload) : !startOperation(Upload))
+        return;
     ui->actionUpload->setEnabled(false);
     progressBusy(tr("Writing Configuration"));
     QCoreApplication::processEvents();
-    operationState = Upload;
     afterUpload = ui->actionAutoStart->isChecked() ? AfterUploadLaunch : AfterUploadNothing;
     if (messenger)
         messenger->setPollInterval(50);
@@ -94,7 +96,7 @@ void VyASMWindow::on_actionUpload_triggered()
     }
     if (!sent) {
         afterUpload = AfterUploadNothing;
-        operationState = Idle;
+        exchange.finish();
         progressHide();
         reportWriteError(tr("Communication error"));
     }
@@ -102,25 +104,23 @@ void VyASMWindow::on_actionUpload_triggered()
 
 void VyASMWindow::on_actionLaunch_triggered()
 {
-    if (operationState != Idle) {
-        statusBar()->showMessage(tr("Cannot start - device is busy"), 10000);
+    if (refuseWhenBusy())
         return;
-    }
     bool sent;
     if (vmRunState == VmRunning) {
         logInfo(tr("Halting the virtual machine"));
-        operationState = VmHalt;
+        exchange.moveTo(VmHalt);
         sent = sendCommand(CmdVmControl, 0);
     } else if (vmRunState == VmHalted) {
         logInfo(tr("Restarting the virtual machine"));
-        operationState = VmStart;
+        exchange.moveTo(VmStart);
         sent = sendCommand(CmdVmControl, 1);
     } else {
         return;
     }
     if (!sent) {
         // Nothing will answer: the window is not left busy.
-        operationState = Idle;
+        exchange.finish();
         reportWriteError(tr("Communication error"));
     }
 }
@@ -172,7 +172,7 @@ void VyASMWindow::requestVmState(NextRequest *next)
 
 void VyASMWindow::handleScriptSizeReply(quint16 argument, const uchar *data, int length, NextRequest *next)
 {
-    if (operationState != ScriptInfo) {
+    if (operationState() != ScriptInfo) {
         restorePollInterval();
         return;
     }
@@ -183,7 +183,7 @@ void VyASMWindow::handleScriptSizeReply(quint16 argument, const uchar *data, int
             return;
         }
         vmRunState = VmUnknown;
-        operationState = Idle;
+        exchange.finish();
         progressHide();
         next->done = true;
         updateDeviceActions();
@@ -196,7 +196,7 @@ void VyASMWindow::handleScriptSizeReply(quint16 argument, const uchar *data, int
                         (readU32(reinterpret_cast<const char *>(data)) & VmHaltedFlag);
     connectionEstablished();
     progressHide();
-    operationState = Idle;
+    exchange.finish();
     restorePollInterval();
     vmRunState = halted ? VmHalted : VmRunning;
     updateDeviceActions();
@@ -205,20 +205,20 @@ void VyASMWindow::handleScriptSizeReply(quint16 argument, const uchar *data, int
 
 void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int length, NextRequest *next)
 {
-    const bool sequence = operationState == ScriptInfo || operationState == DebugCommand;
+    const bool sequence = operationState() == ScriptInfo || operationState() == DebugCommand;
     if (!sequence) {
         restorePollInterval();
         return;
     }
     const char *bytes = reinterpret_cast<const char *>(data);
     if (argument == 2) {
-        if (operationState != DebugCommand) {
+        if (operationState() != DebugCommand) {
             restorePollInterval();
             return;
         }
         if (length != 4) {
             vmRunState = VmUnknown;
-            operationState = Idle;
+            exchange.finish();
             updateDeviceActions();
             next->done = true;
             reportReadError(
@@ -237,14 +237,14 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
     }
     if (length != 16) {
         vmRunState = VmUnknown;
-        operationState = Idle;
+        exchange.finish();
         progressHide();
         updateDeviceActions();
         next->done = true;
         reportReadError(replyLengthError(CmdVmState, 0, length));
         return;
     }
-    if (operationState == DebugCommand) {
+    if (operationState() == DebugCommand) {
         VyASMDebugger *page = ui->vydbgPage;
         page->storeFlags(readU32(bytes));
         page->setStackDepth(readU32(bytes + 4));
@@ -260,7 +260,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
     if (scriptSize == 0) {
         connectionEstablished();
         logInfo(tr("The device does not have a script"));
-        operationState = Idle;
+        exchange.finish();
         progressHide();
         restorePollInterval();
         vmRunState = VmHalted;
@@ -276,19 +276,16 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
 
 void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length, NextRequest *next)
 {
-    if (operationState != ScriptWrite) {
+    if (operationState() != ScriptWrite) {
         restorePollInterval();
         return;
     }
     auto fail = [this](const QString &text) {
-        replyTimer.stop();
         progressHide();
-        operationState = Idle;
+        exchange.finish();
         afterUpload = AfterUploadNothing;
         DialogHook::warning(this, tr("Write Script"), text);
-        if (messenger)
-            messenger->close();
-        usb_disconnected();
+        closeConnection();
     };
     if (length != 4) {
         fail(tr("Communication error - invalid reply"));
@@ -304,7 +301,7 @@ void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length,
     logInfo(tr("Written %1 bytes of script to the device").arg(scriptImage.size()));
     statusBar()->showMessage(tr("Script successfully flashed"), 10000);
     ui->actionUpload->setEnabled(true);
-    operationState = Idle;
+    exchange.finish();
     progressHide();
     next->done = true;
     restorePollInterval();
@@ -322,7 +319,7 @@ void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, Nex
     else if (argument == 2)
         logInfo(tr("Script execution has been paused"));
 
-    switch (operationState) {
+    switch (operationState()) {
     case Upload:
         if (argument != 0)
             break;
@@ -338,7 +335,7 @@ void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, Nex
     case VmHalt:
         if (argument != 0)
             break;
-        operationState = Idle;
+        exchange.finish();
         vmRunState = VmHalted;
         updateDeviceActions();
         next->done = true;
@@ -347,7 +344,6 @@ void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, Nex
     case DebugStart:
         if (argument != 0)
             break;
-        replyTimer.stop();
         startDebugUpload();
         return;
     case VmStart:
@@ -355,7 +351,7 @@ void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, Nex
             break;
         logInfo(tr("Script execution has been started"));
         vmRunState = VmRunning;
-        operationState = Idle;
+        exchange.finish();
         next->done = true;
         updateDeviceActions();
         restorePollInterval();
@@ -373,7 +369,7 @@ void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, Nex
 
 void VyASMWindow::handleRegistersReply(quint16, const uchar *data, int length, NextRequest *next)
 {
-    if (operationState != DebugCommand) {
+    if (operationState() != DebugCommand) {
         restorePollInterval();
         return;
     }
@@ -381,7 +377,7 @@ void VyASMWindow::handleRegistersReply(quint16, const uchar *data, int length, N
     const int count = page->registersModel()->rowCount();
     if (length != 4 * count) {
         vmRunState = VmUnknown;
-        operationState = Idle;
+        exchange.finish();
         updateDeviceActions();
         next->done = true;
         reportReadError(QString::fromLatin1("Expected %1 machine registers, got %2").arg(count).arg(length / 4));
@@ -404,20 +400,20 @@ void VyASMWindow::handleRegistersReply(quint16, const uchar *data, int length, N
 
 void VyASMWindow::handleRamReply(quint16 argument, const uchar *data, int length, NextRequest *next)
 {
-    if (operationState != DebugCommand && operationState != RamSync) {
+    if (operationState() != DebugCommand && operationState() != RamSync) {
         restorePollInterval();
         return;
     }
     VyASMDebugger *page = ui->vydbgPage;
     auto end = [&]() {
         next->done = true;
-        if (operationState == DebugCommand) {
+        if (operationState() == DebugCommand) {
             finishDebugStop();
             return;
         }
         // A RAM synchronisation ends like a stop, without the flags.
         restorePollInterval();
-        operationState = Idle;
+        exchange.finish();
         page->updateRam();
     };
     if (length == 0) {

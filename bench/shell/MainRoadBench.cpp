@@ -42,7 +42,7 @@ public:
         window.localDebugger->setProgram(QStringLiteral(ZORV_BIN_DIR "/velmora-zdb"));
         window.disassembler->setProgram(QStringLiteral(ZORV_BIN_DIR "/velmora-zdb"));
     }
-    static bool idle(const VyASMWindow &window) { return window.operationState == VyASMWindow::Idle; }
+    static bool idle(const VyASMWindow &window) { return window.operationState() == VyASMWindow::Idle; }
     static bool connected(const VyASMWindow &window)
     {
         return window.messenger && window.vmRunState != VyASMWindow::VmUnknown;

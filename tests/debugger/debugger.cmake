@@ -50,7 +50,7 @@ add_dependencies(debugger_page_test debugger_fixtures)
 zorv_add_qt_test(debugger_gallery_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_debuggergallery.cpp ${CMAKE_CURRENT_LIST_DIR}/TestProject.h
   LIBRARIES zorv_debugger
-  SCENARIOS lightLook darkLook)
+  SCENARIOS lightLook darkLook RUSSIAN_SCENARIOS lightLook darkLook)
 target_compile_definitions(debugger_gallery_test PRIVATE ${debugger_fixture_definitions})
 add_dependencies(debugger_gallery_test debugger_fixtures)
 

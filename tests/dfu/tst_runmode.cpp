@@ -19,12 +19,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <functional>
 
@@ -83,22 +85,23 @@ private slots:
     }
 
     void refusedTransportThenNoDevice();
+    void passSpeaksTheInterfaceLanguage();
     void rs485LineRestartRunsAgain();
     void usbFlashAndLaunch();
     void usbFailureRunsTheUpdaterAgain();
 
 private:
-    int pass(const QString &transport, const QString &product);
+    int pass(const QString &transport, const QString &product, const DfuTranslationLoader &loader = {});
 
     QScopedPointer<SettingsSandbox> m_sandbox;
     DialogScript m_dialogs;
 };
 
-int RunModeTest::pass(const QString &transport, const QString &product)
+int RunModeTest::pass(const QString &transport, const QString &product, const DfuTranslationLoader &loader)
 {
     static char name[] = "ZorvIDE";
     static char *argv[] = {name, nullptr};
-    return runDfuMode(1, argv, transport, product);
+    return runDfuMode(1, argv, transport, product, loader);
 }
 
 void RunModeTest::refusedTransportThenNoDevice()
@@ -116,6 +119,36 @@ void RunModeTest::refusedTransportThenNoDevice()
     QCOMPARE(pass("USB", "NO-SUCH-PRODUCT"), 0);
     QVERIFY(!g_timedOut);
     QCOMPARE(m_dialogs.texts(), QStringList{"No DFU capable USB device available"});
+}
+
+// The pass installs the interface translations into its own application
+// object before the window exists, and removes and deletes them at its end.
+void RunModeTest::passSpeaksTheInterfaceLanguage()
+{
+    const char *const noDevice = "No DFU capable USB device available";
+    QPointer<QTranslator> installed;
+    QString expected;
+    int loads = 0;
+    auto loader = [&] {
+        ++loads;
+        auto *translator = new QTranslator;
+        if (!QCoreApplication::instance() || !translator->load(QString::fromUtf8(ZORV_RUSSIAN_CATALOGUE))) {
+            delete translator;
+            return QList<QTranslator *>();
+        }
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+        expected = translator->translate("HIDDfu", noDevice);
+        return QList<QTranslator *>{translator};
+    };
+    m_dialogs.answer(QMessageBox::Ok);
+    QCOMPARE(pass("USB", "NO-SUCH-PRODUCT", loader), 0);
+    QVERIFY(!g_timedOut);
+    QCOMPARE(loads, 1);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(expected != QLatin1String(noDevice));
+    QCOMPARE(m_dialogs.texts(), QStringList{expected});
+    QVERIFY(installed.isNull());
 }
 
 void RunModeTest::rs485LineRestartRunsAgain()
@@ -158,10 +191,14 @@ void RunModeTest::usbFlashAndLaunch()
     m_dialogs.chooseFile(path);            // "Select DFU File"
     m_dialogs.answer(QMessageBox::Yes);    // "Update firmware to Node?"
     bool picked = false, launched = false;
+    QString question;
     Gallery gallery("light");
     g_driver = [&](HIDDfu *window) {
         if (!picked && window->controlWidget->isEnabled()) {
             picked = true;
+            // In the language of the pass, whose translators go with it: the
+            // Russian pictures run this too.
+            question = QCoreApplication::translate("HIDDfu", "Update firmware to %1?").arg("Node");
             gallery.save(window, "dfu_usb_found");
             QTest::mouseDClick(window->dfuDropArea, Qt::LeftButton);
         }
@@ -175,7 +212,7 @@ void RunModeTest::usbFlashAndLaunch()
     QVERIFY(!g_timedOut);
     QVERIFY(launched);
     QCOMPARE(m_dialogs.seen().size(), 2);
-    QCOMPARE(m_dialogs.seen().at(1).text, QString("Update firmware to Node?"));
+    QCOMPARE(m_dialogs.seen().at(1).text, question);
     QCOMPARE(sim.flash().left(image.size()), image);
     QCOMPARE(sim.controls(), QList<quint8>{0x05});
     QVERIFY(QFile::exists(gallery.directory() + "/dfu_usb_done.png"));

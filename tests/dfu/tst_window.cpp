@@ -30,6 +30,17 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace {
+
+// A text of the window in the language the test runs in: the scenarios that
+// take pictures also run with the Russian catalogue installed.
+QString windowText(const char *source)
+{
+    return QCoreApplication::translate("HIDDfu", source);
+}
+
+} // namespace
+
 class WindowTest : public QObject
 {
     Q_OBJECT
@@ -197,12 +208,12 @@ void WindowTest::flashAndLaunch(bool dark)
     QCOMPARE(code, 0);
     QCOMPARE(window->exitCode(), 1); // back to the IDE
     QVERIFY(found && done);
-    QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to Zorv <b>Node</b>?"});
+    QCOMPARE(m_dialogs.texts(), QStringList{windowText("Update firmware to %1?").arg("Zorv <b>Node</b>")});
     QCOMPARE(window->infoLabel->text(), QString("0x21:zorv-node"));
     QCOMPARE(m_sim->flash().left(image.size()), image);
     QCOMPARE(m_sim->controls(), QList<quint8>{0x05});
     // The board name is shown as text, never as markup.
-    QVERIFY(window->dfuLog->toPlainText().contains("Opened firmware file Zorv <b>Node</b>"));
+    QVERIFY(window->dfuLog->toPlainText().contains(windowText("Opened firmware file %1").arg("Zorv <b>Node</b>")));
     QVERIFY(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"));
     // The bar moved through the image and ended full before it was hidden.
     QVERIFY(progress.size() >= 4);
@@ -255,15 +266,18 @@ void WindowTest::packagesRefusedBeforeErase()
         QByteArray bytes;
         QString warning; // empty: accepted up to the question, answered No
     } cases[] = {
-        {"short.dfu", QByteArray(15, 'x'), "Firmware package is invalid"},
-        {"magic.dfu", buildPackage(config.board, "n", "1234", 0xF0104242), "magic.dfu is not a firmware package"},
+        {"short.dfu", QByteArray(15, 'x'), windowText("Firmware package is invalid")},
+        {"magic.dfu", buildPackage(config.board, "n", "1234", 0xF0104242),
+         windowText("%1 is not a firmware package").arg("magic.dfu")},
         {"other.dfu", buildPackage(config.board + 1, "n", "1234"),
-         "Incompatible hardware detected.\nother.dfu firmware package is designed for a different board"},
-        {"empty.dfu", buildPackage(config.board, "n", QByteArray()), "Firmware package is invalid"},
+         windowText("Incompatible hardware detected.\n%1 firmware package is designed for a different board")
+             .arg("other.dfu")},
+        {"empty.dfu", buildPackage(config.board, "n", QByteArray()), windowText("Firmware package is invalid")},
         {"big.dfu", buildPackage(config.board, "n", patternImage(1001)),
-         "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available."},
+         windowText("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
+             .arg(1)},
         {"huge-name.dfu", le32Bytes(0x424210F0) + le32Bytes(config.board) + le32Bytes(0xFFFFFFFF) + "QUJD",
-         "Firmware package is invalid"},
+         windowText("Firmware package is invalid")},
         {"exact.dfu", buildPackage(config.board, QByteArray(), patternImage(1000)), ""},
     };
     for (const Case &c : cases) {
@@ -275,9 +289,10 @@ void WindowTest::packagesRefusedBeforeErase()
         const QString path = writePackage(c.name, c.bytes);
         QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, path));
         QCOMPARE(m_dialogs.seen().size(), 1);
-        const QString expected = c.warning.isEmpty() ? QString("Update firmware to <no info>?") : c.warning;
+        const QString expected =
+            c.warning.isEmpty() ? windowText("Update firmware to %1?").arg("<no info>") : c.warning;
         QCOMPARE(m_dialogs.seen().first().text, expected);
-        QCOMPARE(m_dialogs.seen().first().title, QString("Firmware Update"));
+        QCOMPARE(m_dialogs.seen().first().title, windowText("Firmware Update"));
         QCOMPARE(window->stackedWidget->currentIndex(), 0);
         QVERIFY(window->controlWidget->isEnabled());
         if (QByteArray(c.name) == "other.dfu")
@@ -406,10 +421,12 @@ void WindowTest::storageErase()
     QCOMPARE(m_sim->eraseCount(), 1);
     // The log tells what was done: no firmware was flashed.
     const QString log = window->dfuLog->toPlainText();
-    QVERIFY2(log.startsWith("Erasing eeprom...") && log.endsWith("\nStorage erased."), qPrintable(log));
+    QVERIFY2(log.startsWith(QCoreApplication::translate("hiddfu_uart_worker", "Erasing eeprom..."))
+                 && log.endsWith("\n" + windowText("Storage erased") + "."),
+             qPrintable(log));
     QVERIFY(!log.contains("Press 'Launch'"));
     QVERIFY(!log.contains("Flashed"));
-    QCOMPARE(m_dialogs.texts(), QStringList({"Erase EEPROM?", "Erase EEPROM?"}));
+    QCOMPARE(m_dialogs.texts(), QStringList({windowText("Erase EEPROM?"), windowText("Erase EEPROM?")}));
     QVERIFY(window->progressBar->isHidden());
     QVERIFY(window->abortButton->isHidden());
     snap(window, "storage_erased");
@@ -438,13 +455,14 @@ void WindowTest::storageEraseAborted()
     QVERIFY(window->progressBar->isVisible());
     QCOMPARE(window->progressBar->maximum(), 0); // a busy indicator
     QVERIFY(window->abortButton->isVisible() && window->abortButton->isEnabled());
-    QCOMPARE(window->abortButton->text(), QString("Abort"));
+    QCOMPARE(window->abortButton->text(), windowText("Abort"));
     QVERIFY(!window->controlWidget->isEnabled());
     const int seen = dots();
     QVERIFY(QTest::qWaitFor([&] { return dots() > seen; }, 15000));
     snap(window, "storage_erasing");
 
-    const QString abortedText = "The storage erase was aborted. The device may go on erasing its storage for a while.";
+    const QString abortedText =
+        windowText("The storage erase was aborted. The device may go on erasing its storage for a while.");
     m_dialogs.answer(QMessageBox::Ok);
     window->abortButton->click();
     QVERIFY(!window->abortButton->isEnabled());
@@ -466,7 +484,7 @@ void WindowTest::storageEraseAborted()
     m_dialogs.answer(QMessageBox::Yes);
     m_dialogs.answer(QMessageBox::Ok);
     window->eepromTool->click();
-    QCOMPARE(m_dialogs.texts().last(), QString("The device is busy"));
+    QCOMPARE(m_dialogs.texts().last(), windowText("The device is busy"));
     QCOMPARE(m_sim->eraseCount(), 1);
     // Nor is a dropped package flashed over the running erase.
     m_dialogs.answer(QMessageBox::Ok);

@@ -19,7 +19,7 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
   zorv_add_dialogs_test(project_dialogs_gpio_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dialogs_gpio.cpp)
   zorv_add_dialogs_test(project_dialogs_hexview_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dialogs_hexview.cpp)
   zorv_add_dialogs_test(project_dialogs_gallery_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dialogs_gallery.cpp
-                        SCENARIOS lightLook darkLook)
+                        SCENARIOS lightLook darkLook RUSSIAN_SCENARIOS lightLook darkLook)
 endif()
 
 # The package browser's speed on the largest built-in package; a benchmark,

@@ -26,7 +26,8 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
               ctrlBBuildsIntoLogLines
               buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
-              lightLook darkLook)
+              lightLook darkLook
+    RUSSIAN_SCENARIOS lightLook darkLook)
 endif()
 
 # Not a test: the IDE's Build of a project, timed by bench/run.sh.

@@ -6,6 +6,7 @@
 // what they decided. Also a messenger that records what the window sends
 // and hands it packets as a transport would.
 
+#include "ExchangeAccess.h"
 #include "VyASMWindow.h"
 #include "VyASMWindowForm.h"
 #include "VyDeviceProtocol.h"
@@ -91,7 +92,9 @@ public:
     explicit VyASMWindowDeviceProbe(VyASMWindow *window) : w(window) {}
 
     Ui::VyASMWindow *ui() const { return w->ui; }
-    int &state() { return w->operationState; }
+    int state() const { return w->exchange.state(); }
+    void setState(int state) { DeviceExchangeTestAccess::setState(w->exchange, state); }
+    DeviceExchange &exchange() { return w->exchange; }
     int &vmRunState() { return w->vmRunState; }
     int &deviceKind() { return w->deviceKind; }
     quint16 &deviceAddress() { return w->deviceAddress; }
@@ -111,7 +114,8 @@ public:
     QMap<QString, QString> &gpioMap() { return w->gpioMap; }
     QWidget *configWidget() const { return w->configWidget; }
     VyHalAbstractMessenger *messenger() const { return w->messenger; }
-    QTimer &replyTimer() { return w->replyTimer; }
+    QTimer &replyTimer() { return w->exchange.replyTimer(); }
+    QTimer &connectTimer() { return w->connectTimer; }
     QTimer &pingTimer() { return w->pingTimer; }
     ZorvLocalDebugger *emulator() const { return w->localDebugger; }
     QString statusText() const { return w->statusText->text(); }
@@ -197,6 +201,8 @@ public:
     void setupDeviceConfig() { w->setupDeviceConfig(); }
     void connectionEstablished() { w->connectionEstablished(); }
     void displayCfgInfo() { w->displayCfgInfo(); }
+    void updateDeviceActions() { w->updateDeviceActions(); }
+    void disassemblyFinished(bool ok) { w->disasm_finished(ok); }
     void timeout() { w->msg_timeout(); }
     void pingTimeout() { w->ping_timeout(); }
     void disconnectDevice() { w->usb_disconnected(); }

@@ -4,7 +4,8 @@
 // A scripted device on a loopback TCP port: it decodes the window's SLIP
 // frames and answers each control request with what the script says, or
 // stays silent, or drops the connection. The default script answers like a
-// small configurable device that runs scripts.
+// small configurable device that runs scripts (and writes script chunks,
+// and is stopped in the debugger with 256 bytes of RAM).
 
 #include "SlipBuffer.h"
 #include "VyDeviceProtocol.h"
@@ -41,8 +42,13 @@ public:
     quint16 address = 0x0042;
     Script script = defaultScript();
     std::function<quint16(quint8 command, quint16 argument)> echoedArgument;
+    // How many times a request's reply is sent (a line that duplicates frames).
+    std::function<int(quint8 command, quint16 argument)> copies;
     QList<QByteArray> requests; // payloads received
-    bool dropAfterNextReply = false;
+    // The line is dropped right after the reply to the request it selects.
+    std::function<bool(quint8 command, quint16 argument)> dropAfterReplyTo;
+
+    static constexpr quint32 RamSize = 256;
 
     static Script defaultScript(quint32 scriptSize = 0, quint32 vmFlags = 0)
     {
@@ -65,7 +71,12 @@ public:
             case CmdAuxData: return QByteArray();
             case CmdConfigRead: return QByteArray::fromHex("9204420000000000");
             case CmdScriptInfo: return u32Bytes(argument == 1 ? scriptSize : vmFlags);
-            case CmdVmState: return u32Bytes(vmFlags) + u32Bytes(64) + u32Bytes(1024) + u32Bytes(7);
+            case CmdVmState:
+                return argument == 2 ? u32Bytes(0)
+                                     : u32Bytes(vmFlags) + u32Bytes(64) + u32Bytes(RamSize) + u32Bytes(7);
+            case CmdRegisters: return QByteArray(7 * 4, '\0');
+            case CmdRam: return QByteArray(qBound(0, int(RamSize) - int(argument), 55), '\x5a');
+            case CmdScriptChunk: return u32Bytes(0);
             case CmdClock: return u32Bytes(0);
             default: return QByteArray();
             }
@@ -76,6 +87,36 @@ public:
     {
         if (m_client)
             m_client->disconnectFromHost();
+    }
+
+    // Sends a packet nobody asked for, from `sourcePort` to the host.
+    void push(quint8 sourcePort, const QByteArray &payload, quint16 source = 0)
+    {
+        if (!m_client)
+            return;
+        VyHalPacket packet;
+        packet.setFrameControl(0);
+        packet.setDstPort(VyDevice::HostPort);
+        packet.setSrcPort(sourcePort);
+        packet.setSource(source ? source : address);
+        packet.setDestination(address);
+        packet.setPayload(payload, VyHalKey{});
+        m_client->write(m_slip.encode(packet.serialize()));
+    }
+    void flush()
+    {
+        if (m_client)
+            m_client->flush();
+    }
+    int count(quint8 command, int argument = -1) const
+    {
+        int n = 0;
+        for (const QByteArray &request : requests)
+            n += quint8(request.at(0)) == command &&
+                         (argument < 0 || VyDevice::readU16(request.constData() + 1) == quint16(argument))
+                     ? 1
+                     : 0;
+        return n;
     }
 
 private slots:
@@ -111,9 +152,11 @@ private slots:
         reply.setDestination(address);
         const quint16 echoed = echoedArgument ? echoedArgument(command, argument) : argument;
         reply.setPayload(VyDevice::makeCommandPayload(command, echoed, *data), VyHalKey{});
-        m_client->write(m_slip.encode(reply.serialize()));
+        const QByteArray encoded = m_slip.encode(reply.serialize());
+        for (int i = copies ? copies(command, argument) : 1; i > 0; --i)
+            m_client->write(encoded);
         m_client->flush();
-        if (dropAfterNextReply)
+        if (dropAfterReplyTo && dropAfterReplyTo(command, argument))
             m_client->disconnectFromHost();
     }
 

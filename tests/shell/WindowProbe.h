@@ -1,10 +1,10 @@
 #ifndef WINDOWPROBE_H
 #define WINDOWPROBE_H
 
-// Gives a test's loopback messenger to the main window and routes received
-// packets to the message page and the chat the way the window's packet
-// dispatcher does: only packets for host port 2, by their source port.
+// Gives a test's loopback messenger to the main window; received packets go
+// through the window's own packet dispatcher.
 
+#include "ExchangeAccess.h"
 #include "MessageFieldCodec.h"
 #include "VyASMWindow.h"
 #include "VyHalAbstractMessenger.h"
@@ -27,56 +27,29 @@ public:
         window.messenger = messenger;
         window.deviceAddress = device;
         window.relayAddress = relay;
-        window.operationState = VyASMWindow::Idle;
+        window.exchange.finish();
     }
     // The test owns the messenger: take it back before the window goes.
     static void detach(VyASMWindow &window) { window.messenger = nullptr; }
-    static void setOperationState(VyASMWindow &window, int state) { window.operationState = state; }
+    static void setOperationState(VyASMWindow &window, int state)
+    {
+        DeviceExchangeTestAccess::setState(window.exchange, state);
+    }
     static void setPacketKey(VyASMWindow &window, const VyHalKey &key)
     {
         std::copy(key.begin(), key.end(), window.packetKey);
     }
 
-    static void dispatch(VyASMWindow &window, const VyHalPacket &packet)
-    {
-        if (packet.dstPort() != 2)
-            return;
-        const QByteArray payload = packet.payload();
-        switch (packet.srcPort()) {
-        case 0:
-            window.showDeviceText(payload, MessageFieldCodec::isPrintable(payload));
-            break;
-        case 1:
-            if (window.operationState == VyASMWindow::Idle && payload.size() >= 3 &&
-                packet.source() == window.deviceAddress)
-                window.showMcReply(packet);
-            break;
-        case 2:
-            if (!window.checkChatReceipt(packet))
-                window.receiveChatMessage(packet, false, false);
-            break;
-        case 3:
-            window.showHalReply(packet);
-            break;
-        default:
-            break;
-        }
-    }
+    // The window's own packet dispatcher.
+    static void dispatch(VyASMWindow &window, const VyHalPacket &packet) { window.dispatchPacket(packet); }
 
-    // Deciphers and routes every packet the messenger has queued; returns how many.
+    // Takes, deciphers and dispatches every packet the window's messenger has
+    // queued, as the window does when the messenger reports data; returns how many.
     static int pump(VyASMWindow &window, VyHalAbstractMessenger &messenger)
     {
-        int count = 0;
-        while (messenger.pendingCount() > 0) {
-            VyHalPacket packet = messenger.takePacket();
-            if (packet.encrypted()) {
-                VyHalKey key;
-                std::copy(window.packetKey, window.packetKey + 8, key.begin());
-                packet.decrypt(key);
-            }
-            dispatch(window, packet);
-            ++count;
-        }
+        const int count = messenger.pendingCount();
+        if (count > 0 && window.messenger == &messenger)
+            window.msg_ready();
         return count;
     }
 

@@ -85,10 +85,13 @@ private:
             dialog->accept();
             return int(QDialog::Accepted);
         });
-        const int connectedBefore = probe->log().count(QStringLiteral("Connected to "));
+        // The log line in the window's language: the Russian pictures connect too.
+        const QString connected =
+            QCoreApplication::translate("VyASMWindow", "Connected to %1").section(QStringLiteral("%1"), 0, 0);
+        const int connectedBefore = probe->log().count(connected);
         probe->ui()->actionConnect->trigger();
         QCOMPARE(chosenDevice, QStringLiteral("127.0.0.1:%1").arg(port));
-        QTRY_VERIFY2_WITH_TIMEOUT(probe->log().count(QStringLiteral("Connected to ")) > connectedBefore,
+        QTRY_VERIFY2_WITH_TIMEOUT(probe->log().count(connected) > connectedBefore,
                                   qPrintable(probe->log()), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
     }
@@ -159,7 +162,7 @@ void DeviceEmulatorTest::connectConfigureAndReset()
     p.ui()->actionDevice_Setup->trigger();
     QVERIFY(p.ui()->deviceInfoBrowser->toPlainText().contains(QStringLiteral("Device UUID: EMU")));
     page->findChild<Vy16AddressEdit *>(QStringLiteral("cfg_addressEdit"))->setAddress(0x0123);
-    p.state() = VyASMWindow::Upload;
+    p.setState(VyASMWindow::Upload);
     QVERIFY(p.sendCommand(1, 5));
     QTRY_COMPARE_WITH_TIMEOUT(p.state(), int(VyASMWindow::Idle), 5000);
     QVERIFY(p.log().contains(QStringLiteral("The device uses the configuration version 2")));

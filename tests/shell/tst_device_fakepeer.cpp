@@ -6,18 +6,25 @@
 #include "DeviceProbe.h"
 #include "DialogRecorder.h"
 #include "FakeDevice.h"
+#include "PlcConfigV1.h"
 #include "SettingsSandbox.h"
 #include "ShellResources.h"
+#include "VyASMDebugger.h"
 #include "VyHalTCPMessenger.h"
+#include "ZorvProject.h"
+#include "ZorvProjectWindow.h"
 
 #include <QAction>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QFile>
 #include <QTcpServer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <memory>
 
@@ -33,17 +40,51 @@ private:
     std::unique_ptr<VyASMWindow> window;
     std::unique_ptr<VyASMWindowDeviceProbe> probe;
     std::unique_ptr<FakeDevice> device;
+    QTemporaryDir projectDir;
 
-    bool connectToFake(bool nrst = false)
+    bool connectToFake(bool nrst = false) { return connectTo(*device, nrst); }
+    bool connectTo(const FakeDevice &peer, bool nrst = false)
     {
         auto *messenger = new VyHalTCPMessenger;
         QSignalSpy connected(messenger, &VyHalAbstractMessenger::connected);
-        if (!messenger->open(device->device()) || !(connected.count() || connected.wait(5000))) {
+        if (!messenger->open(peer.device()) || !(connected.count() || connected.wait(5000))) {
             delete messenger;
             return false;
         }
         probe->startSequence(messenger, nrst);
         return true;
+    }
+    // A built project on the emulator's board package, open in the window.
+    bool openBuiltProject()
+    {
+        if (!projectDir.isValid())
+            return false;
+        const QString script = projectDir.filePath(QStringLiteral("main.zos"));
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("#define PC_TX 0x41200000\n"
+                   "var twice(var n)\n{\n    return n + n;\n}\n"
+                   "var main()\n{\n    var total = twice(20);\n"
+                   "    sprintf(PC_TX, \"Fake test says %d\\n\", total);\n"
+                   "    while (total) {\n        total = total + 0;\n    }\n    return total;\n}\n");
+        file.close();
+        std::unique_ptr<ZorvProject> project(ZorvProject::create(script, {}, QStringLiteral("Fake"), QString(),
+                                                                 QStringLiteral("sys://Emulator.zbsp")));
+        const QString path = projectDir.filePath(QStringLiteral("Fake.zcpro"));
+        if (!project->save(path) || !window->openProject(path))
+            return false;
+        probe->ui()->actionBuild->trigger();
+        return probe->ui()->projectPage->compiled;
+    }
+    QList<int> chunkOffsets() const
+    {
+        QList<int> offsets;
+        for (const QByteArray &request : device->requests) {
+            if (quint8(request.at(0)) == CmdScriptChunk)
+                offsets << readU16(request.constData() + 1);
+        }
+        return offsets;
     }
     QString dialogTexts() const
     {
@@ -91,6 +132,16 @@ private slots:
     void refusedConnection();
     void connectThroughTheSelectionDialog();
     void nextDeviceWithoutConfiguration();
+    void uploadToAVersionOneDevice();
+    void copiedChunkRepliesDoNotHideAFlashError();
+    void copiedRepliesDuringADebuggerStop();
+    void copiedRepliesDuringTheConnection();
+    void strayTextThenSilence();
+    void echoesOfAnotherArgument_data();
+    void echoesOfAnotherArgument();
+    void floodsLeaveTheWindowUsable();
+    void connectionLostDuringTheUpload();
+    void unknownDeviceIsNotTheOneBefore();
 };
 
 void DeviceFakePeerTest::haltedScriptCompletesTheConnection()
@@ -148,20 +199,17 @@ void DeviceFakePeerTest::badReplies_data()
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("argument");
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<int>("echo"); // -1: the argument asked
     QTest::addColumn<QString>("text");
-    QTest::newRow("capabilities") << 1 << 3 << QByteArray::fromHex("0407") << -1
+    QTest::newRow("capabilities") << 1 << 3 << QByteArray::fromHex("0407")
                                   << "Device capabilities packet must contain exactly 4 bytes";
-    QTest::newRow("size") << 1 << 1 << QByteArray::fromHex("080000") << -1
+    QTest::newRow("size") << 1 << 1 << QByteArray::fromHex("080000")
                           << "'Configuration size' packet must contain exactly 4 bytes";
-    QTest::newRow("script size") << 32 << 1 << QByteArray(8, '\0') << -1
+    QTest::newRow("script size") << 32 << 1 << QByteArray(8, '\0')
                                  << "'Script binary size' packet must contain exactly 4 bytes";
-    QTest::newRow("vm record") << 36 << 0 << QByteArray(15, '\0') << -1
+    QTest::newRow("vm record") << 36 << 0 << QByteArray(15, '\0')
                                << "'ASM VM' packet must contain exactly 16 bytes";
-    QTest::newRow("long configuration") << 3 << 0 << QByteArray::fromHex("920442000000000000000000") << -1
+    QTest::newRow("long configuration") << 3 << 0 << QByteArray::fromHex("920442000000000000000000")
                                         << "The device sent 12 configuration bytes at offset 0";
-    QTest::newRow("configuration out of range") << 3 << 0 << QByteArray::fromHex("00000000") << 6
-                                                << "The device sent 4 configuration bytes at offset 6";
 }
 
 void DeviceFakePeerTest::badReplies()
@@ -169,14 +217,11 @@ void DeviceFakePeerTest::badReplies()
     QFETCH(int, command);
     QFETCH(int, argument);
     QFETCH(QByteArray, data);
-    QFETCH(int, echo);
     QFETCH(QString, text);
     const FakeDevice::Script answering = FakeDevice::defaultScript(40, 0);
     device->script = [=](quint8 c, quint16 a, const QByteArray &d) {
         return c == command && a == argument ? std::optional<QByteArray>(data) : answering(c, a, d);
     };
-    if (echo >= 0)
-        device->echoedArgument = [=](quint8 c, quint16 a) { return c == command ? quint16(echo) : a; };
     dialogs->press(QMessageBox::Ok);
     QVERIFY(connectToFake());
     QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
@@ -214,19 +259,16 @@ void DeviceFakePeerTest::shortConfigurationChunks()
 
 void DeviceFakePeerTest::deviceDropsTheConnection()
 {
-    const FakeDevice::Script answering = FakeDevice::defaultScript();
-    FakeDevice *fake = device.get();
-    device->script = [=](quint8 c, quint16 a, const QByteArray &d) {
-        if (c == CmdInfo && a == InfoUuid)
-            fake->dropAfterNextReply = true;
-        return answering(c, a, d);
-    };
+    device->dropAfterReplyTo = [](quint8 c, quint16 a) { return c == CmdInfo && a == InfoUuid; };
     QVERIFY(connectToFake());
     QTRY_VERIFY_WITH_TIMEOUT(!probe->messenger(), 5000);
     QVERIFY(probe->ui()->progressBar->isHidden());
     QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmUnknown));
     QVERIFY(!probe->replyTimer().isActive());
     QCOMPARE(dialogs->records().size(), 0);
+    QVERIFY2(probe->log().contains(QStringLiteral("The connection to the device was lost: the connection sequence "
+                                                  "was interrupted; the device was only queried")),
+             qPrintable(probe->log()));
 }
 
 void DeviceFakePeerTest::underResetWithClockSync()
@@ -308,17 +350,300 @@ void DeviceFakePeerTest::nextDeviceWithoutConfiguration()
         return answering(c, a, d);
     };
     dialogs->press(QMessageBox::Ok);
-    auto *messenger = new VyHalTCPMessenger;
-    QSignalSpy connected(messenger, &VyHalAbstractMessenger::connected);
-    QVERIFY(messenger->open(plain.device()));
-    QVERIFY(connected.count() || connected.wait(5000));
-    probe->startSequence(messenger);
+    QVERIFY(connectTo(plain));
     QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
     QCOMPARE(dialogs->records().first().text,
              QStringLiteral("Cannot setup the current device - device config is missing/unknown"));
     QVERIFY(!probe->configWidget());
     QCOMPARE(probe->state(), int(VyASMWindow::Idle));
     QVERIFY(probe->log().count(QStringLiteral("Connected to 0042h")) == 2);
+    probe->ui()->actionConnect->trigger();
+}
+
+// A version 1 device (radio, Header other than the factory default): the
+// upload writes its own Header back, then the whole script, chunk by chunk.
+void DeviceFakePeerTest::uploadToAVersionOneDevice()
+{
+    const quint16 header = 0x2A51;
+    CFG_V1::VYC_RFPLCCONFIG record;
+    record.Header = header;
+    record.Address = 0x0042;
+    const QByteArray bytes = record.serialize();
+    const FakeDevice::Script answering = FakeDevice::defaultScript();
+    device->script = [=](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdInfo && a == InfoConfigSize)
+            return u32Bytes(16);
+        if (c == CmdInfo && a == InfoConfigVersion)
+            return u32Bytes(header);
+        if (c == CmdConfigRead)
+            return bytes.mid(a, 10);
+        return answering(c, a, d);
+    };
+    QVERIFY(openBuiltProject());
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QVERIFY(probe->ui()->actionUpload->isEnabled());
+    const int image = probe->ui()->projectPage->uploadImage().size();
+    const int written = (image + 3) & ~3;
+    QVERIFY(written > 96);
+    probe->ui()->actionUpload->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Written %1 bytes of script").arg(written)), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
+    QCOMPARE(dialogs->records().size(), 0);
+    // The record went out in one write, with the device's own Header.
+    QCOMPARE(device->count(CmdConfigWrite), 1);
+    QByteArray configWrite;
+    for (const QByteArray &request : device->requests) {
+        if (quint8(request.at(0)) == CmdConfigWrite)
+            configWrite = request.mid(3);
+    }
+    CFG_V1::VYC_RFPLCCONFIG sent;
+    QVERIFY(sent.parse(configWrite));
+    QCOMPARE(sent.Header, header);
+    QCOMPARE(sent.ASMBin, quint32(image));
+    QList<int> expected;
+    for (int offset = 0; offset < written; offset += MaxChunk)
+        expected << offset;
+    QCOMPARE(chunkOffsets(), expected);
+    QVERIFY(probe->ui()->actionLaunch->isEnabled());
+}
+
+// Every script chunk's reply arrives twice and the last chunk fails: the
+// copies answer nothing, each chunk waits for its own reply, and the flash
+// error is reported instead of a success.
+void DeviceFakePeerTest::copiedChunkRepliesDoNotHideAFlashError()
+{
+    QVERIFY(openBuiltProject());
+    const int written = (probe->ui()->projectPage->uploadImage().size() + 3) & ~3;
+    const int last = (written - 1) / MaxChunk * MaxChunk;
+    const FakeDevice::Script answering = FakeDevice::defaultScript();
+    device->script = [=](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdScriptChunk && a == last)
+            return u32Bytes(5);
+        return answering(c, a, d);
+    };
+    device->copies = [](quint8 command, quint16) { return command == CmdScriptChunk ? 2 : 1; };
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    dialogs->press(QMessageBox::Ok);
+    probe->ui()->actionUpload->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
+    QCOMPARE(dialogs->records().first().title, QStringLiteral("Write Script"));
+    QCOMPARE(dialogs->records().first().text, QStringLiteral("Flash Error 5"));
+    QVERIFY(!probe->log().contains(QStringLiteral("Written")));
+    QCOMPARE(window->statusBar()->currentMessage(), QString());
+    // One request per chunk, in order.
+    QList<int> expected;
+    for (int offset = 0; offset < written; offset += MaxChunk)
+        expected << offset;
+    QCOMPARE(chunkOffsets(), expected);
+    QVERIFY(!probe->messenger());
+    QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+}
+
+// A line that duplicates every frame during a debugger step: each request of
+// the stop sequence goes out once, and the RAM is read once, chunk by chunk.
+void DeviceFakePeerTest::copiedRepliesDuringADebuggerStop()
+{
+    device->copies = [](quint8, quint16) { return 2; };
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
+    // As after a debug start: the page knows the registers, the VM is debugged.
+    VyASMDebugger *page = probe->ui()->vydbgPage;
+    page->setRegisterCount(7);
+    page->setMode(VyASMDebugger::Step);
+    probe->vmRunState() = VyASMWindow::VmDebugging;
+    device->requests.clear();
+    probe->ui()->actionDebug_Step->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->state() == VyASMWindow::Idle && probe->ui()->debugToolbar->isEnabled(), 5000);
+    QCOMPARE(device->count(CmdVmControl, 4), 1);
+    QCOMPARE(device->count(CmdVmState, 0), 1);
+    QCOMPARE(device->count(CmdVmState, 2), 1);
+    QCOMPARE(device->count(CmdRegisters), 1);
+    // 0, 55, 110, 165, 220, then the empty reply at 256.
+    QCOMPARE(device->count(CmdRam), 6);
+    QCOMPARE(device->requests.size(), 10);
+    QCOMPARE(page->ramModel()->bytes().left(int(FakeDevice::RamSize)), QByteArray(FakeDevice::RamSize, '\x5a'));
+    QCOMPARE(dialogs->records().size(), 0);
+}
+
+// Every reply of the connection sequence arrives twice: each request goes
+// out once, in the usual order, and the device is described once.
+void DeviceFakePeerTest::copiedRepliesDuringTheConnection()
+{
+    device->script = FakeDevice::defaultScript(100, 0x800);
+    device->copies = [](quint8, quint16) { return 2; };
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
+    QStringList asked;
+    for (const QByteArray &request : device->requests)
+        asked << QString::fromLatin1(request.left(3).toHex());
+    QCOMPARE(asked, QStringList({"010000", "010300", "010600", "010400", "010700", "020000", "010100", "010200",
+                                 "030000", "200100", "240000", "200000"}));
+    QCOMPARE(probe->deviceInfoText().count(QStringLiteral("Device capabilities:")), 1);
+    QCOMPARE(probe->log().count(QStringLiteral("Connected to 0042h")), 1);
+    QCOMPARE(probe->statusText(), QStringLiteral(" Address: 0042h Battery: 80%"));
+    QCOMPARE(dialogs->records().size(), 0);
+}
+
+// The device prints a line and then never answers the UUID request: the
+// line does not end the wait, the reply timer does.
+void DeviceFakePeerTest::strayTextThenSilence()
+{
+    const FakeDevice::Script answering = FakeDevice::defaultScript();
+    FakeDevice *fake = device.get();
+    device->script = [=](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdInfo && a == InfoUuid) {
+            fake->push(TextPort, QByteArray("a line the script printed"));
+            return std::nullopt;
+        }
+        return answering(c, a, d);
+    };
+    dialogs->press(QMessageBox::Ok);
+    dialogs->press(QMessageBox::Ok); // the firmware was never named
+    QVERIFY(connectToFake());
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 2, 5000);
+    QCOMPARE(dialogs->records().first().text,
+             QStringLiteral("MC did not provide all the required information.\nFurther communication may misbehave"));
+    QCOMPARE(dialogs->records().last().title, QStringLiteral("Unknown Device"));
+    QVERIFY(probe->log().contains(QStringLiteral("PLC: a line the script printed")));
+    QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+    QVERIFY(probe->ui()->progressBar->isHidden());
+    // Not busy: a command goes through.
+    probe->ui()->actionTime_Sync->setEnabled(true);
+    probe->ui()->actionTime_Sync->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("The device clock has been synchronized")), 5000);
+}
+
+void DeviceFakePeerTest::echoesOfAnotherArgument_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("echo");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("stays");
+    // Every auxiliary chunk claims offset 0: once taken as the reply to 2/0,
+    // it answers no later request.
+    QTest::newRow("auxiliary text") << int(CmdAuxData) << 0
+                                    << "MC did not provide all the required information.\nFurther communication "
+                                       "may misbehave"
+                                    << true;
+    QTest::newRow("configuration read") << int(CmdConfigRead) << 6 << "MC is not responding" << false;
+    QTest::newRow("script size") << int(CmdScriptInfo) << 0 << "MC is not responding" << false;
+}
+
+// A device that echoes another argument than it was asked: its reply is not
+// the request's reply, nothing is asked again, and the sequence ends when
+// the reply timer runs out.
+void DeviceFakePeerTest::echoesOfAnotherArgument()
+{
+    QFETCH(int, command);
+    QFETCH(int, echo);
+    QFETCH(QString, box);
+    QFETCH(bool, stays);
+    const FakeDevice::Script answering = FakeDevice::defaultScript(40, 0);
+    device->script = [=](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdAuxData)
+            return a == 0 ? QByteArray("PA0/IO1;") : QByteArray();
+        return answering(c, a, d);
+    };
+    device->echoedArgument = [=](quint8 c, quint16 a) { return c == command ? quint16(echo) : a; };
+    dialogs->press(QMessageBox::Ok);
+    QVERIFY(connectToFake());
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
+    QCOMPARE(dialogs->records().first().text, box);
+    QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
+    QVERIFY(!probe->replyTimer().isActive());
+    QVERIFY(probe->ui()->progressBar->isHidden());
+    QCOMPARE(bool(probe->messenger()), stays);
+    QVERIFY(device->count(quint8(command)) <= 2);
+}
+
+// Floods of unsolicited frames of every kind: the battery shows one value,
+// the window keeps its size, and a command afterwards goes through.
+void DeviceFakePeerTest::floodsLeaveTheWindowUsable()
+{
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
+    window->resize(1051, 711);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QSize size = window->size();
+    QCOMPARE(probe->statusText(), QStringLiteral(" Address: 0042h Battery: 80%"));
+
+    const int frames = 2000;
+    for (int i = 0; i < frames; ++i)
+        device->push(ControlPort, makeCommandPayload(CmdInfo, InfoBattery, QByteArray(1, char(i % 100))));
+    device->flush();
+    QTRY_COMPARE_WITH_TIMEOUT(probe->statusText(), QStringLiteral(" Address: 0042h Battery: %1%").arg((frames - 1) % 100),
+                              20000);
+    for (int i = 0; i < frames; ++i) {
+        device->push(TextPort, QByteArray("tick ") + QByteArray::number(i));
+        device->push(HalPort, QByteArray::fromHex("00" "00100040") + u32Bytes(quint32(i)));
+    }
+    device->push(TextPort, QByteArray("last tick"));
+    device->flush();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("PLC: last tick")), 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->size(), size);
+    QCOMPARE(probe->statusText(), QStringLiteral(" Address: 0042h Battery: %1%").arg((frames - 1) % 100));
+
+    probe->ui()->actionTime_Sync->setEnabled(true);
+    probe->ui()->actionTime_Sync->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("The device clock has been synchronized")), 5000);
+    QCOMPARE(dialogs->records().size(), 0);
+}
+
+// The device drops the line in the middle of the script write: the log says
+// the connection was lost, what was interrupted and how far it got.
+void DeviceFakePeerTest::connectionLostDuringTheUpload()
+{
+    QVERIFY(openBuiltProject());
+    const int written = (probe->ui()->projectPage->uploadImage().size() + 3) & ~3;
+    device->dropAfterReplyTo = [](quint8 c, quint16 a) { return c == CmdScriptChunk && a == MaxChunk; };
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    probe->ui()->actionUpload->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!probe->messenger(), 5000);
+    const QString expected = QStringLiteral("The connection to the device was lost: the upload was interrupted after "
+                                            "%1 of %2 script bytes were confirmed; the device has the new "
+                                            "configuration but an incomplete script")
+                                 .arg(2 * MaxChunk)
+                                 .arg(written);
+    QVERIFY2(probe->log().contains(expected), qPrintable(probe->log()));
+    QVERIFY(!probe->log().contains(QStringLiteral("Written")));
+    QVERIFY(probe->ui()->progressBar->isHidden());
+    QVERIFY(!probe->replyTimer().isActive());
+    QCOMPARE(dialogs->records().size(), 0);
+}
+
+// A device that never names its firmware after one that did: the warning
+// names this connection, not the previous device.
+void DeviceFakePeerTest::unknownDeviceIsNotTheOneBefore()
+{
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QCOMPARE(probe->firmwareText(), QStringLiteral("Fake PLC"));
+    probe->ui()->actionConnect->trigger(); // disconnect
+    QVERIFY(!probe->messenger());
+
+    FakeDevice mute;
+    const FakeDevice::Script answering = FakeDevice::defaultScript();
+    mute.script = [=](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdInfo && a == InfoFirmware)
+            return std::nullopt;
+        return answering(c, a, d);
+    };
+    dialogs->press(QMessageBox::Ok);
+    dialogs->press(QMessageBox::Ok);
+    QVERIFY(connectTo(mute));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 2, 5000);
+    QCOMPARE(dialogs->records().at(0).title, QStringLiteral("Communication Failure"));
+    QCOMPARE(dialogs->records().at(1).title, QStringLiteral("Unknown Device"));
+    QCOMPARE(dialogs->records().at(1).text, QStringLiteral("Connected device %1 is not known").arg(mute.device()));
+    QVERIFY(probe->messenger());
     probe->ui()->actionConnect->trigger();
 }
 

@@ -1,6 +1,8 @@
 // The device reply handlers and the dispatcher driven with data: state,
 // argument and reply bytes in; next request, log lines and dialog texts out.
 #include "AppIdentity.h"
+#include "IconProbe.h"
+#include "QMaterialIcon.h"
 #include "DeviceProbe.h"
 #include "DialogRecorder.h"
 #include "SettingsSandbox.h"
@@ -13,11 +15,16 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QToolButton>
+#include <QMenu>
 #include <QMessageBox>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace VyDevice;
@@ -90,22 +97,31 @@ private slots:
     void configurationPage_data();
     void configurationPage();
     void uploadWritesTheRecord();
+    void uploadKeepsTheVersionOneHeader();
     void uploadFailuresReturnToIdle_data();
     void uploadFailuresReturnToIdle();
     void clockAndSystemReplies();
     void factoryReset();
     void dispatcherAcceptance();
+    void everySequenceEndsDespiteStrays_data();
+    void everySequenceEndsDespiteStrays();
     void dispatcherTextAndPorts();
     void timeouts();
     void followsTheDeviceToItsNewAddress();
     void relayQuery();
     void firmwareUpdateNeedsTheCapability();
+    void deviceActions_data();
+    void deviceActions();
+    void deviceActionsWithoutConnection();
+    void connectDelays();
+    void failedDisassemblyAbortsTheDebugStart_data();
+    void failedDisassemblyAbortsTheDebugStart();
 };
 
 void DeviceHandlersTest::informationQuery()
 {
     auto &p = *probe;
-    p.state() = VyASMWindow::AddressQuery;
+    p.setState(VyASMWindow::AddressQuery);
     auto next = p.info(0x42, InfoAddress, hex("4200"));
     QVERIFY(next.send);
     QCOMPARE(int(next.command), 1);
@@ -171,7 +187,7 @@ void DeviceHandlersTest::informationQuery()
 void DeviceHandlersTest::addressAnswerWithoutAddress()
 {
     auto &p = *probe;
-    p.state() = VyASMWindow::AddressQuery;
+    p.setState(VyASMWindow::AddressQuery);
     const auto next = p.info(0x0033, InfoAddress, hex("010203"));
     QVERIFY(next.send);
     QCOMPARE(int(next.argument), 3);
@@ -200,7 +216,7 @@ void DeviceHandlersTest::informationFailuresReturnToIdle()
     QFETCH(QString, text);
     DialogRecorder &dialogs = *recorder;
     dialogs.press(QMessageBox::Ok);
-    probe->state() = VyASMWindow::InfoQuery;
+    probe->setState(VyASMWindow::InfoQuery);
     window->progressBusy(QStringLiteral("Device info query"));
     const auto next = probe->info(0x42, quint16(argument), data);
     QVERIFY(!next.send);
@@ -219,7 +235,7 @@ void DeviceHandlersTest::configurationRead()
     p.capabilities() = CapScripts;
     p.configSize() = 16;
     p.configData() = QByteArray(16, '\0');
-    p.state() = VyASMWindow::ConfigRead;
+    p.setState(VyASMWindow::ConfigRead);
     const QByteArray record = CFG_V1::VYC_RFPLCCONFIG().serialize();
     const int chunks[][2] = {{0, 5}, {5, 5}, {10, 5}, {15, 1}};
     const int expectedNext[] = {5, 10, 15};
@@ -261,7 +277,7 @@ void DeviceHandlersTest::configurationReadRefusesBytesOutsideTheRecord()
     auto &p = *probe;
     p.configSize() = 8;
     p.configData() = QByteArray(8, '\x11');
-    p.state() = VyASMWindow::ConfigRead;
+    p.setState(VyASMWindow::ConfigRead);
     const auto next = p.configRead(quint16(offset), QByteArray(length, '\x22'));
     QVERIFY(!next.send);
     QVERIFY(next.done);
@@ -335,7 +351,7 @@ void DeviceHandlersTest::uploadWritesTheRecord()
     p.scriptRoom() = 1000;
     p.scriptImage() = QByteArray(101, '\x7A');
     p.deviceAddress() = p.relayAddress() = 7;
-    p.state() = VyASMWindow::Upload;
+    p.setState(VyASMWindow::Upload);
 
     auto next = p.info(7, InfoConfigVersion, le32(0x50492));
     QCOMPARE(int(next.command), 6);
@@ -358,6 +374,46 @@ void DeviceHandlersTest::uploadWritesTheRecord()
     QCOMPARE(next.data.size(), 48);
     QCOMPARE(p.writeOffset(), quint32(48));
     QVERIFY(p.log().contains(QStringLiteral("Configuration data has been written to the device")));
+}
+
+// A version 1 device whose Header is not the factory default gets its own
+// Header back, with its id, MCU, interface, language and radio fields.
+void DeviceHandlersTest::uploadKeepsTheVersionOneHeader()
+{
+    auto &p = *probe;
+    const quint16 header = 0x2A51; // id 1, MCU 5, interface 4, language 2, radio 2
+    CFG_V1::VYC_RFPLCCONFIG device;
+    device.Header = header;
+    device.Address = 0x0042;
+    device.RFreq = 0x123456;
+    p.capabilities() = CapScripts | CapConfigurable;
+    p.configData() = device.serialize();
+    p.setupDeviceConfig();
+    QVERIFY(qobject_cast<VYPLCConfigV1Widget *>(p.configWidget()));
+    QVERIFY(p.auxInfoText().contains(QStringLiteral("Supported Language: Unknown")));
+    p.configSize() = 16;
+    p.scriptRoom() = 1000;
+    p.scriptImage() = QByteArray(50, '\x7A');
+    p.deviceAddress() = p.relayAddress() = 0x0042;
+    p.setState(VyASMWindow::Upload);
+
+    const auto next = p.info(0x0042, InfoConfigVersion, le32(0xBEEF0000u | header));
+    QCOMPARE(int(next.command), 6);
+    QCOMPARE(int(next.argument), 3);
+    QCOMPARE(p.configData().size(), 16);
+    CFG_V1::VYC_RFPLCCONFIG written;
+    QVERIFY(written.parse(p.configData()));
+    QCOMPARE(written.Header, header);
+    QCOMPARE(written.mcuid(), device.mcuid());
+    QCOMPARE(written.iface(), device.iface());
+    QCOMPARE(written.lang(), device.lang());
+    QCOMPARE(written.transport(), device.transport());
+    // The page's values and the image size before padding.
+    QCOMPARE(written.Address, quint16(0x0042));
+    QCOMPARE(written.RFreq, quint32(0x123456));
+    QCOMPARE(written.ASMBin, quint32(50));
+    QCOMPARE(p.scriptSize(), quint32(52));
+    QVERIFY(p.log().contains(QStringLiteral("The device uses the configuration version 1")));
 }
 
 void DeviceHandlersTest::uploadFailuresReturnToIdle_data()
@@ -390,7 +446,7 @@ void DeviceHandlersTest::uploadFailuresReturnToIdle()
     }
     p.configData() = QByteArray("unchanged");
     p.scriptImage() = QByteArray(imageSize, '\x01');
-    p.state() = VyASMWindow::Upload;
+    p.setState(VyASMWindow::Upload);
     window->progressBusy(QStringLiteral("Generating config"));
     const auto next = p.info(0xFFFF, InfoConfigVersion, version);
     QVERIFY(!next.send); // nothing is erased
@@ -403,7 +459,7 @@ void DeviceHandlersTest::uploadFailuresReturnToIdle()
 void DeviceHandlersTest::clockAndSystemReplies()
 {
     auto &p = *probe;
-    p.state() = VyASMWindow::ScriptInfo;
+    p.setState(VyASMWindow::ScriptInfo);
     auto next = p.clock(1, le32(0));
     QVERIFY(next.done);
     QCOMPARE(p.state(), int(VyASMWindow::Idle));
@@ -413,7 +469,7 @@ void DeviceHandlersTest::clockAndSystemReplies()
     QVERIFY(next.done);
     QVERIFY(p.log().contains(QStringLiteral("Time synchronization failed - the device replied with an invalid packet")));
 
-    p.state() = VyASMWindow::ConfigRead;
+    p.setState(VyASMWindow::ConfigRead);
     next = p.clock(2, le32(0));
     QVERIFY(!next.done);
     QCOMPARE(p.state(), int(VyASMWindow::ConfigRead));
@@ -427,7 +483,7 @@ void DeviceHandlersTest::clockAndSystemReplies()
     QVERIFY(messenger->sent.isEmpty());
 
     // Idle: the clock request carries the time in four little-endian bytes.
-    p.state() = VyASMWindow::Idle;
+    p.setState(VyASMWindow::Idle);
     const quint32 before = quint32(QDateTime::currentSecsSinceEpoch());
     p.ui()->actionTime_Sync->trigger();
     const quint32 after = quint32(QDateTime::currentSecsSinceEpoch());
@@ -491,12 +547,13 @@ void DeviceHandlersTest::dispatcherAcceptance()
     p.deviceAddress() = p.relayAddress() = 0x0007;
 
     // Another device's reply is ignored while idle, taken during the address query.
-    p.state() = VyASMWindow::Idle;
+    p.setState(VyASMWindow::Idle);
     p.dispatch(controlReply(0x0003, 1, 7, QByteArray(1, char(55))));
     QVERIFY(!p.statusText().contains(QStringLiteral("55%")));
     p.dispatch(controlReply(0x0007, 1, 7, QByteArray(1, char(55))));
     QVERIFY(p.statusText().contains(QStringLiteral("Battery: 55%")));
-    p.state() = VyASMWindow::AddressQuery;
+    p.setState(VyASMWindow::AddressQuery);
+    QVERIFY(p.sendCommand(1, 0));
     p.dispatch(controlReply(0x0003, 1, 0, hex("0300")));
     QCOMPARE(p.state(), int(VyASMWindow::InfoQuery));
     QCOMPARE(messenger->sent.last().payload(), hex("010300"));
@@ -525,10 +582,11 @@ void DeviceHandlersTest::dispatcherAcceptance()
     QCOMPARE(messenger->sent.last().source(), quint16(0x0007));
 
     // Remote scan: ping answers in arrival order, other replies ignored.
-    p.state() = VyASMWindow::RemoteScan;
+    p.setState(VyASMWindow::RemoteScan);
     p.dispatch(controlReply(0x0011, 1, 4, QByteArray("PLC one")));
     p.dispatch(controlReply(0x0012, 1, 3, le32(1)));
     p.dispatch(controlReply(0x0013, 1, 4, QByteArray("PLC two")));
+    p.dispatch(controlReply(0x0011, 1, 4, QByteArray("PLC one"))); // a copy: one entry per device
     QVERIFY(p.log().contains(QStringLiteral("Device 0011h responded to ping")));
     DialogRecorder &dialogs = *recorder;
     QStringList offered;
@@ -545,6 +603,175 @@ void DeviceHandlersTest::dispatcherAcceptance()
     QCOMPARE(messenger->sent.last().payload(), hex("010300"));
 }
 
+namespace {
+
+// A state with the request it waits for, the reply that answers it, what the
+// window asks next (command -1: nothing) and the boxes it shows until the
+// sequence has ended, by that reply or by the reply timer.
+struct SequenceCase
+{
+    const char *name;
+    int state;
+    std::function<void(VyASMWindowDeviceProbe &)> prepare;
+    quint8 command;
+    quint16 argument;
+    QByteArray reply;
+    int nextCommand;
+    int nextArgument;
+    int stateAfterReply;
+    QStringList boxes;
+};
+
+const QList<SequenceCase> &sequenceCases()
+{
+    using W = VyASMWindow;
+    const auto nothing = [](VyASMWindowDeviceProbe &) {};
+    const QString silent = QStringLiteral("MC is not responding");
+    const QString incomplete =
+        QStringLiteral("MC did not provide all the required information.\nFurther communication may misbehave");
+    static const QList<SequenceCase> cases = {
+        {"idle, the clock", W::Idle, nothing, CmdClock, 1, le32(0), -1, 0, W::Idle, {}},
+        {"relay query", W::RelayQuery, [](VyASMWindowDeviceProbe &p) { p.relayed() = true; }, CmdInfo, InfoAddress,
+         hex("0700"), CmdInfo, InfoCapabilities, W::RelayQuery, {silent}},
+        {"address query", W::AddressQuery, nothing, CmdInfo, InfoAddress, hex("4200"), CmdInfo, InfoCapabilities,
+         W::InfoQuery, {incomplete}},
+        {"information query", W::InfoQuery, nothing, CmdInfo, InfoCapabilities, le32(0x0704), CmdInfo, InfoUuid,
+         W::InfoQuery, {incomplete}},
+        {"configuration read", W::ConfigRead,
+         [](VyASMWindowDeviceProbe &p) {
+             p.capabilities() = CapScripts;
+             p.configSize() = 8;
+             p.configData() = QByteArray(8, '\0');
+         },
+         CmdConfigRead, 0, hex("9204070000000000"), CmdScriptInfo, 1, W::ScriptInfo, {silent}},
+        {"script information", W::ScriptInfo, nothing, CmdScriptInfo, 1, le32(0), CmdVmState, 0, W::ScriptInfo,
+         {silent}},
+        {"upload", W::Upload, [](VyASMWindowDeviceProbe &p) { p.vmRunState() = W::VmRunning; }, CmdVmControl, 0,
+         QByteArray(), CmdInfo, InfoConfigVersion, W::Upload, {silent}},
+        {"factory reset", W::FactoryReset, nothing, CmdSystem, SysFactoryReset, QByteArray(), CmdSystem, SysReboot,
+         W::Idle, {}},
+        {"configuration write", W::ConfigWrite,
+         [](VyASMWindowDeviceProbe &p) {
+             p.capabilities() = CapScripts;
+             p.configData() = QByteArray(16, '\1');
+             p.configSize() = 16;
+             p.writeOffset() = 16;
+             p.scriptImage() = QByteArray(100, '\2');
+             p.scriptSize() = 100;
+         },
+         CmdConfigWrite, 0, QByteArray(), CmdScriptChunk, 0, W::ScriptWrite, {silent}},
+        {"script write", W::ScriptWrite,
+         [](VyASMWindowDeviceProbe &p) {
+             p.scriptImage() = QByteArray(100, '\2');
+             p.scriptSize() = 100;
+             p.writeOffset() = 48;
+         },
+         CmdScriptChunk, 0, le32(0), CmdScriptChunk, 48, W::ScriptWrite, {silent}},
+        {"script start", W::VmStart, nothing, CmdVmControl, 1, QByteArray(), -1, 0, W::Idle, {}},
+        {"script stop", W::VmHalt, nothing, CmdVmControl, 0, QByteArray(), -1, 0, W::Idle, {}},
+        // The halt's reply starts the debug upload, which needs a project.
+        {"debug start", W::DebugStart, nothing, CmdVmControl, 0, QByteArray(), -1, 0, W::Idle,
+         {QStringLiteral("No active project")}},
+        {"debugger command", W::DebugCommand, nothing, CmdVmControl, 4, QByteArray(), CmdVmState, 0,
+         W::DebugCommand, {silent}},
+        {"RAM refresh", W::RamSync, nothing, CmdRam, 0, QByteArray(), -1, 0, W::Idle, {}},
+    };
+    return cases;
+}
+
+} // namespace
+
+void DeviceHandlersTest::everySequenceEndsDespiteStrays_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < sequenceCases().size(); ++row)
+        QTest::newRow(sequenceCases().at(row).name) << row;
+}
+
+// Device text, HAL replies, peer messages, replies to other requests, replies
+// that echo another argument and copies of the reply never end a wait nor
+// advance a sequence; the reply does, once; and what it asks next is
+// answered or runs out, and the window is idle again.
+void DeviceHandlersTest::everySequenceEndsDespiteStrays()
+{
+    QFETCH(int, row);
+    const SequenceCase &c = sequenceCases().at(row);
+    auto &p = *probe;
+    DialogRecorder &dialogs = *recorder;
+    for (int i = 0; i < c.boxes.size(); ++i)
+        dialogs.press(QMessageBox::Ok);
+    p.deviceAddress() = p.relayAddress() = 0x0042;
+    c.prepare(p);
+    p.setState(c.state);
+    QVERIFY(p.sendCommand(c.command, c.argument));
+    messenger->sent.clear();
+
+    auto fromDevice = [](quint8 port, const QByteArray &payload, quint16 source = 0x0042) {
+        VyHalPacket packet = controlReply(source, 0, 0, {}, port);
+        packet.setPayload(payload, VyHalKey{});
+        return packet;
+    };
+    const quint8 otherCommand = c.command == CmdVmState ? CmdRegisters : CmdVmState;
+    const QList<VyHalPacket> strays = {
+        fromDevice(TextPort, QByteArray("a line the script printed\n")),
+        fromDevice(TextPort, hex("00ff01")),
+        fromDevice(HalPort, hex("00" "00100040" "2a000000")),
+        fromDevice(HostPort, QByteArray("a chat message"), 0x0077),
+        fromDevice(HostPort, hex("fffe3412"), 0x0077),
+        fromDevice(5, QByteArray("advanced chat"), 0x0077),
+        controlReply(0x0042, otherCommand, 0, QByteArray(16, '\0')),
+        controlReply(0x0042, c.command, quint16(c.argument + 1), c.reply),
+        controlReply(0x0042, c.command, quint16(c.argument ^ 0x0100), c.reply),
+        fromDevice(ControlPort, QByteArray(1, char(c.command))),
+        controlReply(0x0042, CmdInfo, InfoBattery, QByteArray(1, char(50))),
+    };
+    for (const VyHalPacket &stray : strays) {
+        messenger->deliver(stray);
+        QVERIFY2(p.replyTimer().isActive(), qPrintable(stray.payload().toHex()));
+        QVERIFY(p.exchange().awaiting());
+        QCOMPARE(int(p.exchange().awaitedCommand()), int(c.command));
+        QCOMPARE(int(p.exchange().awaitedArgument()), int(c.argument));
+        QCOMPARE(p.state(), c.state);
+    }
+    // Requests only: a peer message is answered with its receipt.
+    auto requests = [&]() {
+        QList<QByteArray> payloads;
+        for (const VyHalPacket &packet : messenger->sent) {
+            if (packet.dstPort() == ControlPort)
+                payloads << packet.payload();
+        }
+        return payloads;
+    };
+    QVERIFY(requests().isEmpty());
+
+    // The reply and a copy of it: one step.
+    const VyHalPacket reply = controlReply(0x0042, c.command, c.argument, c.reply);
+    messenger->deliver(reply);
+    messenger->deliver(reply);
+    if (c.nextCommand < 0) {
+        QVERIFY(requests().isEmpty());
+    } else {
+        QCOMPARE(requests().size(), 1);
+        const QByteArray next = requests().first();
+        QCOMPARE(int(quint8(next.at(0))), c.nextCommand);
+        QCOMPARE(int(readU16(next.constData() + 1)), c.nextArgument);
+    }
+    QCOMPARE(p.state(), c.stateAfterReply);
+
+    // Whatever waits now runs out; the window ends up idle either way (a
+    // silent device is disconnected, which takes the messenger).
+    const QPointer<RecordingMessenger> transport = messenger;
+    p.replyTimer().setInterval(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.exchange().busy(), 5000);
+    QVERIFY(!p.replyTimer().isActive());
+    if (transport)
+        QCOMPARE(requests().size(), c.nextCommand < 0 ? 0 : 1);
+    QStringList shown;
+    for (const DialogRecorder::Record &record : dialogs.records())
+        shown << record.text;
+    QCOMPARE(shown, c.boxes);
+}
+
 void DeviceHandlersTest::dispatcherTextAndPorts()
 {
     auto &p = *probe;
@@ -559,33 +786,37 @@ void DeviceHandlersTest::dispatcherTextAndPorts()
     QVERIFY(p.ui()->actionLog->isChecked());
 
     // Not for the host's port: no effect.
-    p.state() = VyASMWindow::Idle;
+    p.setState(VyASMWindow::Idle);
     VyHalPacket elsewhere = controlReply(0x0007, 1, 7, QByteArray(1, char(42)));
     elsewhere.setDstPort(ControlPort);
     p.dispatch(elsewhere);
     QVERIFY(!p.statusText().contains(QStringLiteral("42%")));
 
     // A handler asking for a reboot: sent, and no reply is awaited.
-    p.state() = VyASMWindow::FactoryReset;
+    p.setState(VyASMWindow::FactoryReset);
     QVERIFY(p.sendCommand(6, 0));
     messenger->deliver(controlReply(0x0007, 6, 0));
     QCOMPARE(messenger->sent.last().payload(), hex("060200"));
     QVERIFY(!p.replyTimer().isActive());
 
-    // Answers that need no handling change nothing but the poll interval.
-    p.state() = VyASMWindow::ConfigRead;
+    // An answer that needs no handling restores the poll interval; a
+    // sequence it leaves without a request would never end, so it ends.
+    p.setState(VyASMWindow::ConfigRead);
     QVERIFY(p.sendCommand(5, 0));
     messenger->setPollInterval(50);
     p.dispatch(controlReply(0x0007, 5, 0, le32(0)));
     QCOMPARE(messenger->pollInterval(), 500);
-    QCOMPARE(p.state(), int(VyASMWindow::ConfigRead));
+    QCOMPARE(p.state(), int(VyASMWindow::Idle));
+    QVERIFY(!p.replyTimer().isActive());
 
-    // A HAL reply from another device is not shown and stops nothing.
+    // A HAL reply is shown only when it comes from the device, and it never
+    // ends the wait of a request.
     QVERIFY(p.sendCommand(1, 1));
     p.dispatch(controlReply(0x0009, 0, 0, {}, HalPort));
-    QVERIFY(p.replyTimer().isActive());
+    QVERIFY(!p.log().contains(QStringLiteral("Invalid HAL packet - too short")));
     p.dispatch(controlReply(0x0007, 0, 0, {}, HalPort));
-    QVERIFY(!p.replyTimer().isActive());
+    QVERIFY(p.log().contains(QStringLiteral("Invalid HAL packet - too short")));
+    QVERIFY(p.replyTimer().isActive());
 }
 
 void DeviceHandlersTest::timeouts()
@@ -593,7 +824,7 @@ void DeviceHandlersTest::timeouts()
     auto &p = *probe;
     DialogRecorder &dialogs = *recorder;
     dialogs.press(QMessageBox::Ok);
-    p.state() = VyASMWindow::InfoQuery;
+    p.setState(VyASMWindow::InfoQuery);
     p.timeout();
     QCOMPARE(dialogs.records().last().title, QStringLiteral("Communication Failure"));
     QCOMPARE(lastDialogText(dialogs),
@@ -602,7 +833,7 @@ void DeviceHandlersTest::timeouts()
     QCOMPARE(p.state(), int(VyASMWindow::Idle));
 
     dialogs.press(QMessageBox::Ok);
-    p.state() = VyASMWindow::ScriptInfo;
+    p.setState(VyASMWindow::ScriptInfo);
     p.timeout();
     QCOMPARE(dialogs.records().last().title, QStringLiteral("Communication Error"));
     QCOMPARE(lastDialogText(dialogs), QStringLiteral("MC is not responding"));
@@ -614,7 +845,7 @@ void DeviceHandlersTest::followsTheDeviceToItsNewAddress()
 {
     auto &p = *probe;
     p.deviceAddress() = p.relayAddress() = 0x0007;
-    p.state() = VyASMWindow::FactoryReset;
+    p.setState(VyASMWindow::FactoryReset);
     QVERIFY(p.sendCommand(6, 0));
     messenger->deliver(controlReply(0x0007, 6, 0));
     // After the reboot the device answers from another address.
@@ -635,7 +866,7 @@ void DeviceHandlersTest::relayQuery()
     DialogRecorder &dialogs = *recorder;
     const auto relayStart = [&]() {
         p.relayed() = true;
-        p.state() = VyASMWindow::RelayQuery;
+        p.setState(VyASMWindow::RelayQuery);
         const auto next = p.info(0x0007, InfoAddress, hex("0700"));
         QCOMPARE(p.relayAddress(), quint16(0x0007));
         QCOMPARE(p.state(), int(VyASMWindow::RelayQuery));
@@ -703,6 +934,190 @@ void DeviceHandlersTest::firmwareUpdateNeedsTheCapability()
     QCOMPARE(recorder->records().last().text, QStringLiteral("This device does not support firmware update"));
     QVERIFY(messenger->sent.isEmpty());
     QVERIFY(p.messenger());
+}
+
+void DeviceHandlersTest::deviceActions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("capabilities");
+    QTest::addColumn<int>("vm");
+    QTest::addColumn<int>("scriptSize");
+    QTest::addColumn<QString>("firmware");
+    // Download shown, Download enabled, Upload, Launch, Start, Device Setup,
+    // Chat, View menu, Debugger and Editor pages: 1 enabled (or shown), 0 not.
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("launchGlyph");
+    QTest::addColumn<QString>("warning");
+    using W = VyASMWindow;
+    QTest::newRow("running script") << 0 << 0x0704 << int(W::VmRunning) << 100 << "" << "1111100111" << "cancel" << "";
+    QTest::newRow("halted, with radio") << 0 << 0x0705 << int(W::VmHalted) << 0 << "" << "1110111111" << "input"
+                                        << "";
+    QTest::newRow("debugging") << 0 << 0x0704 << int(W::VmDebugging) << 100 << "" << "1101000111" << "input" << "";
+    QTest::newRow("configuration only") << 0 << 0x0100 << int(W::VmHalted) << 0 << "" << "1110110111" << "input"
+                                        << "";
+    QTest::newRow("scripts only") << 0 << 0x0400 << int(W::VmRunning) << 0 << "" << "1110100111" << "cancel" << "";
+    QTest::newRow("takes no uploads") << 0 << 0x0004 << int(W::VmHalted) << 0 << "" << "0100110111" << "input" << "";
+    QTest::newRow("radio bit alone") << 0 << 0x0001 << int(W::VmRunning) << 0 << "" << "0100101111" << "cancel"
+                                     << "";
+    QTest::newRow("VM state unknown") << 0 << 0x0704 << int(W::VmUnknown) << 100 << "" << "1001100000" << "input"
+                                      << "";
+    QTest::newRow("gateway") << 1 << 0x0705 << int(W::VmRunning) << 0 << "" << "1110101100" << "cancel" << "";
+    QTest::newRow("other firmware") << 254 << 0x0704 << int(W::VmHalted) << 0 << "" << "1010110111" << "input"
+                                    << "";
+    QTest::newRow("firmware never named") << 255 << 0x0704 << int(W::VmRunning) << 0 << "" << "1010100011"
+                                          << "cancel" << "Connected device test:1 is not known";
+    QTest::newRow("firmware not known") << 255 << 0x0704 << int(W::VmRunning) << 0 << "Mystery 1.0" << "1010100011"
+                                        << "cancel" << "Connected device Mystery 1.0 is not known";
+}
+
+// Which device actions a user can reach, by device kind, capability bits,
+// the state of the device's script and whether it has one.
+void DeviceHandlersTest::deviceActions()
+{
+    QFETCH(int, kind);
+    QFETCH(int, capabilities);
+    QFETCH(int, vm);
+    QFETCH(int, scriptSize);
+    QFETCH(QString, firmware);
+    QFETCH(QString, expected);
+    QFETCH(QString, launchGlyph);
+    QFETCH(QString, warning);
+    auto &p = *probe;
+    Ui::VyASMWindow *ui = p.ui();
+    // Everything off first, so each action shows what the update made of it.
+    const QList<QAction *> actions = {ui->actionDownload, ui->actionUpload,       ui->actionLaunch,
+                                      ui->actionStart_Debugging, ui->actionDevice_Setup, ui->actionChat,
+                                      ui->menuView->menuAction(), ui->actionDebugger, ui->actionEditor};
+    for (QAction *action : actions)
+        action->setEnabled(false);
+    ui->actionDownload->setVisible(false);
+    if (!warning.isEmpty())
+        recorder->press(QMessageBox::Ok);
+    p.deviceKind() = kind;
+    p.capabilities() = quint32(capabilities);
+    p.vmRunState() = vm;
+    p.scriptSize() = quint32(scriptSize);
+    p.firmwareText() = firmware;
+    p.updateDeviceActions();
+
+    // A hidden action reads as disabled; shown for a moment, it tells
+    // whether it was enabled (Chat is hidden in this window).
+    auto enabledWhenShown = [](QAction *action) {
+        if (action->isVisible())
+            return action->isEnabled();
+        action->setVisible(true);
+        const bool enabled = action->isEnabled();
+        action->setVisible(false);
+        return enabled;
+    };
+    QString actual = ui->actionDownload->isVisible() ? QStringLiteral("1") : QStringLiteral("0");
+    for (QAction *action : actions)
+        actual += enabledWhenShown(action) ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(actual, expected);
+    const QSize size(16, 16);
+    QVERIFY(IconProbe::sameImage(IconProbe::iconImage(ui->actionLaunch->icon(), size),
+                                 IconProbe::iconImage(QMaterialIcon::instance()->icon(launchGlyph), size)));
+    QVERIFY(ui->deviceBar->isEnabled());
+    if (warning.isEmpty()) {
+        QCOMPARE(recorder->records().size(), 0);
+    } else {
+        QCOMPARE(recorder->records().size(), 1);
+        QCOMPARE(recorder->records().first().title, QStringLiteral("Unknown Device"));
+        QCOMPARE(recorder->records().first().text, warning);
+    }
+    // Where the view menu is off, the editor page is shown.
+    if (!ui->menuView->isEnabled())
+        QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+}
+
+void DeviceHandlersTest::deviceActionsWithoutConnection()
+{
+    auto &p = *probe;
+    p.deviceInfoText() = QStringLiteral("<b>old device</b>");
+    p.firmwareText() = QStringLiteral("Old PLC");
+    p.capabilities() = 0x0705;
+    p.disconnectDevice();
+    Ui::VyASMWindow *ui = p.ui();
+    QVERIFY(!ui->deviceBar->isEnabled());
+    QVERIFY(!ui->menuOptions->menuAction()->isEnabled());
+    QVERIFY(!ui->menuView->menuAction()->isEnabled());
+    QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+    // Nothing of the device that was connected is kept for the next one.
+    QVERIFY(p.deviceInfoText().isEmpty());
+    QVERIFY(p.firmwareText().isEmpty());
+    QCOMPARE(p.deviceKind(), 255);
+    QVERIFY(p.statusText().isEmpty());
+}
+
+void DeviceHandlersTest::connectDelays()
+{
+    // The address is asked 400 ms after opening, 1000 ms under reset, which
+    // halts the script first.
+    auto &p = *probe;
+    for (bool nrst : {false, true}) {
+        messenger->sent.clear();
+        p.startSequence(messenger, nrst);
+        QVERIFY(p.connectTimer().isActive());
+        QVERIFY(p.connectTimer().isSingleShot());
+        QCOMPARE(p.connectTimer().interval(), nrst ? 1000 : 400);
+        QCOMPARE(messenger->sent.size(), nrst ? 1 : 0);
+        if (nrst)
+            QCOMPARE(messenger->sent.first().payload(), hex("230000"));
+        // The halt is not answered; nothing waits before the sequence starts.
+        QVERIFY(!p.replyTimer().isActive());
+        QCOMPARE(p.state(), int(VyASMWindow::Idle));
+    }
+    // The wait ends in the address request.
+    messenger->sent.clear();
+    p.connectTimer().setInterval(0);
+    p.connectTimer().start();
+    QTRY_COMPARE_WITH_TIMEOUT(messenger->sent.size(), 1, 5000);
+    QCOMPARE(messenger->sent.first().payload(), hex("010000"));
+    QCOMPARE(p.state(), int(VyASMWindow::AddressQuery));
+    // A connection that ends stops the wait.
+    p.startSequence(messenger, false);
+    p.disconnectDevice();
+    QVERIFY(!p.connectTimer().isActive());
+}
+
+void DeviceHandlersTest::failedDisassemblyAbortsTheDebugStart_data()
+{
+    QTest::addColumn<bool>("processOk");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the process failed") << false << "Disassembly process failed. Debugger will be disabled";
+    // The process ended well but its document cannot be read (here: none).
+    QTest::newRow("unreadable document") << true << "The disassembly cannot be read";
+}
+
+// After the debug upload the disassembly fails: the start is undone, the
+// halted script may be debugged again, and no command steps on a listing of
+// an earlier session.
+void DeviceHandlersTest::failedDisassemblyAbortsTheDebugStart()
+{
+    QFETCH(bool, processOk);
+    QFETCH(QString, said);
+    auto &p = *probe;
+    Ui::VyASMWindow *ui = p.ui();
+    p.capabilities() = 0x0704;
+    p.scriptSize() = 100;
+    p.vmRunState() = VyASMWindow::VmDebugging;
+    p.updateDeviceActions();
+    QVERIFY(!ui->actionStart_Debugging->isEnabled());
+    ui->actionDebugger->trigger();
+    ui->debugToolbar->setEnabled(true);
+    if (!processOk)
+        recorder->press(QMessageBox::Ok);
+
+    p.disassemblyFinished(processOk);
+    const QString shown =
+        processOk ? p.log() : (recorder->records().isEmpty() ? QString() : recorder->records().last().text);
+    QVERIFY2(shown.contains(said), qPrintable(shown));
+    QCOMPARE(p.vmRunState(), int(VyASMWindow::VmHalted));
+    QVERIFY(ui->actionStart_Debugging->isEnabled());
+    QVERIFY(!ui->debugToolbar->isEnabled());
+    QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+    QCOMPARE(p.state(), int(VyASMWindow::Idle));
+    QVERIFY(messenger->sent.isEmpty());
 }
 
 QTEST_MAIN(DeviceHandlersTest)

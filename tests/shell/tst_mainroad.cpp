@@ -7,11 +7,13 @@
 #include "AppIdentity.h"
 #include "DarkMode.h"
 #include "DialogRecorder.h"
+#include "ExchangeAccess.h"
 #include "Gallery.h"
 #include "QMaterialIcon.h"
 #include "Scenario.h"
 #include "SettingsSandbox.h"
 #include "ShellResources.h"
+#include "AsmViewModel.h"
 #include "VyASMDebugger.h"
 #include "VyASMWindow.h"
 #include "VyASMWindowForm.h"
@@ -101,7 +103,7 @@ public:
         window.localDebugger->setStopWait(5000);
         window.disassembler->setProgram(Zdb);
     }
-    static int operationState(const VyASMWindow &window) { return window.operationState; }
+    static int operationState(const VyASMWindow &window) { return window.operationState(); }
     static int vmRunState(const VyASMWindow &window) { return window.vmRunState; }
     static bool connected(const VyASMWindow &window) { return window.messenger != nullptr; }
     static qint64 emulatorPid(const VyASMWindow &window) { return window.localDebugger->processId(); }
@@ -117,7 +119,7 @@ public:
     }
     static void setState(VyASMWindow &window, int operation, int vm)
     {
-        window.operationState = operation;
+        DeviceExchangeTestAccess::setState(window.exchange, operation);
         window.vmRunState = vm;
     }
     static void setImage(VyASMWindow &window, const QByteArray &image)
@@ -526,10 +528,19 @@ void MainRoadTest::debugRoad(const QString &look)
     QCOMPARE(int(page->currentLocation()->fromLine), 12); // main's first statement
     QCOMPARE(saidCount(), 1);
 
-    // Step: one instruction, the mode stays; Next: on to another line.
+    // Step: exactly one instruction (the program counter moves to the next
+    // one in the listing), the mode stays; Next: on to another line.
+    const AsmViewModel *listing = page->listingModel();
+    const tvar eipBefore = page->registersModel()->value(4);
+    const int rowBefore = listing->rowOf(eipBefore);
+    QVERIFY(rowBefore >= 0 && rowBefore + 1 < listing->rowCount());
+    const QString stepped = listing->row(rowBefore).opname;
+    QVERIFY2(!stepped.startsWith(QLatin1Char('J')) && !stepped.startsWith(QLatin1String("CALL")), qPrintable(stepped));
     action(*window, "actionDebug_Step")->trigger();
     waitDebugStop(*window);
     QCOMPARE(page->mode(), VyASMDebugger::Step);
+    QCOMPARE(page->registersModel()->value(4), listing->row(rowBefore + 1).eip);
+    QCOMPARE(listing->eip(), listing->row(rowBefore + 1).eip);
     action(*window, "actionDebug_Next")->trigger();
     waitDebugStop(*window);
     QCOMPARE(page->mode(), VyASMDebugger::Step);

@@ -5,6 +5,7 @@
 #include "DarkMode.h"
 #include "DialogRecorder.h"
 #include "Gallery.h"
+#include "IconProbe.h"
 #include "QMaterialIcon.h"
 #include "Scenario.h"
 #include "SettingsSandbox.h"
@@ -142,40 +143,115 @@ void MainWindowTest::formStructure()
                                                                       Qt::FindDirectChildrenOnly);
     QCOMPARE(actions.size(), 43);
 
+    // Every action of the form: text, the form's tool tip (none: Qt's, the
+    // text without its mnemonic), shortcut, checkable, and the glyph the
+    // window draws on it (none: no icon).
     struct ActionRow
     {
         const char *name;
         const char *text;
         const char *toolTip;
-        QKeySequence shortcut;
-        bool visible;
+        const char *shortcut;
+        bool checkable;
+        const char *glyph;
     };
     const ActionRow rows[] = {
-        // The form says "Device connection"; the window starts disconnected, which says "Connect".
-        {"actionConnect", "Connect", "Connect", QKeySequence(), true},
-        {"actionRemote", "Remote", "Connect to a remote device", QKeySequence(), false},
-        {"actionDownload", "Download", "Pull script from the device", QKeySequence(), false},
-        {"actionUpload", "Upload", "Push script to the device", QKeySequence(QStringLiteral("Ctrl+U")), true},
-        {"actionChat", "Chat", "Chat", QKeySequence(), false},
-        {"actionSave_Script_As", "Save As", "Save Project As", QKeySequence(), false},
-        {"actionFind_Replace", "Find && Replace", "Find & Replace", QKeySequence(), true},
-        {"actionDebug_Next", "Next", "Step Over", QKeySequence(QStringLiteral("F10")), true},
-        {"actionExit", "&Exit", "Exit", QKeySequence(QKeySequence::Quit), true},
-        {"actionLog", "Log", "Show/hide the log view", QKeySequence(QStringLiteral("Ctrl+L")), true},
+        {"actionAbout", "&About", nullptr, nullptr, false, "info"},
+        {"actionExit", "&Exit", nullptr, "Ctrl+Q", false, "exit_to_app"},
+        {"actionReset_Device", "&Factory Reset", nullptr, nullptr, false, "restore"},
+        {"actionReboot_Device", "&Reboot Device", nullptr, nullptr, false, nullptr},
+        {"actionPreferences", "&Preferences", nullptr, nullptr, false, "settings"},
+        {"actionFirmware_Update", "&Firmware Update", nullptr, nullptr, false, "system_update"},
+        {"actionKey", "&Key", nullptr, nullptr, false, "vpn_key"},
+        {"actionUSB_ModeSwitch", "USB ModeSwitch", nullptr, nullptr, false, nullptr},
+        {"actionTime_Sync", "Time Sync", nullptr, nullptr, false, "access_time"},
+        {"actionConnect", "Connect", "Device connection", nullptr, false, "power_settings_new"},
+        {"actionRemote", "Remote", "Connect to a remote device", nullptr, false, "settings_remote"},
+        {"actionDownload", "Download", "Pull script from the device", nullptr, false, "cloud_download"},
+        {"actionUpload", "Upload", "Push script to the device", "Ctrl+U", false, "get_app"},
+        {"actionLaunch", "Launch", "Start/stop the script", nullptr, false, "cancel"},
+        {"actionEditor", "Editor", nullptr, nullptr, false, "text_snippet"},
+        {"actionDevice_Setup", "Device Setup", nullptr, nullptr, false, "settings"},
+        {"actionDebugger", "Debugger", nullptr, nullptr, false, "bug_report"},
+        {"actionTerminal", "Messages", "Send messages to the device", nullptr, false, "api"},
+        {"actionChat", "Chat", nullptr, nullptr, false, "textsms"},
+        {"actionNew_Script", "New", "New Project", "Ctrl+N", false, "create"},
+        {"actionOpen_Script", "Open", "Open Project", "Ctrl+O", false, "folder_open"},
+        {"actionSave_Script", "Save", "Save Project", "Ctrl+S", false, "save"},
+        {"actionSave_Script_As", "Save As", "Save Project As", nullptr, false, "save_alt"},
+        {"actionCopy", "Copy", nullptr, nullptr, false, "content_copy"},
+        {"actionCut", "Cut", nullptr, nullptr, false, "content_cut"},
+        {"actionPaste", "Paste", nullptr, nullptr, false, "content_paste"},
+        {"actionFind_Replace", "Find && Replace", nullptr, nullptr, false, "find_in_page"},
+        {"actionGPIO_Helper", "GPIO Helper", nullptr, "Ctrl+G", false, "memory"},
+        {"actionBuild", "Build", nullptr, "Ctrl+B", false, "build"},
+        {"actionStart_Debugging", "Start", "Start Debugging", "Ctrl+D", false, "not_started"},
+        {"actionRestart_Debugging", "Restart", "Restart Debugging", nullptr, false, "loop"},
+        {"actionDebug_Step", "Step", "Execute next instruction", "F11", false, "skip_next"},
+        {"actionContinue", "Continue", "Continue program execution", "F5", false, "play_arrow"},
+        {"actionInterrupt", "Interrupt", "Interrupt the program execution", nullptr, false, "pause"},
+        {"actionDebug_Next", "Next", "Step Over", "F10", false, "low_priority"},
+        {"actionClose_Script", "Close", "Close project", nullptr, false, "close"},
+        {"actionLog", "Log", "Show/hide the log view", "Ctrl+L", true, "list"},
+        {"actionAutoStart", "AutoStart", "Automatic script execution on/off", nullptr, true, "sync_disabled"},
+        {"actionImport_Script", "Import", "Import a Zorv project", nullptr, false, nullptr},
+        {"actionExport_Script", "Export", "Export the current Zorv project", nullptr, false, nullptr},
+        {"actionZorv_Help", "Help", "Zorv Quick Reference", nullptr, false, "help"},
+        {"actionClearLog", "Clear", "Clear Log", nullptr, false, "delete"},
+        {"actionCheck_for_updates", "Check for Updates", nullptr, nullptr, false, "update"},
     };
+    QCOMPARE(int(sizeof rows / sizeof rows[0]), 43);
+    // The form alone, as it sets the actions up; then the window's icons.
+    QMainWindow bare;
+    Ui::VyASMWindow form;
+    form.setupUi(&bare);
+    QMaterialIcon *icons = QMaterialIcon::instance();
+    const QSize iconSize(16, 16);
+    QStringList names;
     for (const ActionRow &row : rows) {
+        names << QString::fromLatin1(row.name);
+        QAction *formAction = child<QAction>(&bare, row.name);
+        QVERIFY2(formAction, row.name);
+        const QString text = QString::fromLatin1(row.text);
+        QCOMPARE(formAction->text(), text);
+        QString plain = text;
+        plain.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&'));
+        plain.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        QCOMPARE(formAction->toolTip(), row.toolTip ? QString::fromLatin1(row.toolTip) : plain);
+        QCOMPARE(formAction->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut)));
+        QCOMPARE(formAction->isCheckable(), row.checkable);
+        QVERIFY2(formAction->isEnabled() && !formAction->isChecked() && formAction->isVisible(), row.name);
+
         QAction *action = child<QAction>(&window, row.name);
-        QVERIFY(action);
-        QCOMPARE(action->text(), QString::fromLatin1(row.text));
-        QCOMPARE(action->toolTip(), QString::fromLatin1(row.toolTip));
-        QCOMPARE(action->shortcut(), row.shortcut);
-        QCOMPARE(action->isVisible(), row.visible);
+        QVERIFY2(action, row.name);
+        if (!row.glyph) {
+            QVERIFY2(action->icon().isNull(), row.name);
+            continue;
+        }
+        const QColor color = action == child<QAction>(&window, "actionConnect") ? icons->color(QMaterialIcon::Error)
+                                                                                 : QColor();
+        QVERIFY2(IconProbe::sameImage(IconProbe::iconImage(action->icon(), iconSize),
+                                      IconProbe::iconImage(icons->icon(QString::fromLatin1(row.glyph), color),
+                                                           iconSize)),
+                 row.name);
     }
+    const QList<QAction *> formActions =
+        bare.findChildren<QAction *>(QRegularExpression(QStringLiteral("^action")), Qt::FindDirectChildrenOnly);
+    QCOMPARE(formActions.size(), 43);
+    for (QAction *action : formActions)
+        QVERIFY2(names.contains(action->objectName()), qPrintable(action->objectName()));
+    // AutoStart shows its checked glyph when checked.
+    QAction *autoStart = child<QAction>(&window, "actionAutoStart");
+    QVERIFY(IconProbe::sameImage(
+        IconProbe::iconImage(autoStart->icon(), iconSize, QIcon::Normal, QIcon::On),
+        IconProbe::iconImage(icons->icon(QStringLiteral("track_changes")), iconSize, QIcon::Normal, QIcon::On)));
+
+    // The window starts disconnected: Connect says so; the hidden actions.
+    QCOMPARE(child<QAction>(&window, "actionConnect")->toolTip(), QStringLiteral("Connect"));
+    for (const char *hidden : {"actionRemote", "actionDownload", "actionChat", "actionSave_Script_As"})
+        QVERIFY2(!child<QAction>(&window, hidden)->isVisible(), hidden);
+    QCOMPARE(child<QAction>(&window, "actionExit")->shortcut(), QKeySequence(QKeySequence::Quit));
     QVERIFY(!child<QAction>(&window, "actionDebug_Next")->isEnabled());
-    QVERIFY(child<QAction>(&window, "actionLog")->isCheckable());
-    QVERIFY(child<QAction>(&window, "actionAutoStart")->isCheckable());
-    QVERIFY(!child<QAction>(&window, "actionConnect")->icon().isNull());
-    QVERIFY(child<QAction>(&window, "actionReboot_Device")->icon().isNull());
 
     // Menus in menu-bar order with their entries.
     const QList<QAction *> menus = window.menuBar()->actions();

@@ -383,17 +383,20 @@ void PreferencesTest::translatorsFollowTheSetting_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("connectText");
-    QTest::newRow("ru") << "ru" << QStringLiteral("Подключить");
-    QTest::newRow("ru_RU") << "ru_RU" << QStringLiteral("Подключить");
-    QTest::newRow("prefix r") << "r" << QStringLiteral("Подключить");
-    QTest::newRow("en_US") << "en_US" << "Connect";
-    QTest::newRow("de_DE") << "de_DE" << "Connect";
+    // Qt's own catalogues come from Debian's qttranslations5-l10n (scripts/setup.sh).
+    QTest::addColumn<QString>("qtCancelText");
+    QTest::newRow("ru") << "ru" << QStringLiteral("Подключить") << QStringLiteral("Отмена");
+    QTest::newRow("ru_RU") << "ru_RU" << QStringLiteral("Подключить") << QStringLiteral("Отмена");
+    QTest::newRow("prefix r") << "r" << QStringLiteral("Подключить") << "Cancel";
+    QTest::newRow("en_US") << "en_US" << "Connect" << "Cancel";
+    QTest::newRow("de_DE") << "de_DE" << "Connect" << "Abbrechen";
 }
 
 void PreferencesTest::translatorsFollowTheSetting()
 {
     QFETCH(QString, stored);
     QFETCH(QString, connectText);
+    QFETCH(QString, qtCancelText);
     {
         QSettings settings;
         settings.setValue(QStringLiteral("UI/Language"), stored);
@@ -401,6 +404,7 @@ void PreferencesTest::translatorsFollowTheSetting()
     const QList<QTranslator *> translators =
         loadTranslators(*qobject_cast<QApplication *>(QCoreApplication::instance()), nullptr, QStringLiteral("lang"));
     QCOMPARE(QCoreApplication::translate("VyASMWindow", "Connect"), connectText);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), qtCancelText);
     for (QTranslator *translator : translators) {
         QCoreApplication::removeTranslator(translator);
         delete translator;

@@ -603,17 +603,26 @@ TEST_F(HIDProxyTest, LibusbSideFindsTheDeviceBySerialDescriptor)
         bool failTransfer;
         bool failConfig;
         int expectedInterfaces;
+        const char *critical; // the critical log line, or none
     } cases[] = {
-        {"utf-16", utf16("AB12"), false, false, 1},
-        {"8-bit text", Bytes{6, 3, 'A', 'B', '1', '2'}, false, false, 1},
-        {"bLength shorter than the answer", Bytes{10, 3, 'A', 0, 'B', 0, '1', 0, '2', 0, 'x', 0}, false, false, 1},
-        {"wrong descriptor type", utf16("AB12", 2), false, false, 0},
-        {"other serial", utf16("AB13"), false, false, 0},
-        {"too short", Bytes{3, 3, 'A'}, false, false, 0},
-        {"failed transfer", Bytes(), true, false, 0},
-        {"no configuration", Bytes(), false, true, 0},
+        {"utf-16", utf16("AB12"), false, false, 1, nullptr},
+        {"8-bit text", Bytes{6, 3, 'A', 'B', '1', '2'}, false, false, 1, nullptr},
+        {"bLength shorter than the answer", Bytes{10, 3, 'A', 0, 'B', 0, '1', 0, '2', 0, 'x', 0}, false, false, 1,
+         nullptr},
+        {"wrong descriptor type", utf16("AB12", 2), false, false, 0, "getDescriptorString: invalid return type"},
+        {"other serial", utf16("AB13"), false, false, 0, nullptr},
+        {"too short", Bytes{3, 3, 'A'}, false, false, 0, nullptr},
+        {"failed transfer", Bytes(), true, false, 0, nullptr},
+        {"no configuration", Bytes(), false, true, 0, nullptr},
     };
+    static QStringList criticals;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                 const QString &text) {
+        if (type == QtCriticalMsg)
+            criticals << text;
+    });
     for (const Case &c : cases) {
+        criticals.clear();
         usbsim::reset();
         auto device = addDevice(L"AB12");
         device->serialDescriptor = c.descriptor;
@@ -622,7 +631,9 @@ TEST_F(HIDProxyTest, LibusbSideFindsTheDeviceBySerialDescriptor)
         HIDProxyDesktop proxy;
         ASSERT_TRUE(proxy.setDevice("0483:a26a:AB12")) << c.name;
         EXPECT_EQ(proxy.interfaceCount(), c.expectedInterfaces) << c.name;
+        EXPECT_EQ(criticals, c.critical ? QStringList{QString::fromLatin1(c.critical)} : QStringList()) << c.name;
     }
+    qInstallMessageHandler(previous);
 }
 
 TEST_F(HIDProxyTest, LibusbSideSkipsTwinsWithOtherSerials)

@@ -7,6 +7,13 @@ class QWidget;
 
 // Saves pictures of widgets for a person to look at: <gallery>/<look>/<name>.png,
 // where <gallery> is $ZORV_GALLERY_DIR (set by zorv_add_qt_test) or ./gallery.
+// Made after the look is set up, it wraps the style as the programs do
+// (fitGroupBoxTitles).
+//
+// With $ZORV_GALLERY_LANGUAGE set (zorv_add_qt_test's RUSSIAN_SCENARIOS), every
+// application object of the process gets Qt's catalogue and the program's
+// catalogue ($ZORV_TRANSLATIONS_DIR/zorvide_<language>.qm) as it is built, and
+// the pictures go to <gallery>/<language>-<look>/.
 class Gallery
 {
 public:
@@ -16,6 +23,9 @@ public:
     // Shows and lays out the widget, grabs it and writes the PNG; returns the
     // file path, or an empty string when it could not be written.
     QString save(QWidget *widget, const QString &name) const;
+
+    // The language the pictures are taken in; empty for the source texts.
+    static QString language();
 
 private:
     QString m_directory;

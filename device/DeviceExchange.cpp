@@ -1,0 +1,111 @@
+#include "DeviceExchange.h"
+
+#include "VyDeviceProtocol.h"
+
+namespace {
+
+using S = DeviceOperations;
+
+// Where each state may go besides idle, which every state may return to.
+// Idle's row lists the sequences the window starts.
+struct MoveRow
+{
+    int from;
+    std::initializer_list<int> to;
+};
+
+const MoveRow kMoves[] = {
+    {S::Idle,
+     {S::RelayQuery, S::AddressQuery, S::InfoQuery, S::Upload, S::FactoryReset, S::VmStart, S::VmHalt,
+      S::DebugStart, S::DebugCommand, S::RamSync}},
+    {S::RelayQuery, {S::RemoteScan, S::InfoQuery}},
+    {S::AddressQuery, {S::InfoQuery}},
+    {S::InfoQuery, {S::ConfigRead, S::ScriptInfo}},
+    {S::ConfigRead, {S::ScriptInfo}},
+    {S::Upload, {S::ConfigWrite, S::ScriptWrite}},
+    {S::ConfigWrite, {S::ScriptWrite}},
+    // The halt before a debug upload is answered by the upload.
+    {S::DebugStart, {S::Upload}},
+    // Run to main and Next step again from inside the stop sequence.
+    {S::DebugCommand, {S::DebugCommand}},
+};
+
+} // namespace
+
+DeviceExchange::DeviceExchange(QObject *parent) : QObject(parent), m_timer(this)
+{
+    m_timer.setObjectName(QStringLiteral("replyTimer"));
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(ReplyTimeoutMs);
+    connect(&m_timer, &QTimer::timeout, this, &DeviceExchange::expire);
+}
+
+bool DeviceExchange::moveAllowed(int from, int to)
+{
+    if (to == Idle)
+        return true;
+    for (const MoveRow &row : kMoves) {
+        if (row.from != from)
+            continue;
+        for (int next : row.to) {
+            if (next == to)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool DeviceExchange::moveTo(int next)
+{
+    // A sequence starts only when nothing else waits for a reply.
+    if (!moveAllowed(m_state, next) || (m_state == Idle && next != Idle && m_awaiting))
+        return false;
+    m_state = next;
+    return true;
+}
+
+void DeviceExchange::finish()
+{
+    m_state = Idle;
+    stopWaiting();
+}
+
+void DeviceExchange::requestSent(quint8 command, quint16 argument, bool answered)
+{
+    m_command = command;
+    m_argument = argument;
+    m_awaiting = answered;
+    if (answered)
+        m_timer.start();
+    else
+        m_timer.stop();
+}
+
+bool DeviceExchange::takeReply(quint8 sourcePort, const QByteArray &payload)
+{
+    if (!m_awaiting || sourcePort != VyDevice::ControlPort || payload.size() < 3)
+        return false;
+    const quint8 command = quint8(payload.at(0));
+    const quint16 argument = VyDevice::readU16(payload.constData() + 1);
+    if (command != m_command || argument != m_argument)
+        return false;
+    stopWaiting();
+    return true;
+}
+
+void DeviceExchange::stopWaiting()
+{
+    m_awaiting = false;
+    m_timer.stop();
+}
+
+bool DeviceExchange::stalled() const
+{
+    return m_state != Idle && m_state != RemoteScan && !m_awaiting;
+}
+
+void DeviceExchange::expire()
+{
+    m_awaiting = false;
+    emit replyTimeout();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The bookkeeping of the exchange with a device: which sequence of requests
+// runs, the one request in flight and the reply that ends its wait, the
+// reply timer, and the moves allowed between the sequences' states. The
+// main window builds and sends the requests and handles the replies; it
+// asks this class whether a reply is the one awaited and where a sequence
+// may go. Free of windows and transports, so it is tested with bytes.
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+// The sequences of requests, one at a time.
+struct DeviceOperations
+{
+    enum OperationState {
+        Idle = 0,
+        RelayQuery = 1,
+        RemoteScan = 2,
+        AddressQuery = 3,
+        InfoQuery = 4,
+        ConfigRead = 5,
+        ScriptInfo = 6,
+        Upload = 7,
+        FactoryReset = 8,
+        ConfigWrite = 9,
+        ScriptWrite = 10,
+        VmStart = 11,
+        VmHalt = 12,
+        DebugStart = 13,
+        DebugCommand = 14,
+        RamSync = 15
+    };
+    static constexpr int StateCount = 16;
+};
+
+class DeviceExchange : public QObject, public DeviceOperations
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ReplyTimeoutMs = 5000;
+
+    explicit DeviceExchange(QObject *parent = nullptr);
+
+    int state() const { return m_state; }
+    // A sequence runs, or a request waits for its reply.
+    bool busy() const { return m_state != Idle || m_awaiting; }
+
+    // Whether the table allows the move from `from` to `to`. Every state may
+    // return to idle; a sequence starts from idle.
+    static bool moveAllowed(int from, int to);
+    // Moves to `next` when the table allows it; false leaves everything as it was.
+    bool moveTo(int next);
+    // The sequence is over: idle, nothing awaited, the reply timer stopped.
+    void finish();
+
+    // The messenger accepted a request. When the device answers it, its
+    // reply is awaited and the reply timer starts; otherwise nothing waits.
+    void requestSent(quint8 command, quint16 argument, bool answered);
+    bool awaiting() const { return m_awaiting; }
+    quint8 awaitedCommand() const { return m_command; }
+    quint16 awaitedArgument() const { return m_argument; }
+
+    // Whether a packet from the device's `sourcePort` with `payload` is the
+    // reply the request in flight awaits: a control reply that echoes its
+    // command and argument. Taking it ends the wait (nothing is awaited any
+    // more and the reply timer stops), so a copy of it is not taken again.
+    // Anything else, text, HAL and peer packets included, leaves the wait
+    // and its timer as they are.
+    bool takeReply(quint8 sourcePort, const QByteArray &payload);
+
+    // Gives up the request in flight: nothing awaited, the timer stopped.
+    void stopWaiting();
+
+    // A sequence that waits for nothing: not idle, no request in flight and
+    // not the remote scan (which has a timer of its own). Nothing would ever
+    // end it.
+    bool stalled() const;
+
+    QTimer &replyTimer() { return m_timer; }
+
+signals:
+    // The reply timer ran out; the request in flight has been given up.
+    void replyTimeout();
+
+private:
+    void expire();
+
+    int m_state = Idle;
+    bool m_awaiting = false;
+    quint8 m_command = 0;
+    quint16 m_argument = 0;
+    QTimer m_timer;
+
+    friend struct DeviceExchangeTestAccess;
+};

@@ -1,0 +1,222 @@
+// The exchange's bookkeeping driven with bytes: which packet ends the wait
+// of the request in flight, what a copy, a stray packet or a wrong echoed
+// argument does, the reply timer, and the moves between the states.
+#include "DeviceExchange.h"
+#include "ExchangeAccess.h"
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using S = DeviceOperations;
+
+// Text, control, peer and HAL ports as the device sends from them.
+constexpr quint8 Text = 0, Control = 1, Peer = 2, Hal = 3;
+
+} // namespace
+
+TEST(DeviceExchangeTest, OnlyTheAwaitedReplyEndsTheWait)
+{
+    const struct
+    {
+        const char *name;
+        quint8 command;
+        quint16 argument;
+        quint8 port;
+        const char *payload;
+        bool taken;
+    } cases[] = {
+        {"the reply", 1, 3, Control, "010300" "04070000", true},
+        {"the reply without data", 35, 4, Control, "230400", true},
+        {"another argument echoed", 2, 39, Control, "020000" "41", false},
+        {"an offset echoed little-endian", 38, 0x0037, Control, "263700" "01", true},
+        {"the high byte of the argument differs", 38, 0x0137, Control, "263700" "01", false},
+        {"another command", 1, 3, Control, "010400" "504c43", false},
+        {"command and argument swapped", 3, 1, Control, "010300", false},
+        {"too short to echo", 1, 3, Control, "0103", false},
+        {"empty", 1, 3, Control, "", false},
+        {"the same bytes as device text", 1, 3, Text, "010300" "04070000", false},
+        {"the same bytes as a HAL reply", 1, 3, Hal, "010300" "04070000", false},
+        {"the same bytes as a peer message", 1, 3, Peer, "010300" "04070000", false},
+        {"the same bytes from another port", 1, 3, 5, "010300" "04070000", false},
+    };
+    for (const auto &c : cases) {
+        DeviceExchange exchange;
+        exchange.requestSent(c.command, c.argument, true);
+        EXPECT_EQ(exchange.takeReply(c.port, hexBytes(c.payload)), c.taken) << c.name;
+        EXPECT_EQ(exchange.awaiting(), !c.taken) << c.name;
+        EXPECT_EQ(exchange.replyTimer().isActive(), !c.taken) << c.name;
+        if (!c.taken) {
+            EXPECT_EQ(exchange.awaitedCommand(), c.command) << c.name;
+            EXPECT_EQ(exchange.awaitedArgument(), c.argument) << c.name;
+        }
+    }
+}
+
+TEST(DeviceExchangeTest, AReplyIsTakenOnce)
+{
+    // A chunk's reply arrives twice: the copy answers nothing, neither the
+    // chunk (already answered) nor the next one (another offset).
+    DeviceExchange exchange;
+    exchange.requestSent(34, 0, true);
+    const QByteArray reply = hexBytes("220000" "00000000");
+    EXPECT_TRUE(exchange.takeReply(Control, reply));
+    EXPECT_FALSE(exchange.takeReply(Control, reply));
+    exchange.requestSent(34, 48, true);
+    EXPECT_FALSE(exchange.takeReply(Control, reply));
+    EXPECT_TRUE(exchange.awaiting());
+    EXPECT_TRUE(exchange.takeReply(Control, hexBytes("223000" "05000000")));
+    EXPECT_FALSE(exchange.takeReply(Control, hexBytes("223000" "05000000")));
+}
+
+TEST(DeviceExchangeTest, StrayPacketsNeverStopTheReplyTimer)
+{
+    // In every state a sequence can be in, with a request in flight.
+    const QByteArray strays[][2] = {
+        {QByteArray(1, char(Text)), "Hello"},
+        {QByteArray(1, char(Text)), hexBytes("0141")},
+        {QByteArray(1, char(Hal)), hexBytes("0000000000" "01000000")},
+        {QByteArray(1, char(Peer)), "chat"},
+        {QByteArray(1, char(Peer)), hexBytes("fffe1234")},
+        {QByteArray(1, char(9)), "advanced chat"},
+        {QByteArray(1, char(Control)), hexBytes("010700" "32")}, // a battery answer nobody asked for
+        {QByteArray(1, char(Control)), hexBytes("0501")},
+    };
+    for (int state = 0; state < S::StateCount; ++state) {
+        DeviceExchange exchange;
+        DeviceExchangeTestAccess::setState(exchange, state);
+        exchange.requestSent(36, 0, true);
+        for (const auto &stray : strays)
+            EXPECT_FALSE(exchange.takeReply(quint8(stray[0].at(0)), stray[1])) << state;
+        EXPECT_TRUE(exchange.awaiting()) << state;
+        EXPECT_TRUE(exchange.replyTimer().isActive()) << state;
+        EXPECT_EQ(exchange.state(), state);
+        EXPECT_TRUE(exchange.takeReply(Control, hexBytes("240000") + QByteArray(16, '\0'))) << state;
+        EXPECT_FALSE(exchange.replyTimer().isActive()) << state;
+    }
+}
+
+TEST(DeviceExchangeTest, UnansweredRequestsWaitForNothing)
+{
+    DeviceExchange exchange;
+    exchange.requestSent(1, 0, true);
+    // A reboot is not answered: nothing waits, so nothing times out.
+    exchange.requestSent(6, 2, false);
+    EXPECT_FALSE(exchange.awaiting());
+    EXPECT_FALSE(exchange.replyTimer().isActive());
+    EXPECT_FALSE(exchange.takeReply(Control, hexBytes("060200")));
+    EXPECT_FALSE(exchange.busy());
+}
+
+TEST(DeviceExchangeTest, TheTimerGivesUpTheRequest)
+{
+    DeviceExchange exchange;
+    EXPECT_EQ(exchange.replyTimer().interval(), 5000);
+    EXPECT_TRUE(exchange.replyTimer().isSingleShot());
+    QSignalSpy timeouts(&exchange, &DeviceExchange::replyTimeout);
+    exchange.replyTimer().setInterval(1);
+    exchange.moveTo(S::Upload);
+    exchange.requestSent(35, 0, true);
+    ASSERT_TRUE(timeouts.wait(5000));
+    EXPECT_EQ(timeouts.count(), 1);
+    EXPECT_FALSE(exchange.awaiting());
+    // The late reply is no longer awaited; the state is the window's to end.
+    EXPECT_FALSE(exchange.takeReply(Control, hexBytes("230000")));
+    EXPECT_EQ(exchange.state(), int(S::Upload));
+    // A reply in time stops the timer: no expiry follows.
+    exchange.requestSent(1, 5, true);
+    EXPECT_TRUE(exchange.takeReply(Control, hexBytes("010500" "92040000")));
+    pumpEvents(30);
+    EXPECT_EQ(timeouts.count(), 1);
+}
+
+TEST(DeviceExchangeTest, FinishEndsSequenceAndWait)
+{
+    DeviceExchange exchange;
+    ASSERT_TRUE(exchange.moveTo(S::AddressQuery));
+    exchange.requestSent(1, 0, true);
+    EXPECT_TRUE(exchange.busy());
+    exchange.finish();
+    EXPECT_EQ(exchange.state(), int(S::Idle));
+    EXPECT_FALSE(exchange.awaiting());
+    EXPECT_FALSE(exchange.replyTimer().isActive());
+    EXPECT_FALSE(exchange.busy());
+}
+
+TEST(DeviceExchangeTest, Moves)
+{
+    const struct
+    {
+        int from;
+        int to;
+        bool allowed;
+    } cases[] = {
+        // The connection sequence.
+        {S::Idle, S::AddressQuery, true},
+        {S::Idle, S::RelayQuery, true},
+        {S::AddressQuery, S::InfoQuery, true},
+        {S::RelayQuery, S::RemoteScan, true},
+        {S::RelayQuery, S::InfoQuery, true},
+        {S::InfoQuery, S::ConfigRead, true},
+        {S::InfoQuery, S::ScriptInfo, true},
+        {S::ConfigRead, S::ScriptInfo, true},
+        {S::Idle, S::ConfigRead, false},
+        {S::ScriptInfo, S::ConfigRead, false},
+        {S::AddressQuery, S::Upload, false},
+        // Upload and debugging.
+        {S::Idle, S::Upload, true},
+        {S::Upload, S::ConfigWrite, true},
+        {S::Upload, S::ScriptWrite, true},
+        {S::ConfigWrite, S::ScriptWrite, true},
+        {S::ScriptWrite, S::ConfigWrite, false},
+        {S::Idle, S::ScriptWrite, false},
+        {S::DebugStart, S::Upload, true},
+        {S::DebugCommand, S::DebugCommand, true},
+        {S::Upload, S::Upload, false},
+        // Nothing starts while another sequence runs.
+        {S::VmHalt, S::Upload, false},
+        {S::DebugCommand, S::VmStart, false},
+        {S::ScriptInfo, S::FactoryReset, false},
+        {S::RamSync, S::DebugCommand, false},
+        {S::Upload, S::DebugStart, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DeviceExchange::moveAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+        DeviceExchange exchange;
+        DeviceExchangeTestAccess::setState(exchange, c.from);
+        EXPECT_EQ(exchange.moveTo(c.to), c.allowed) << c.from << " -> " << c.to;
+        EXPECT_EQ(exchange.state(), c.allowed ? c.to : c.from);
+    }
+    // Every state may end.
+    for (int state = 0; state < S::StateCount; ++state)
+        EXPECT_TRUE(DeviceExchange::moveAllowed(state, S::Idle)) << state;
+}
+
+TEST(DeviceExchangeTest, NoSequenceStartsWhileAReplyIsAwaited)
+{
+    // Idle, but the clock request of Time Sync waits for its reply.
+    DeviceExchange exchange;
+    exchange.requestSent(7, 1, true);
+    EXPECT_TRUE(exchange.busy());
+    EXPECT_FALSE(exchange.moveTo(S::VmStart));
+    EXPECT_EQ(exchange.state(), int(S::Idle));
+    EXPECT_TRUE(exchange.takeReply(Control, hexBytes("070100" "00000000")));
+    EXPECT_TRUE(exchange.moveTo(S::VmStart));
+}
+
+TEST(DeviceExchangeTest, AStalledSequenceIsOneWaitingForNothing)
+{
+    DeviceExchange exchange;
+    EXPECT_FALSE(exchange.stalled());
+    ASSERT_TRUE(exchange.moveTo(S::VmHalt));
+    EXPECT_TRUE(exchange.stalled());
+    exchange.requestSent(35, 0, true);
+    EXPECT_FALSE(exchange.stalled());
+    exchange.finish();
+    // The remote scan waits on a timer of its own.
+    DeviceExchangeTestAccess::setState(exchange, S::RemoteScan);
+    EXPECT_FALSE(exchange.stalled());
+}

@@ -1,0 +1,17 @@
+#ifndef EXCHANGEACCESS_H
+#define EXCHANGEACCESS_H
+
+#include "DeviceExchange.h"
+
+// Sets the exchange's state directly, as a test needs before it calls a
+// reply handler by hand; nothing is awaited afterwards.
+struct DeviceExchangeTestAccess
+{
+    static void setState(DeviceExchange &exchange, int state)
+    {
+        exchange.finish();
+        exchange.m_state = state;
+    }
+};
+
+#endif // EXCHANGEACCESS_H
