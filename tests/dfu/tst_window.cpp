@@ -490,7 +490,7 @@ void WindowTest::storageEraseAborted()
     m_dialogs.answer(QMessageBox::Ok);
     const QString package = writePackage("fw.dfu", buildPackage(config.board, "B", patternImage(200)));
     QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, package));
-    QCOMPARE(m_dialogs.texts().last(), QString("The device is busy"));
+    QCOMPARE(m_dialogs.texts().last(), windowText("The device is busy"));
     QCOMPARE(window->stackedWidget->currentIndex(), 0);
     QVERIFY(window->controlWidget->isEnabled());
     QCOMPARE(m_sim->eraseCount(), 1);
