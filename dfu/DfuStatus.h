@@ -1,5 +1,4 @@
-#ifndef DFUSTATUS_H
-#define DFUSTATUS_H
+#pragma once
 
 #include <QByteArray>
 #include <QString>
@@ -48,5 +47,3 @@ bool readDfuStatus(HIDProxy *handle, DfuStatus *status);
 int uartReplyWaitMs(int baud);
 // Listening window after a discovery sent to one address, in ms.
 int uartDiscoveryWindowMs(int baud);
-
-#endif // DFUSTATUS_H

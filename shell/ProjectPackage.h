@@ -1,5 +1,4 @@
-#ifndef PROJECTPACKAGE_H
-#define PROJECTPACKAGE_H
+#pragma once
 
 // Project packages: one zip archive holding a ".manifest" description, the
 // project file and the files of the project, stored under their paths
@@ -67,5 +66,3 @@ public:
     // One folder or file name: no separator, drive, "." or "..".
     static bool isPlainName(const QString &name);
 };
-
-#endif // PROJECTPACKAGE_H

@@ -1,5 +1,4 @@
-#ifndef VYASMWINDOW_H
-#define VYASMWINDOW_H
+#pragma once
 
 // ZorvIDE's main window. The members are grouped by area; the bodies of each
 // area live in a source file of their own:
@@ -325,5 +324,3 @@ private:
     // route its packets as the packet dispatcher does.
     friend class VyASMWindowProbe;
 };
-
-#endif // VYASMWINDOW_H
