@@ -552,7 +552,7 @@ void VyASMWindow::usb_connected(bool nrst)
     dfuProduct = dfuTransport == QLatin1String("usb") ? QStringLiteral("IO DFU") : QString();
     int startDelay = connectDelayMs;
     if (nrst) {
-        sendCommand(CmdVmControl, 0);
+        sendCommand(CmdVmControl, VmStop);
         startDelay = connectResetDelayMs;
     }
     // The halt's answer is not awaited: the sequence starts after the wait.
