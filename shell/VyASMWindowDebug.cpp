@@ -8,6 +8,7 @@
 #include "VyDeviceProtocol.h"
 #include "VyHalAbstractMessenger.h"
 #include "ZorvDisassembler.h"
+#include "ZorvLocalDebugger.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
@@ -208,5 +209,8 @@ void VyASMWindow::on_vydbgPage_syncRam()
 
 void VyASMWindow::emulator_finished(bool, int code)
 {
+    // An emulator that could not listen on its port has said so already.
+    if (localDebugger->cannotListen())
+        return;
     logError(tr("emulator process has unexpectedly finished with code %1").arg(code));
 }

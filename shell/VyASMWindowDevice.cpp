@@ -410,7 +410,9 @@ bool VyASMWindow::ensureLocalEmulator(bool showProgress)
     const bool ready = localDebugger->state() == QProcess::Running && localDebugger->isListening();
     if (!ready) {
         const QString reason = localDebugger->failureText();
-        logError(reason.isEmpty() ? tr("The emulator did not start listening on its port") : reason);
+        // A port in use has been told already, with what to do about it.
+        if (!localDebugger->cannotListen())
+            logError(reason.isEmpty() ? tr("The emulator did not start listening on its port") : reason);
         if (localDebugger->state() != QProcess::NotRunning)
             localDebugger->stop(false);
     }
