@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EmulatorPort.h"
 #include "StreamLineSplitter.h"
 
 #include <QObject>
@@ -19,7 +20,6 @@ class ZorvLocalDebugger : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int DefaultPort = 5542;
     static constexpr int StopWaitMs = 20000;
     // velmora-zdb's exit code when it cannot listen on its port.
     static constexpr int ExitCannotListen = 7;
@@ -53,6 +53,9 @@ public:
     // Why the last start did not lead to a serving emulator; empty when it did
     // or nothing failed yet.
     QString failureText() const { return m_failureText; }
+    // True when the last start ended because the port could not be listened
+    // on; the error line saying so has been sent.
+    bool cannotListen() const { return m_cannotListen; }
 
     // The effect of one standard-error line of velmora-zdb, and the text to
     // log for it.
@@ -90,8 +93,9 @@ private:
     StreamLineSplitter m_stdoutBuffer;
     StreamLineSplitter m_stderrBuffer;
     QTimer m_listenPoll;
-    int m_port = DefaultPort;
+    int m_port = VyDevice::DefaultEmulatorPort;
     bool m_listening = false;
+    bool m_cannotListen = false;
     QString m_failureText;
     int m_stopWaitMs = StopWaitMs;
 };

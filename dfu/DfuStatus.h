@@ -19,6 +19,9 @@ struct DfuStatus
     quint32 board = 0;   // board id a package must carry
 
     bool busy() const { return (state & (Erasing | Writing)) != 0; }
+    // Busy for a new operation: erasing, writing, or bit 4 (a storage erase
+    // the bootloader still runs).
+    bool refusesNewOperation() const { return (state & 0x13) != 0; }
 };
 
 // Text of a bootloader error code.

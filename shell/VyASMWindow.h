@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "DeviceExchange.h"
+#include "VyDeviceProtocol.h"
 
 class QAction;
 class QCloseEvent;
@@ -294,7 +295,7 @@ private:
     // Test drivers reach the debug and upload state directly.
     friend class VyASMWindowRoadProbe;
 
-    void debugCommand(int argument, NextRequest *next = nullptr);
+    void debugCommand(VyDevice::VmControl argument, NextRequest *next = nullptr);
     void startDebugUpload();
     void finishDebugStop();
     // A debug start that cannot go on: idle, the VM halted, not debugging.

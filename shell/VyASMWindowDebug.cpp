@@ -8,6 +8,7 @@
 #include "VyDeviceProtocol.h"
 #include "VyHalAbstractMessenger.h"
 #include "ZorvDisassembler.h"
+#include "ZorvLocalDebugger.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
@@ -47,14 +48,14 @@ void VyASMWindow::on_actionStart_Debugging_triggered()
     }
     if (!messenger)
         return; // the connection ended during the compile
-    pagesel_clicked(2);
+    pagesel_clicked(MainPage::Debugger);
     if (vmRunState == VmHalted) {
         startDebugUpload();
         return;
     }
     if (!startOperation(DebugStart))
         return;
-    if (!sendCommand(CmdVmControl, 0)) {
+    if (!sendCommand(CmdVmControl, VmStop)) {
         exchange.finish();
         reportReadError(tr("Communication error"));
     }
@@ -108,14 +109,14 @@ void VyASMWindow::disasm_finished(bool result)
         // listing of an earlier session.
         abortDebugStart();
         ui->debugToolbar->setEnabled(false);
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         return;
     }
     debugModeFromSettings();
-    debugCommand(0);
+    debugCommand(VmStop);
 }
 
-void VyASMWindow::debugCommand(int argument, NextRequest *next)
+void VyASMWindow::debugCommand(VyDevice::VmControl argument, NextRequest *next)
 {
     // Inside a stop sequence (with a record), or started from idle.
     if (next)
@@ -126,11 +127,11 @@ void VyASMWindow::debugCommand(int argument, NextRequest *next)
     if (next) {
         next->send = true;
         next->command = CmdVmControl;
-        next->argument = quint16(argument & 0xFF);
+        next->argument = argument;
         next->data.clear();
         return;
     }
-    if (sendCommand(CmdVmControl, quint16(argument & 0xFF))) {
+    if (sendCommand(CmdVmControl, argument)) {
         if (messenger)
             messenger->setPollInterval(50);
         return;
@@ -157,7 +158,7 @@ void VyASMWindow::on_actionContinue_triggered()
     ui->vydbgPage->setMode(VyASMDebugger::Run);
     vmRunState = VmRunning;
     updateDeviceActions();
-    if (!sendCommand(CmdVmControl, 3)) {
+    if (!sendCommand(CmdVmControl, VmContinue)) {
         exchange.finish();
         reportReadError(tr("Communication error"));
     }
@@ -169,12 +170,12 @@ void VyASMWindow::on_actionRestart_Debugging_triggered()
     if (refuseWhenBusy())
         return;
     debugModeFromSettings();
-    debugCommand(0);
+    debugCommand(VmStop);
 }
 
 void VyASMWindow::on_actionDebug_Step_triggered()
 {
-    debugCommand(4);
+    debugCommand(VmStep);
 }
 
 void VyASMWindow::on_actionDebug_Next_triggered()
@@ -182,7 +183,7 @@ void VyASMWindow::on_actionDebug_Next_triggered()
     if (refuseWhenBusy())
         return;
     ui->vydbgPage->setMode(VyASMDebugger::Next);
-    debugCommand(4);
+    debugCommand(VmStep);
 }
 
 void VyASMWindow::on_actionInterrupt_triggered()
@@ -190,7 +191,7 @@ void VyASMWindow::on_actionInterrupt_triggered()
     if (refuseWhenBusy())
         return;
     ui->vydbgPage->setMode(VyASMDebugger::Step);
-    debugCommand(2);
+    debugCommand(VmPause);
 }
 
 void VyASMWindow::on_vydbgPage_syncRam()
@@ -208,5 +209,8 @@ void VyASMWindow::on_vydbgPage_syncRam()
 
 void VyASMWindow::emulator_finished(bool, int code)
 {
+    // An emulator that could not listen on its port has said so already.
+    if (localDebugger->cannotListen())
+        return;
     logError(tr("emulator process has unexpectedly finished with code %1").arg(code));
 }

@@ -4,6 +4,7 @@
 
 #include "ConnectionWidget.h"
 #include "DialogHook.h"
+#include "EmulatorPort.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -55,7 +56,7 @@ void delay(int ms)
 QString emulatorDevice(const QSettings &settings)
 {
     return QStringLiteral("127.0.0.1:%1")
-        .arg(settings.value(QStringLiteral("RemoteTCP/EMUPort"), ZorvLocalDebugger::DefaultPort).toInt());
+        .arg(VyDevice::emulatorPort(settings));
 }
 
 } // namespace
@@ -162,7 +163,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         if (checkChatReceipt(packet))
             return;
         receiveChatMessage(packet, false, false);
-        if (ui->stackedWidget->currentIndex() != 4)
+        if (ui->stackedWidget->currentIndex() != MainPage::Chat)
             chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success, tr("New Chat Message"));
         return;
     }
@@ -201,7 +202,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
             ui->chatAdvancedGroup->findChild<QSpinBox *>(QStringLiteral("msgDestPort"));
         if (ui->chatAdvancedGroup->isChecked() && destPort && destPort->value() == port) {
             receiveChatMessage(packet, false, false);
-            if (ui->stackedWidget->currentIndex() != 4)
+            if (ui->stackedWidget->currentIndex() != MainPage::Chat)
                 chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success,
                                       tr("New Chat Message"));
         }
@@ -330,7 +331,7 @@ void VyASMWindow::updateDeviceActions()
         deviceInfoText.clear();
         auxInfoText.clear();
         enablePageActions();
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         ui->menuView->setEnabled(false);
         ui->menuView->menuAction()->setEnabled(false);
         return;
@@ -346,7 +347,7 @@ void VyASMWindow::updateDeviceActions()
                          ui->actionLaunch);
     ui->actionStart_Debugging->setEnabled(vmRunState != VmDebugging);
     if (vmRunState == VmUnknown) {
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         ui->menuView->setEnabled(false);
         ui->menuView->menuAction()->setEnabled(false);
         ui->actionDownload->setEnabled(false);
@@ -365,7 +366,7 @@ void VyASMWindow::updateDeviceActions()
         DialogHook::warning(this, tr("Unknown Device"),
                             tr("Connected device %1 is not known")
                                 .arg(firmwareText.isEmpty() ? messenger->device() : firmwareText));
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         ui->menuView->setEnabled(false);
         ui->menuView->menuAction()->setEnabled(false);
         ui->actionDownload->setEnabled(false);
@@ -409,7 +410,9 @@ bool VyASMWindow::ensureLocalEmulator(bool showProgress)
     const bool ready = localDebugger->state() == QProcess::Running && localDebugger->isListening();
     if (!ready) {
         const QString reason = localDebugger->failureText();
-        logError(reason.isEmpty() ? tr("The emulator did not start listening on its port") : reason);
+        // A port in use has been told already, with what to do about it.
+        if (!localDebugger->cannotListen())
+            logError(reason.isEmpty() ? tr("The emulator did not start listening on its port") : reason);
         if (localDebugger->state() != QProcess::NotRunning)
             localDebugger->stop(false);
     }
@@ -551,7 +554,7 @@ void VyASMWindow::usb_connected(bool nrst)
     dfuProduct = dfuTransport == QLatin1String("usb") ? QStringLiteral("IO DFU") : QString();
     int startDelay = connectDelayMs;
     if (nrst) {
-        sendCommand(CmdVmControl, 0);
+        sendCommand(CmdVmControl, VmStop);
         startDelay = connectResetDelayMs;
     }
     // The halt's answer is not awaited: the sequence starts after the wait.
