@@ -607,7 +607,7 @@
     </message>
     <message>
         <source>Virtual Machine Flags</source>
-        <translation>Флаги виртуальной машины</translation>
+        <translation>Флаги ВМ</translation>
     </message>
     <message>
         <source>Error</source>
@@ -801,7 +801,7 @@
     </message>
     <message>
         <source>ms</source>
-        <translation>мс</translation>
+        <translation> мс</translation>
     </message>
     <message>
         <source>Automatically display log on error</source>
@@ -849,7 +849,7 @@
     </message>
     <message>
         <source>pt</source>
-        <translation>пт</translation>
+        <translation> пт</translation>
     </message>
     <message>
         <source>Tab width:</source>
@@ -2363,11 +2363,11 @@ Further communication may misbehave</source>
     </message>
     <message>
         <source>Software Interrupt Debounce</source>
-        <translation>Подавление дребезга (программное прерывание)</translation>
+        <translation>Подавление дребезга</translation>
     </message>
     <message>
         <source>ms</source>
-        <translation>мс</translation>
+        <translation> мс</translation>
     </message>
     <message>
         <source>PWM Output Initial Duty</source>
@@ -3099,7 +3099,7 @@ Error: %2</source>
     </message>
     <message>
         <source>flashing</source>
-        <translation>запись</translation>
+        <translation>Запись</translation>
     </message>
     <message>
         <source>flashing at %1. internal error %2</source>
@@ -3126,7 +3126,7 @@ Error: %2</source>
     </message>
     <message>
         <source>flashing</source>
-        <translation>запись</translation>
+        <translation>Запись</translation>
     </message>
     <message>
         <source>Bulk interface not supported - fallback to the slower one</source>
