@@ -4,8 +4,8 @@
 #
 #   bash bench/run.sh [-n ROUNDS] [-c CORE|none] [GROUP...]      (after scripts/build.sh)
 #
-# GROUP is any of machine, compile, start, build, serving, upload (default:
-# all of them). ROUNDS defaults to 11.
+# GROUP is any of machine, compile, start, build, step, serving, upload
+# (default: all of them). ROUNDS defaults to 11.
 #
 # A pair row runs two commands in turn, A B A B ..., ROUNDS times each after
 # one warm-up run of each, and prints the median wall time of each (the whole
@@ -32,6 +32,10 @@
 #   of functions, loops and switches), in-process (build/bench/
 #   project_build_bench): the median of each round's median of 21 Builds;
 #   goal <= 50 ms.
+# - step/window: one debugger step as the main window does it, against the
+#   local emulator child (build/bench/shell_mainroad_bench --steps 41): the
+#   Step action, its stop sequence of requests and the page updated; the
+#   median of each round's median of 41 steps; goal <= 15 ms.
 # - serving/MODE: a counting loop in the debug server and the emulator
 #   against the console's free run (bench/net/serving_vs_console.py);
 #   ratio = share of console speed (goal >= 0.80).
@@ -58,7 +62,7 @@ while (($#)); do
     *) groups+=("$1"); shift ;;
   esac
 done
-((${#groups[@]})) || groups=(machine compile start build serving upload)
+((${#groups[@]})) || groups=(machine compile start build step serving upload)
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "bench: -n expects a positive number" >&2; exit 2; }
 want() { [[ " ${groups[*]} " == *" $1 "* ]]; }
 
@@ -248,6 +252,25 @@ if want build; then
     done
     printf '%-24s %8.1fms %10s %7s %9s %9s  %s\n' build/1000 "$(printf '%s\n' "${times[@]}" | median)" - - - - \
       "the IDE's Build of a 1,000-line project, in-process"
+  fi
+fi
+
+# One debugger step in the window.
+if want step; then
+  header_once
+  stepper=build/bench/shell_mainroad_bench
+  if ! have "$stepper"; then
+    skip step/window "$stepper is missing (cmake --build build --target shell_mainroad_bench)"
+  else
+    home="$work/step-home"
+    times=()
+    for ((i = 0; i < rounds; i++)); do
+      rm -rf "$home" && mkdir -p "$home"
+      times+=("$(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" \
+                   QT_QPA_PLATFORM=offscreen "$stepper" --steps 41 2>/dev/null | awk '/^step_ms/ { print $2 }')")
+    done
+    printf '%-24s %8.2fms %10s %7s %9s %9s  %s\n' step/window "$(printf '%s\n' "${times[@]}" | median)" - - - - \
+      "one debugger step in the main window against the emulator"
   fi
 fi
 echo

@@ -166,16 +166,22 @@ constexpr tvar MaxStackRows = 0x4000;
 constexpr tvar MaxRamBytes = 0x100000;
 } // namespace
 
+// Every debugger stop reports the sizes again; unchanged ones leave the
+// views alone (a rebuilt table lays itself out again, and the RAM view sizes
+// its columns to their contents on every change).
 void VyASMDebugger::setRamSize(tvar ramSize)
 {
     const qint64 bytes = qint64(qMin(ramSize, MaxRamBytes)) + 4 * qint64(m_stackModel.rowCount());
-    m_ramModel.resize(int(bytes));
+    if (bytes != m_ramModel.size())
+        m_ramModel.resize(int(bytes));
 }
 
 void VyASMDebugger::setStackDepth(tvar depth)
 {
     m_stackDepth = depth;
     const int rows = int(qMin(depth, MaxStackRows));
+    if (rows == m_stackModel.rowCount())
+        return;
     QStringList names;
     names.reserve(rows);
     for (int i = 0; i < rows; ++i)
@@ -186,6 +192,8 @@ void VyASMDebugger::setStackDepth(tvar depth)
 void VyASMDebugger::setRegisterCount(tvar count)
 {
     const int rows = int(qMin(count, MaxRegisterRows));
+    if (rows == m_registersModel.rowCount())
+        return;
     QStringList names;
     names.reserve(rows);
     for (int i = 0; i < rows; ++i)

@@ -15,7 +15,7 @@ jobs="$(nproc)"
 test_jobs=$((jobs * 2))
 ctest --test-dir build --output-on-failure -j"$test_jobs" --timeout 300
 # The runner's modules depend one way (includes and object symbols).
-python3 scripts/runner-layers.py --objects build >/dev/null
+python3 scripts/layers.py --objects build >/dev/null
 
 # -O1 keeps the sanitized tests quick; the benchmarks are left out there.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \

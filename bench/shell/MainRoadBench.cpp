@@ -2,10 +2,15 @@
 // from the Upload action to idle for a 16 KiB image written in 48-byte
 // acknowledged chunks, and from the Step action to idle for one debugger
 // step with its whole stop sequence (VM record, interrupt level, registers,
-// RAM). Runs offscreen with its own settings; not a test, asserts nothing.
+// RAM) and the debugger page updated. Runs offscreen with its own settings;
+// not a test, asserts nothing.
 //
 //   cmake --build build --target shell_mainroad_bench
-//   build/tests/bin/shell_mainroad_bench [repeats]
+//   build/bench/shell_mainroad_bench [repeats]
+//   build/bench/shell_mainroad_bench --steps N
+//
+// The second form only starts the debugger (one upload) and times N steps;
+// it prints "step_ms" with their median, which bench/run.sh reads.
 #include "AppIdentity.h"
 #include "DialogHook.h"
 #include "SettingsSandbox.h"
@@ -31,6 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -53,17 +59,20 @@ using Probe = VyASMWindowRoadProbe;
 
 namespace {
 
-// Runs the event loop until `done` or the limit; false on the limit.
+// Runs the event loop until `done` or the limit; false on the limit. It
+// sleeps until events arrive, as the IDE's own loop does, and looks at
+// `done` after each batch of them: no timer of its own wakes the loop.
 bool waitFor(const std::function<bool()> &done, int limitMs = 30000)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(limitMs);
     while (!done()) {
         if (clock.elapsed() > limitMs)
             return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -90,6 +99,15 @@ double best(const QList<double> &values)
     return result;
 }
 
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,7 +117,9 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral(ZORV_IDE_ORGANISATION));
     QCoreApplication::setApplicationName(QStringLiteral(ZORV_IDE_APPLICATION));
     initShellResources();
-    const int repeats = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
+    const bool stepsOnly = argc > 2 && QByteArray(argv[1]) == "--steps";
+    const int repeats = stepsOnly ? 0 : argc > 1 ? qMax(1, atoi(argv[1])) : 5;
+    const int stepCount = stepsOnly ? qMax(1, atoi(argv[2])) : repeats * 20;
 
     SettingsSandbox sandbox;
     QTemporaryDir work;
@@ -162,17 +182,21 @@ int main(int argc, char **argv)
                 return ui->logBrowser->toPlainText().contains(QStringLiteral("Disassembly completed")) &&
                        Probe::idle(window) && ui->debugToolbar->isEnabled();
             });
-            for (int i = 0; debugging && i < repeats * 20; ++i) {
+            for (int i = 0; debugging && i < stepCount; ++i) {
                 clock.start();
                 ui->actionDebug_Step->trigger();
                 if (!waitFor([&] { return Probe::idle(window) && ui->debugToolbar->isEnabled(); }))
                     break;
                 steps << clock.nsecsElapsed() / 1e6;
             }
-            std::printf("upload/%d bytes: best %.1f ms of %d (%.1f KiB/s)\n", imageSize, best(uploads),
-                        int(uploads.size()), uploads.isEmpty() ? 0.0 : imageSize / 1024.0 / (best(uploads) / 1000));
-            std::printf("debugger step (stop sequence included): best %.2f ms of %d\n", best(steps), int(steps.size()));
-            result = uploads.size() == repeats && !steps.isEmpty() ? 0 : 1;
+            if (!stepsOnly)
+                std::printf("upload/%d bytes: best %.1f ms, median %.1f ms of %d (%.1f KiB/s)\n", imageSize,
+                            best(uploads), median(uploads), int(uploads.size()),
+                            uploads.isEmpty() ? 0.0 : imageSize / 1024.0 / (best(uploads) / 1000));
+            std::printf("debugger step (stop sequence included): best %.2f ms, median %.2f ms of %d\n", best(steps),
+                        median(steps), int(steps.size()));
+            std::printf("step_ms %.3f\n", median(steps));
+            result = uploads.size() == repeats && steps.size() == stepCount ? 0 : 1;
         }
         window.close();
     }

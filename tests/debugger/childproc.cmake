@@ -27,7 +27,7 @@ add_executable(childproc_tests
   CompilerControllerTest.cpp
   ZorvLocalDebuggerTest.cpp)
 set_target_properties(childproc_tests PROPERTIES AUTOMOC ON)
-target_link_libraries(childproc_tests PRIVATE zorv_debugger Qt5::Test GTest::gtest)
+target_link_libraries(childproc_tests PRIVATE zorv_debugger zorv_device Qt5::Network Qt5::Test GTest::gtest)
 target_compile_definitions(childproc_tests PRIVATE ${childproc_definitions})
 add_dependencies(childproc_tests velmora-zdb childproc_test_image)
 gtest_discover_tests(childproc_tests
@@ -38,6 +38,6 @@ gtest_discover_tests(childproc_tests
 # Boxes need a widget application: Qt Test.
 zorv_add_qt_test(childproc_disassembler_test
   SOURCES tst_childproc_disassembler.cpp ChildProcTestSupport.h
-  LIBRARIES zorv_debugger)
+  LIBRARIES zorv_debugger Qt5::Network)
 target_compile_definitions(childproc_disassembler_test PRIVATE ${childproc_definitions})
 add_dependencies(childproc_disassembler_test velmora-zdb childproc_test_image)
