@@ -7,17 +7,54 @@
 #include "ZorvBlock.h"
 #include "ZorvImageBuffer.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <unistd.h>
 
 namespace zorv {
 
 namespace {
 
-std::string temporaryImagePath(const std::string &output)
+// Creates a new file beside the output under a name no other file has
+// (never one planted there before, nor the target of a link) and returns
+// its descriptor, or -1.
+int createTemporaryImage(const std::string &output, std::string *path)
 {
-    return output + ".tmp" + std::to_string(getpid());
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = output + ".tmp" + std::to_string(getpid()) + "-";
+        for (int i = 0; i < 8; ++i)
+            name += letters[random() % (sizeof letters - 1)];
+        // O_EXCL refuses any existing name, a link included; the mode is the
+        // one every new file of the user gets.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *path = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
 }
 
 // A failed build leaves no image of an earlier one behind, but it never
@@ -73,9 +110,9 @@ BuildResult runBuild(const BuildRequest &request)
     // fixup, which on a file stream costs a system call each), then written
     // beside its destination in one piece and takes the real name only once
     // it is complete.
-    const std::string temporary = temporaryImagePath(request.output);
-    std::ofstream file(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file) {
+    std::string temporary;
+    const int file = createTemporaryImage(request.output, &temporary);
+    if (file < 0) {
         removeStaleImage(request.output);
         result.outcome = BuildResult::OutputFailed;
         return result;
@@ -93,13 +130,12 @@ BuildResult runBuild(const BuildRequest &request)
     }
     generator.useImageBuffer(nullptr);
     ok = ok && image.good();
+    bool written = true;
     if (ok) {
         const std::string_view bytes = buffer.bytes();
-        file.write(bytes.data(), std::streamsize(bytes.size()));
-        file.flush();
+        written = writeAll(file, bytes.data(), bytes.size());
     }
-    const bool written = file.good();
-    file.close();
+    written = ::close(file) == 0 && written;
     if (ok && written && std::rename(temporary.c_str(), request.output.c_str()) == 0) {
         result.outcome = BuildResult::Built;
         result.textSize = generator.textSize();

@@ -11,7 +11,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -282,6 +284,9 @@ bool VyASMDebugger::loadDisassembly(const QByteArray &json)
 
     m_current = -1;
     m_locations.clear();
+    // A new image was built from the text on disk now, which may differ from
+    // what the view shows: the next location reads its file again.
+    m_shownFile.clear();
 
     if (root.contains(QLatin1String("extensions"))) {
         const QJsonArray extensions = root.value(QLatin1String("extensions")).toArray();
@@ -340,7 +345,7 @@ bool VyASMDebugger::showLocation(tvar eip)
     const DebugLocation loc = m_locations.at(found);
 
     const QString name = m_files.at(int(loc.idx));
-    if (name != m_shownFile) {
+    if (name != m_shownFile || shownFileChanged()) {
         bool ok = false;
         const QByteArray bytes = m_projectAlive ? m_projectAlive->readItem(name, &ok) : QByteArray();
         const int nul = bytes.indexOf('\0');
@@ -359,6 +364,7 @@ bool VyASMDebugger::showLocation(tvar eip)
             return false;
         }
         m_shownFile = name;
+        m_shownFileStamp = fileStamp(name);
     }
 
     const DebugLocation *current = currentLocation();
@@ -401,8 +407,10 @@ bool VyASMDebugger::highlightLocation(const DebugLocation &loc)
         const qint64 at = qint64(block.position()) + qint64(column) - 1;
         return int(qBound<qint64>(0, at, lastPosition));
     };
-    const int from = position(first, loc.fromColumn);
-    const int to = position(last, loc.toColumn);
+    // The compiler counts columns in bytes of the UTF-8 text; the view
+    // counts characters.
+    const int from = position(first, characterColumn(first.text(), loc.fromColumn));
+    const int to = position(last, characterColumn(last.text(), loc.toColumn));
     QTextCursor cursor(document);
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
@@ -413,6 +421,38 @@ bool VyASMDebugger::highlightLocation(const DebugLocation &loc)
     ui->codeEditor->setTextCursor(cursor);
     ui->codeEditor->ensureCursorVisible();
     return true;
+}
+
+tvar VyASMDebugger::characterColumn(const QString &line, tvar byteColumn)
+{
+    if (byteColumn <= 1)
+        return byteColumn;
+    const qint64 bytes = qint64(byteColumn) - 1;
+    qint64 counted = 0;
+    int index = 0;
+    while (index < line.size() && counted < bytes) {
+        const char32_t code = line.at(index).isHighSurrogate() && index + 1 < line.size()
+                                  ? QChar::surrogateToUcs4(line.at(index), line.at(index + 1))
+                                  : line.at(index).unicode();
+        counted += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        index += code >= 0x10000 ? 2 : 1;
+    }
+    // Bytes beyond the line's end count one column each, as before.
+    return tvar(qMin<qint64>(index + (bytes - counted) + 1, 0xFFFFFFFFLL));
+}
+
+QString VyASMDebugger::fileStamp(const QString &item) const
+{
+    if (!m_projectAlive)
+        return QString();
+    const QFileInfo info(m_projectAlive->absolutePath(item));
+    return QStringLiteral("%1:%2").arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
+}
+
+bool VyASMDebugger::shownFileChanged() const
+{
+    // Saved again (from the editor or elsewhere) since the view read it.
+    return !m_shownFile.isEmpty() && fileStamp(m_shownFile) != m_shownFileStamp;
 }
 
 void VyASMDebugger::stopStepping()

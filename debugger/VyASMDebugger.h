@@ -82,6 +82,9 @@ public:
     QStandardItemModel *flagsModel() const { return m_flagsModel; }
 
     static QString errorCodeName(tvar flags);
+    // The character column (from 1) of a line that a byte column of its
+    // UTF-8 text (from 1) points at.
+    static tvar characterColumn(const QString &line, tvar byteColumn);
     static QString registerName(int row);
 
     // Whether the source view takes the dark style for an "Editor/Theme" value.
@@ -119,6 +122,8 @@ private:
     void showCodePage(bool source);
     void setFlagValue(QStandardItem *item, bool on);
     void limitStepping();
+    QString fileStamp(const QString &item) const;
+    bool shownFileChanged() const;
 
     VyASMDebuggerForm *ui;
     QStandardItemModel *m_flagsModel = nullptr;
@@ -140,6 +145,8 @@ private:
     // Guards the borrowed project: once it is deleted nothing is read from it.
     QPointer<ZorvProject> m_projectAlive;
     QString m_shownFile;
+    // Modification time and size of the shown file when it was read.
+    QString m_shownFileStamp;
 
     // Value items of the flags tree.
     QStandardItem *m_errorValue = nullptr;

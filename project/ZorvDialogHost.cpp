@@ -20,7 +20,10 @@ ZorvProjectDialogAnswer ZorvDialogHost::ask(QWidget *parent, const ZorvProjectDi
             answer.files << file;
         break;
     }
-    case ZorvProjectDialog::OpenFiles: {
+    case ZorvProjectDialog::OpenFiles:
+        answer.files = QFileDialog::getOpenFileNames(parent, dialog.title, dialog.directory, dialog.filter);
+        break;
+    case ZorvProjectDialog::OpenFile: {
         const QString file = QFileDialog::getOpenFileName(parent, dialog.title, dialog.directory, dialog.filter);
         if (!file.isEmpty())
             answer.files << file;
@@ -58,7 +61,7 @@ QString ZorvDialogHost::openFile(QWidget *parent, const QString &title, const QS
                                  const QString &filter) const
 {
     ZorvProjectDialog dialog;
-    dialog.kind = ZorvProjectDialog::OpenFiles;
+    dialog.kind = ZorvProjectDialog::OpenFile;
     dialog.title = title;
     dialog.directory = directory;
     dialog.filter = filter;

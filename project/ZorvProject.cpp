@@ -1,5 +1,6 @@
 #include "ZorvProject.h"
 
+#include "RegularFile.h"
 #include "ZorvProjectResources.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QJsonParseError>
 #include <QMetaObject>
 #include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -75,6 +78,20 @@ QString ZorvProject::projectFilter()
     return tr("Zorv IDE Project (*.%1)").arg(QStringLiteral("zcpro"));
 }
 
+QString ZorvProject::defaultDirectory()
+{
+    // A fresh account may have no Documents folder yet: the home folder is
+    // always there.
+    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString ZorvProject::projectsDirectory()
+{
+    const QString stored = QSettings().value(QStringLiteral("Directory")).toString();
+    return !stored.isEmpty() && QFileInfo(stored).isDir() ? stored : defaultDirectory();
+}
+
 QStringList ZorvProject::systemBsps()
 {
     zorvProjectInitResources();
@@ -108,13 +125,14 @@ ZorvProject *ZorvProject::create(const QString &mainScript, const QStringList &o
 
 bool ZorvProject::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        emit error(tr("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    QString errorText;
+    if (!RegularFile::read(path, &bytes, &errorText)) {
+        emit error(tr("Cannot read %1: %2").arg(path, errorText));
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         emit error(tr("Project file is corrupted: %1").arg(parseError.errorString()));
         return false;
@@ -177,17 +195,88 @@ bool ZorvProject::load(const QString &path)
         return false;
     }
     // The package and the attached documents are opened and written as
-    // project items too: they must not lead out of the project either. (A
-    // package chosen inside the project keeps the path it was chosen by,
-    // which may be absolute.)
-    const QStringList others = miscNames();
-    for (const QString &other : others) {
-        if (!isInside(other, projectDirectory)) {
-            emit error(tr("Project file refers to %1 outside the project directory").arg(other));
+    // project items too: they must not lead out of the project either.
+    if (!relocateMiscPaths(projectDirectory))
+        return false;
+    m_filePath = path;
+    return true;
+}
+
+QString ZorvProject::relocatedPath(const QString &absolute, const QString &projectDirectory)
+{
+    // The longest tail of the old path that names a file in the project
+    // directory: "sub/board.zbsp" before "board.zbsp", so a package kept in
+    // a sub-folder is not confused with another of the same name.
+    QString path = absolute;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int count = parts.size(); count > 0; --count) {
+        const QString tail = parts.mid(parts.size() - count).join(QLatin1Char('/'));
+        if (QFileInfo(QDir(projectDirectory).filePath(tail)).isFile() && isInside(tail, projectDirectory))
+            return tail;
+    }
+    return parts.isEmpty() ? QString() : parts.last();
+}
+
+bool ZorvProject::relocateMiscPaths(const QString &projectDirectory)
+{
+    // Earlier versions stored a package chosen inside the project by its
+    // absolute path, which leads out of the project once its folder is moved,
+    // renamed or copied to another machine. Such a path is taken as the file
+    // of the same name in the project directory (its longest tail that exists
+    // there) and stored relative from now on. Only a path that named another
+    // folder marks the project modified; one that is merely written out in
+    // full is shortened without a question about saving.
+    bool moved = false;
+    const auto relocate = [&](const QString &stored, QString *result) {
+        *result = stored;
+        if (!isForeignAbsolute(stored))
+            return isInside(stored, projectDirectory);
+        const QString cleaned = QDir::cleanPath(stored);
+        if (QDir::isAbsolutePath(cleaned) && isInside(cleaned, projectDirectory)) {
+            *result = QDir(projectDirectory).relativeFilePath(cleaned);
+            return true;
+        }
+        *result = relocatedPath(stored, projectDirectory);
+        if (result->isEmpty())
+            return false;
+        moved = true;
+        if (!QFileInfo(QDir(projectDirectory).filePath(*result)).isFile())
+            emit error(tr("Project file refers to %1, which is not in the project directory; expected it as %2")
+                           .arg(stored, QDir::toNativeSeparators(QDir(projectDirectory).filePath(*result))));
+        return true;
+    };
+
+    bool changed = false;
+    QJsonArray misc = m_document.value(kMisc).toArray();
+    for (int i = 0; i < misc.size(); ++i) {
+        QJsonObject entry = misc.at(i).toObject();
+        const QString stored = entry.value(kName).toString();
+        QString relocated;
+        if (!relocate(stored, &relocated)) {
+            emit error(tr("Project file refers to %1 outside the project directory").arg(stored));
             return false;
         }
+        if (relocated != stored) {
+            entry.insert(kName, relocated);
+            misc.replace(i, entry);
+            changed = true;
+        }
     }
-    m_filePath = path;
+    if (changed)
+        m_document.insert(kMisc, misc);
+    const QString storedBsp = bsp();
+    if (!storedBsp.isEmpty()) {
+        QString relocated;
+        if (!relocate(storedBsp, &relocated)) {
+            emit error(tr("Project file refers to %1 outside the project directory").arg(storedBsp));
+            return false;
+        }
+        if (relocated != storedBsp)
+            m_document.insert(kBsp, relocated);
+    }
+    if (moved)
+        markModified();
     return true;
 }
 
@@ -214,16 +303,17 @@ bool ZorvProject::save(const QString &path, QJsonDocument::JsonFormat format)
 
 QByteArray ZorvProject::readItem(const QString &item, bool *ok)
 {
-    QFile file(absolutePath(item));
-    if (!file.open(QIODevice::ReadOnly)) {
-        emit error(tr("Cannot read item %1: %2").arg(item, file.errorString()));
+    QByteArray bytes;
+    QString errorText;
+    if (!RegularFile::read(absolutePath(item), &bytes, &errorText)) {
+        emit error(tr("Cannot read item %1: %2").arg(item, errorText));
         if (ok)
             *ok = false;
         return QByteArray();
     }
     if (ok)
         *ok = true;
-    return file.readAll();
+    return bytes;
 }
 
 bool ZorvProject::writeItem(const QString &item, const QString &text)
@@ -353,6 +443,11 @@ bool ZorvProject::removeFiles(const QString &file)
     for (int i = 0; i < files.size(); ++i) {
         const QJsonObject entry = files.at(i).toObject();
         if (entry.value(kPath) == QJsonValue(parts.first) && entry.value(kName) == QJsonValue(parts.second)) {
+            // A project without its main script can never be opened again.
+            if (hasMainFlag(entry)) {
+                emit error(tr("Cannot remove file %1 - it is the main script of the project").arg(file));
+                return false;
+            }
             files.removeAt(i);
             break;
         }
@@ -559,15 +654,21 @@ void ZorvProject::setBsp(const QString &text)
         markModified();
         return;
     }
-    const QFileInfo chosen(text);
+    // A relative path names a file of the project, as the stored value does.
+    const QFileInfo chosen(QDir::isRelativePath(text) && !projectDirectory.isEmpty()
+                               ? QDir(projectDirectory).filePath(text)
+                               : text);
     if (chosen.absolutePath() == projectDirectory) {
-        m_document.insert(kBsp, text);
+        // Stored by its name, so the project still finds it once its folder
+        // has been moved or copied.
+        m_document.insert(kBsp, chosen.fileName());
         markModified();
         return;
     }
-    if (projectDirectory.isEmpty())
+    // Only a regular file is copied: copying a FIFO or a device would not end.
+    if (projectDirectory.isEmpty() || !RegularFile::isReadable(chosen.filePath()))
         return;
-    if (QFile::copy(text, projectDirectory + QDir::separator() + chosen.fileName())) {
+    if (QFile::copy(chosen.filePath(), projectDirectory + QDir::separator() + chosen.fileName())) {
         m_document.insert(kBsp, chosen.fileName());
         markModified();
     }

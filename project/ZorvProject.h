@@ -37,6 +37,12 @@ public:
     static QString binaryFilter();
     static QString projectFilter();
     static QStringList systemBsps();
+    // Where new projects go when nothing is set: the Documents folder, or
+    // the home folder when there is none.
+    static QString defaultDirectory();
+    // The setting "Directory" when it names an existing folder, otherwise
+    // defaultDirectory(): the folder the project dialogs start in.
+    static QString projectsDirectory();
     static ZorvProject *create(const QString &mainScript, const QStringList &otherFiles, const QString &name,
                                const QString &author, const QString &bsp);
 
@@ -109,6 +115,8 @@ private:
     void markModified();
     void clearModified();
     QString checkEntry(const QJsonObject &entry, const QString &projectDirectory) const;
+    bool relocateMiscPaths(const QString &projectDirectory);
+    static QString relocatedPath(const QString &absolute, const QString &projectDirectory);
     static bool isInside(const QString &path, const QString &projectDirectory);
 
     QJsonObject m_document;

@@ -18,9 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,8 +71,9 @@ ZorvProjectCreator::ZorvProjectCreator(QWidget *parent)
             &ZorvProjectCreator::update);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ZorvProjectCreator::accept_processor);
 
-    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
-    ui->dirEdit->setText(QSettings().value(QStringLiteral("Directory"), documents).toString());
+    // A folder that does not exist (a fresh account without Documents, or a
+    // setting left from a removed folder) would leave no way forward here.
+    ui->dirEdit->setText(ZorvProject::projectsDirectory());
 }
 
 ZorvProjectCreator::~ZorvProjectCreator()

@@ -6,8 +6,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,11 +106,8 @@ void ZorvProjectDefinesEditor::on_clearTool_clicked()
 
 void ZorvProjectDefinesEditor::on_importTool_clicked()
 {
-    const QString start =
-        QSettings()
-            .value(QStringLiteral("Directory"), QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0))
-            .toString();
-    const QString file = dialogs.openFile(this, tr("Select Project"), start, ZorvProject::projectFilter());
+    const QString file =
+        dialogs.openFile(this, tr("Select Project"), ZorvProject::projectsDirectory(), ZorvProject::projectFilter());
     if (file.isEmpty())
         return;
     ZorvProject other;

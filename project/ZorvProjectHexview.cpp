@@ -2,6 +2,9 @@
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QtMath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -44,6 +47,17 @@ ZorvProjectHexview::ZorvProjectHexview(QWidget *parent)
     ui->verticalLayout->addWidget(ui->buttonBox);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    // Wide enough for a whole line of 16 bytes beside the vertical scroll bar,
+    // whatever the fixed font's width.
+    const QString fullLine = QStringLiteral("0x00, ").repeated(16);
+    const int textWidth = QFontMetrics(ui->plainTextEdit->font()).horizontalAdvance(fullLine);
+    const int margins = ui->verticalLayout->contentsMargins().left() + ui->verticalLayout->contentsMargins().right();
+    const int frame = 2 * ui->plainTextEdit->frameWidth();
+    const int documentMargin = qCeil(2 * ui->plainTextEdit->document()->documentMargin());
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->plainTextEdit);
+    const int cursor = ui->plainTextEdit->cursorWidth();
+    resize(qMax(width(), textWidth + documentMargin + frame + scrollBar + margins + cursor), height());
 }
 
 ZorvProjectHexview::~ZorvProjectHexview()

@@ -8,6 +8,7 @@
 #include "QXMLHighlighter.h"
 #include "QZOSHighlighter.h"
 #include "QZorvExtendedCompleter.h"
+#include "RegularFile.h"
 #include "QToolLineEdit.h"
 #include "SvgViewer.h"
 #include "ZorvProject.h"
@@ -19,6 +20,7 @@
 #include "ZorvProjectWindowForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -101,6 +103,12 @@ ZorvProjectWindow::ZorvProjectWindow(QWidget *parent)
     connect(ui->codeReplaceButton, &QPushButton::clicked, this, &ZorvProjectWindow::on_codeReplaceButton_clicked);
     connect(ui->codeReplaceAllButton, &QPushButton::clicked, this,
             &ZorvProjectWindow::on_codeReplaceAllButton_clicked);
+    // Searching, Replace and Replace All all match letters by this one rule.
+    connect(ui->codeFindCaseCheck, &QCheckBox::toggled, this, [this](bool on) {
+        ZorvFindReplace::Options options = finder.options();
+        options.caseSensitive = on;
+        finder.setOptions(options);
+    });
 }
 
 ZorvProjectWindow::~ZorvProjectWindow()
@@ -142,6 +150,12 @@ ZorvProjectDialogAnswer ZorvProjectWindow::ask(const ZorvProjectDialog &dialog)
     case ZorvProjectDialog::OpenFiles:
         answer.files = QFileDialog::getOpenFileNames(this, dialog.title, dialog.directory, dialog.filter);
         break;
+    case ZorvProjectDialog::OpenFile: {
+        const QString file = QFileDialog::getOpenFileName(this, dialog.title, dialog.directory, dialog.filter);
+        if (!file.isEmpty())
+            answer.files << file;
+        break;
+    }
     }
     if (!answer.files.isEmpty())
         answer.button = QMessageBox::Ok;
@@ -261,18 +275,25 @@ bool ZorvProjectWindow::saveCurrentFile(bool noAsk)
         if (button != QMessageBox::Save)
             return false;
     }
-    if (QSettings().value(QStringLiteral("Editor/CleanSpaces"), false).toBool()) {
-        QStringList lines = ui->codeEditor->toPlainText().split(QLatin1Char('\n'));
+    QString text = ui->codeEditor->toPlainText();
+    const bool clean = QSettings().value(QStringLiteral("Editor/CleanSpaces"), false).toBool();
+    if (clean) {
+        QStringList lines = text.split(QLatin1Char('\n'));
         for (QString &line : lines) {
             int end = line.size();
             while (end > 0 && line.at(end - 1).isSpace())
                 --end;
             line.truncate(end);
         }
-        ui->codeEditor->setPlainText(lines.join(QLatin1Char('\n')));
+        text = lines.join(QLatin1Char('\n'));
     }
-    if (!project->writeItem(currentFile, ui->codeEditor->toPlainText()))
+    // The editor takes the cleaned text only once it is on disk: replacing
+    // the text clears the modified flag, and a failed write must leave the
+    // edits marked as unsaved.
+    if (!project->writeItem(currentFile, text))
         return false;
+    if (clean && text != ui->codeEditor->toPlainText())
+        ui->codeEditor->setPlainText(text);
     document->setModified(false);
     if (currentFile == project->bsp())
         validateBsp();
@@ -319,15 +340,15 @@ QString ZorvProjectWindow::outputPath() const
 
 // ---- Files ----
 
-void ZorvProjectWindow::open(QString file)
+bool ZorvProjectWindow::open(QString file)
 {
     const QString path = project && QDir::isRelativePath(file) ? project->absolutePath(file) : file;
-    QFile input(path);
-    if (!input.open(QIODevice::ReadOnly)) {
-        warn(tr("Open File"), tr("Cannot read %1: %2").arg(input.fileName(), input.errorString()));
-        return;
+    QByteArray bytes;
+    QString errorText;
+    if (!RegularFile::read(path, &bytes, &errorText)) {
+        warn(tr("Open File"), tr("Cannot read %1: %2").arg(path, errorText));
+        return false;
     }
-    QByteArray bytes = input.readAll();
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
@@ -344,6 +365,7 @@ void ZorvProjectWindow::open(QString file)
         ui->codeEditor->setHighlighter(nullptr);
     }
     ui->codeEditor->document()->setModified(false);
+    return true;
 }
 
 void ZorvProjectWindow::on_codeSelectorCombo_activated(int idx)
@@ -356,7 +378,20 @@ void ZorvProjectWindow::on_codeSelectorCombo_activated(int idx)
         ui->codeSelectorCombo->setCurrentIndex(ui->codeSelectorCombo->findText(currentFile));
         return;
     }
-    open(file);
+    if (!open(file)) {
+        // The editor still shows the open file: it stays chosen, so its text
+        // is never saved under the name of the file that could not be read.
+        if (!currentFile.isEmpty()) {
+            const QSignalBlocker blocker(ui->codeSelectorCombo);
+            ui->codeSelectorCombo->setCurrentIndex(ui->codeSelectorCombo->findText(currentFile));
+            return;
+        }
+        // Nothing was open: the file shows empty and cannot be edited.
+        ui->codeEditor->clear();
+        ui->codeEditor->document()->setModified(false);
+        ui->codeEditor->setReadOnly(true);
+        return;
+    }
     currentFile = file;
     ui->codeEditor->setReadOnly(false);
 }
@@ -427,6 +462,11 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
     const QString file = ui->codeSelectorCombo->currentText();
     if (!project || file.isEmpty())
         return;
+    if (file == project->mainPath()) {
+        warn(tr("Remove File"),
+             tr("File %1 is the main script of project %2 and cannot be removed from it.").arg(file, project->name()));
+        return;
+    }
     saveCurrentFile(false);
     ZorvProjectDialog dialog;
     dialog.kind = ZorvProjectDialog::Question;
@@ -434,9 +474,8 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
     dialog.text = tr("Remove file %1 from project %2?<br>The file itself will not be deleted.")
                       .arg(project->absolutePath(file), project->name());
     dialog.buttons = QMessageBox::Yes | QMessageBox::No;
-    if (ask(dialog).button != QMessageBox::Yes)
+    if (ask(dialog).button != QMessageBox::Yes || !project->removeFiles(file))
         return;
-    project->removeFiles(file);
     // The editor holds no file until one is chosen: nothing typed now could
     // be saved over the removed file, which stays on disk as it is.
     ui->codeEditor->clear();
@@ -455,9 +494,17 @@ void ZorvProjectWindow::validateBsp()
     bspModel = nullptr;
     if (!project || project->bsp().isEmpty())
         return;
+    const QString path = project->absolutePath(project->bsp());
+    QString notReadable;
+    if (!RegularFile::isReadable(path, &notReadable)) {
+        warn(tr("Board Support Package"),
+             tr("The board support package for this project is invalid!\nPackage: %1\nError: %2")
+                 .arg(project->bsp(), tr("Cannot read %1: %2").arg(path, notReadable)));
+        return;
+    }
     auto *model = new zorv::Bsp;
     std::string errorText;
-    if (model->load(project->absolutePath(project->bsp()).toUtf8().constData(), &errorText)) {
+    if (model->load(path.toUtf8().constData(), &errorText)) {
         bspModel = model;
         completer->setBsp(bspModel);
         ui->projectBspButton->setEnabled(true);

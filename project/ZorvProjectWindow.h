@@ -25,12 +25,13 @@ class Bsp;
 // One question, warning or file choice the project window asks of the user.
 struct ZorvProjectDialog
 {
-    enum Kind { Question, Warning, SaveFile, OpenFiles };
+    enum Kind { Question, Warning, SaveFile, OpenFiles, OpenFile };
     Kind kind = Warning;
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // OpenFiles asks for several files at once, OpenFile for one.
     QString directory; // file choices: where the dialog starts
     QString filter;    // file choices: the name filter
 };
@@ -103,7 +104,9 @@ signals:
 public slots:
     void closeProject();
     void compile();
-    void open(QString file);
+    // False (after a warning) when the file cannot be read; the editor then
+    // keeps its text.
+    bool open(QString file);
     bool saveProject();
     void copy();
     void cut();

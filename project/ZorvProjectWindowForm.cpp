@@ -3,6 +3,7 @@
 #include "QCodeEditor.h"
 #include "QToolLineEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -99,6 +100,8 @@ void ZorvProjectWindowForm::setupUi(QWidget *window)
     codeFindEdit->setObjectName(QStringLiteral("codeFindEdit"));
     codeFindPrevButton = fixedButton(codeFindReplaceWidget, "codeFindPrevButton", tr("Previous"));
     codeFindNextButton = fixedButton(codeFindReplaceWidget, "codeFindNextButton", tr("Next"));
+    codeFindCaseCheck = new QCheckBox(tr("Match case"), codeFindReplaceWidget);
+    codeFindCaseCheck->setObjectName(QStringLiteral("codeFindCaseCheck"));
     label_7 = rowLabel(codeFindReplaceWidget, "label_7", tr("Replace:"));
     codeReplaceEdit = new QToolLineEdit(codeFindReplaceWidget, QToolLineEdit::Clear);
     codeReplaceEdit->setObjectName(QStringLiteral("codeReplaceEdit"));
@@ -108,6 +111,7 @@ void ZorvProjectWindowForm::setupUi(QWidget *window)
     gridLayout_2->addWidget(codeFindEdit, 0, 1, 1, 2);
     gridLayout_2->addWidget(codeFindPrevButton, 0, 3);
     gridLayout_2->addWidget(codeFindNextButton, 0, 4);
+    gridLayout_2->addWidget(codeFindCaseCheck, 0, 5);
     gridLayout_2->addWidget(label_7, 1, 0);
     gridLayout_2->addWidget(codeReplaceEdit, 1, 1, 1, 2);
     gridLayout_2->addWidget(codeReplaceButton, 1, 3);
@@ -124,4 +128,5 @@ void ZorvProjectWindowForm::setupUi(QWidget *window)
     QWidget::setTabOrder(codeFindNextButton, codeFindPrevButton);
     QWidget::setTabOrder(codeFindPrevButton, codeReplaceButton);
     QWidget::setTabOrder(codeReplaceButton, codeReplaceAllButton);
+    QWidget::setTabOrder(codeReplaceAllButton, codeFindCaseCheck);
 }

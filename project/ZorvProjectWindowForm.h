@@ -5,6 +5,7 @@
 
 class QCodeEditor;
 
+class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -44,6 +45,8 @@ public:
     QToolLineEdit *codeFindEdit = nullptr;
     QPushButton *codeFindPrevButton = nullptr;
     QPushButton *codeFindNextButton = nullptr;
+    // The one case rule of Next, Previous, Replace and Replace All.
+    QCheckBox *codeFindCaseCheck = nullptr;
     QLabel *label_7 = nullptr;
     QToolLineEdit *codeReplaceEdit = nullptr;
     QPushButton *codeReplaceButton = nullptr;

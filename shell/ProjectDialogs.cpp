@@ -25,6 +25,12 @@ ZorvProjectDialogAnswer answerProjectDialog(QWidget *parent, const ZorvProjectDi
     case ZorvProjectDialog::OpenFiles:
         answer.files = DialogHook::getOpenFileNames(parent, dialog.title, dialog.directory, dialog.filter);
         break;
+    case ZorvProjectDialog::OpenFile: {
+        const QString file = DialogHook::getOpenFileName(parent, dialog.title, dialog.directory, dialog.filter);
+        if (!file.isEmpty())
+            answer.files << file;
+        break;
+    }
     }
     if (!answer.files.isEmpty())
         answer.button = QMessageBox::Ok;

@@ -43,6 +43,14 @@ void fillLanguageCombo(QSettings *settings, QComboBox *combo)
         combo->setCurrentText(uiLanguageDisplayText(QLocale(stored)));
 }
 
+QString uiLanguageCode(const QString &stored)
+{
+    const QLocale locale(stored.isEmpty() ? QLocale::system().name() : stored);
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("en");
+    return locale.name().section(QLatin1Char('_'), 0, 0);
+}
+
 QList<QTranslator *> loadTranslators(QApplication &application, QSettings *settings, const QString &folder)
 {
     Q_UNUSED(application)

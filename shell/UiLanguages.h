@@ -20,6 +20,10 @@ QList<QLocale> listUiLanguages();
 QString uiLanguageDisplayText(const QLocale &locale);
 // Fills the combo box with "System" and the languages and selects the stored one.
 void fillLanguageCombo(QSettings *settings, QComboBox *combo);
+// The language a "UI/Language" value shows the IDE in, as the catalogues are
+// chosen by it: the language code of the value, or of the system locale for
+// an empty one; the untranslated "C" locale counts as English.
+QString uiLanguageCode(const QString &stored);
 // Installs Qt's and the program's catalogue for "UI/Language"; the caller owns the result.
 QList<QTranslator *> loadTranslators(QApplication &application, QSettings *settings, const QString &folder);
 

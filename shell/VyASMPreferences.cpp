@@ -5,6 +5,7 @@
 #include "USBDeviceFilterBox.h"
 #include "UiLanguages.h"
 #include "VyASMPreferencesForm.h"
+#include "ZorvProject.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QPixmapCache>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 
 VyASMPreferences::VyASMPreferences(QWidget *parent)
     : QDialog(parent)
@@ -45,8 +45,7 @@ void VyASMPreferences::readSettings()
 
     ui->themeCombo->setCurrentIndex(settings.value(QStringLiteral("DarkMode"), false).toBool() ? 1 : 0);
 
-    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
-    ui->defaultDirEdit->setText(settings.value(QStringLiteral("Directory"), documents).toString());
+    ui->defaultDirEdit->setText(settings.value(QStringLiteral("Directory"), ZorvProject::defaultDirectory()).toString());
 
     fillLanguageCombo(&settings, ui->langCombo);
 
@@ -91,8 +90,10 @@ void VyASMPreferences::writeSettings()
     QString language;
     if (ui->langCombo->currentIndex() != 0)
         language = ui->langCombo->currentData(Qt::UserRole).toLocale().name();
+    // Only a real change of language is told: "System" saved over the system
+    // locale's own name (as the first start stores it) changes nothing.
     const QString oldLanguage = settings.value(QStringLiteral("UI/Language")).toString();
-    if (!oldLanguage.isEmpty() && oldLanguage != language)
+    if (uiLanguageCode(oldLanguage) != uiLanguageCode(language))
         DialogHook::warning(this, tr("Change Language"), tr("Language will be changed after an application restart."));
     settings.setValue(QStringLiteral("UI/Language"), language);
 

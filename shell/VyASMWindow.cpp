@@ -152,7 +152,6 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     ui->logBrowser->hide();
     loadLanguageReference();
     setupRecentProjectsMenu();
-    setupProjectDialogs();
 
     auto *packageUpdater =
         new SystemPackageUpdater(UpdaterConfig::fromSettings(UpdaterConfig::appcastUrlFromSettings()));

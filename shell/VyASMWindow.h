@@ -303,7 +303,6 @@ private:
     void debugModeFromSettings();
 
     // ---- Projects ----
-    void setupProjectDialogs();
     QMenu *recentMenu() const;
 
     // ---- Messages (message page) ----

@@ -10,6 +10,7 @@
 #include "VYPLCConfigV2Widget.h"
 #include "VyASMWindowForm.h"
 #include "VyDeviceProtocol.h"
+#include "VyGPIOPinMap.h"
 #include "VyHalAbstractMessenger.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -314,51 +314,7 @@ void VyASMWindow::handleAuxDataReply(quint16 offset, const uchar *data, int leng
 
 void VyASMWindow::buildGpioMap(const QString &text)
 {
-    gpioMap.clear();
-    const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    deviceInfoText += QStringLiteral("<br>") + tr("GPIO Mapping") + QStringLiteral(":<br><br><table><tr><th>") +
-                      tr("Number") + QStringLiteral("</th><th>") + tr("Pin") + QStringLiteral("</th><th>") +
-                      tr("Label") + QStringLiteral("</th></tr>");
-    static const QRegularExpression range(QStringLiteral("^([A-Za-z]+)(\\d+)\\-(\\d+)$"));
-    static const QRegularExpression trailingDigits(QStringLiteral("(\\d*)$"));
-    auto cell = [](const QString &text) {
-        return QStringLiteral("<td align=\"center\">") + text.toHtmlEscaped() + QStringLiteral("</td>");
-    };
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString &part = parts.at(i);
-        deviceInfoText += QStringLiteral("<tr><td align=\"center\">") + QString::number(i) + QStringLiteral("</td>");
-        const QStringList fields = part.split(QLatin1Char('/'));
-        const QString wide = QStringLiteral("<td align=\"center\" colspan=2>") + part.toHtmlEscaped() +
-                             QStringLiteral("</td>");
-        if (fields.size() != 2) {
-            deviceInfoText += wide;
-        } else if (!fields.at(0).contains(QLatin1Char('-'))) {
-            gpioMap[fields.at(1)] = fields.at(0);
-            deviceInfoText += cell(fields.at(0)) + cell(fields.at(1));
-        } else {
-            const QRegularExpressionMatch match = range.match(fields.at(0));
-            if (!match.hasMatch()) {
-                deviceInfoText += wide;
-            } else {
-                const QString pinPrefix = match.captured(1);
-                const int first = match.captured(2).toInt();
-                const int last = match.captured(3).toInt();
-                const QString label = fields.at(1);
-                const QString digits = trailingDigits.match(label).captured(1);
-                const QString labelPrefix = label.left(label.size() - digits.size());
-                const int start = digits.isEmpty() ? 0 : digits.toInt();
-                // Bounded: a device cannot make the window loop for long.
-                for (int n = first; n <= last && n - first < 256; ++n) {
-                    const QString pin = pinPrefix + QString::number(n);
-                    const QString name = labelPrefix + QString::number(start + n - first);
-                    gpioMap[name] = pin;
-                    deviceInfoText += cell(pin) + cell(name);
-                }
-            }
-        }
-        deviceInfoText += QStringLiteral("</tr>");
-    }
-    deviceInfoText += QStringLiteral("</table>");
+    deviceInfoText += VyGPIOPinMap::build(text, &gpioMap);
 }
 
 void VyASMWindow::displayCfgInfo()

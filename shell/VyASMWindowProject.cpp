@@ -4,6 +4,7 @@
 #include "VyASMWindow.h"
 
 #include "DialogHook.h"
+#include "ProjectDialogs.h"
 #include "VyASMDebugger.h"
 #include "VyASMWindowForm.h"
 #include "VyGPIOSetupHelper.h"
@@ -17,49 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QStatusBar>
-
-namespace {
-
-// The project dialogs' boxes and file choices, run through the window's
-// one dialog hook.
-ZorvProjectDialogAnswer askThroughHook(QWidget *parent, const ZorvProjectDialog &dialog)
-{
-    ZorvProjectDialogAnswer answer;
-    QString file;
-    switch (dialog.kind) {
-    case ZorvProjectDialog::Question:
-        answer.button = DialogHook::question(parent, dialog.title, dialog.text, dialog.buttons, dialog.defaultButton);
-        break;
-    case ZorvProjectDialog::Warning:
-        answer.button = DialogHook::message(parent, QMessageBox::Warning, dialog.title, dialog.text, dialog.buttons,
-                                            dialog.defaultButton);
-        break;
-    case ZorvProjectDialog::SaveFile:
-        file = DialogHook::getSaveFileName(parent, dialog.title, dialog.directory, dialog.filter);
-        break;
-    case ZorvProjectDialog::OpenFiles:
-        file = DialogHook::getOpenFileName(parent, dialog.title, dialog.directory, dialog.filter);
-        break;
-    }
-    if (!file.isEmpty()) {
-        answer.files << file;
-        answer.button = QMessageBox::Ok;
-    }
-    if (answer.button == QMessageBox::NoButton)
-        answer.button = QMessageBox::Cancel;
-    return answer;
-}
-
-} // namespace
-
-void VyASMWindow::setupProjectDialogs()
-{
-    ZorvProjectWindow *projectWindow = ui->projectPage;
-    projectWindow->setDialogHook(
-        [projectWindow](const ZorvProjectDialog &dialog) { return askThroughHook(projectWindow, dialog); });
-}
 
 QMenu *VyASMWindow::recentMenu() const
 {
@@ -73,9 +32,7 @@ bool VyASMWindow::openProject(const QString &requested)
         return false;
     QString path = requested;
     if (path.isEmpty()) {
-        const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
-        path = DialogHook::getOpenFileName(this, tr("Open Project"),
-                                           settings.value(QStringLiteral("Directory"), documents).toString(),
+        path = DialogHook::getOpenFileName(this, tr("Open Project"), ZorvProject::projectsDirectory(),
                                            ZorvProject::projectFilter());
         if (path.isEmpty())
             return false;
@@ -165,7 +122,7 @@ void VyASMWindow::on_actionNew_Script_triggered()
     if (projectWindow->isModified() && !projectWindow->saveProject())
         return;
     ZorvProjectCreator creator(this);
-    creator.setDialogHook([&creator](const ZorvProjectDialog &dialog) { return askThroughHook(&creator, dialog); });
+    creator.setDialogHook([&creator](const ZorvProjectDialog &dialog) { return answerProjectDialog(&creator, dialog); });
     if (DialogHook::exec(&creator) != QDialog::Accepted)
         return;
 

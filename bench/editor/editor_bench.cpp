@@ -10,6 +10,7 @@
 #include "QCodeEditor.h"
 #include "QSyntaxStyle.h"
 #include "QZOSHighlighter.h"
+#include "ZorvProjectResources.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zorvProjectInitResources(); // the shipped language definition
 
     int lines = argc > 1 ? QString(argv[1]).toInt() : 20000;
     if (lines <= 0)

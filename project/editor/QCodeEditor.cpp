@@ -468,6 +468,14 @@ void QCodeEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
 
+    // A closing quote or bracket typed right before the same character that
+    // the editor inserted steps over it, so text typed the natural way
+    // ("q") comes out as typed.
+    if (m_autoParentheses && stepOverAutoCloser(event->text())) {
+        handleCompletion(event);
+        return;
+    }
+
     const int columns = indentationColumns(textCursor().block().text());
     const int tabs = columns / qMax(1, int(m_tabReplaceText.size()));
 
@@ -524,6 +532,10 @@ void QCodeEditor::keyPressEvent(QKeyEvent *event)
             if (typed == QString(pair.open)) {
                 insertPlainText(QString(pair.close));
                 moveCursor(QTextCursor::Left);
+                QTextCursor closer(document());
+                closer.setPosition(textCursor().position());
+                closer.setPosition(textCursor().position() + 1, QTextCursor::KeepAnchor);
+                m_autoClosers.append(closer);
                 opened = true;
                 break;
             }
@@ -542,6 +554,28 @@ void QCodeEditor::keyPressEvent(QKeyEvent *event)
     }
 
     handleCompletion(event);
+}
+
+bool QCodeEditor::stepOverAutoCloser(const QString &typed)
+{
+    // Closers that are gone (deleted, or edited into other text) are forgotten.
+    for (int i = m_autoClosers.size() - 1; i >= 0; --i) {
+        const QString text = m_autoClosers.at(i).selectedText();
+        if (text.size() != 1)
+            m_autoClosers.removeAt(i);
+    }
+    if (typed.size() != 1 || textCursor().hasSelection())
+        return false;
+    const int position = textCursor().position();
+    for (int i = 0; i < m_autoClosers.size(); ++i) {
+        const QTextCursor &closer = m_autoClosers.at(i);
+        if (closer.selectionStart() == position && closer.selectedText() == typed) {
+            m_autoClosers.removeAt(i);
+            moveCursor(QTextCursor::Right);
+            return true;
+        }
+    }
+    return false;
 }
 
 QString QCodeEditor::completionWord() const

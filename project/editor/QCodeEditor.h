@@ -3,7 +3,9 @@
 
 #include "QSyntaxStyle.h"
 
+#include <QList>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVector>
 
@@ -94,6 +96,7 @@ private:
     void highlightCurrentLine(QList<QTextEdit::ExtraSelection> &selections) const;
     void highlightParentheses(QList<QTextEdit::ExtraSelection> &selections) const;
     int findMatchingBracket(int position, QChar bracket, QChar partner, bool forward) const;
+    bool stepOverAutoCloser(const QString &typed);
 
     QLineNumberArea *m_lineNumberArea;
     QPointer<QSyntaxStyle> m_syntaxStyle;
@@ -105,6 +108,10 @@ private:
     bool m_autoParentheses = true;
     bool m_tabReplace = true;
     QString m_tabReplaceText = QStringLiteral("    ");
+    // Each closing character the editor inserted itself, selected by a
+    // cursor of its own: the selection follows edits around it and empties
+    // when the character is deleted.
+    QList<QTextCursor> m_autoClosers;
 };
 
 #endif // QCODEEDITOR_H

@@ -176,7 +176,7 @@ bool ZorvFindReplace::selectionIsMatch(const QString &text) const
     if (selectedText.isEmpty())
         return false;
     if (!m_options.regularExpression)
-        return selectedText == text;
+        return selectedText.compare(text, m_options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
     const QRegularExpression whole(QRegularExpression::anchoredPattern(text),
                                    expression(text).patternOptions());
     return whole.match(selectedText).hasMatch();

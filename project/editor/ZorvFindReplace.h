@@ -50,8 +50,9 @@ public:
     bool findNext(const QString &text, bool wrap);
     bool findPrevious(const QString &text, bool wrap);
 
-    // Replaces the selection when it is exactly a match of text (plain text:
-    // equal, respecting case) and moves to the next match. False when the
+    // Replaces the selection when it is a match of text by the same rule the
+    // search and replaceAll() follow (plain text: equal, letters compared as
+    // the case option says) and moves to the next match. False when the
     // selection is no match.
     bool replace(const QString &text, const QString &replacement);
     // Replaces every match from the start of the document as one undoable edit;

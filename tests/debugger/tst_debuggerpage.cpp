@@ -5,6 +5,7 @@
 #include "TestProject.h"
 #include "VyASMDebugger.h"
 #include "ZdbDebugServer.h"
+#include "ZorvProjectBuild.h"
 
 #include <DarkMode.h>
 #include <QMaterialIcon.h>
@@ -12,7 +13,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +86,40 @@ QString highlightedText(VyASMDebugger &page)
     return text;
 }
 
+// The source text of a range, cut from the UTF-8 bytes by its byte columns.
+QString byteRangeText(const QByteArray &source, const DebugLocation &loc)
+{
+    const QList<QByteArray> lines = source.split('\n');
+    int offset = 0;
+    int from = -1;
+    int to = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (tvar(i + 1) == loc.fromLine)
+            from = offset + int(loc.fromColumn) - 1;
+        if (tvar(i + 1) == loc.toLine)
+            to = offset + int(loc.toColumn) - 1;
+        offset += lines.at(i).size() + 1;
+    }
+    return from < 0 || to < from ? QString() : QString::fromUtf8(source.mid(from, to - from));
+}
+
+// Builds the project as the IDE does and disassembles the image with the
+// real velmora-zdb; its JSON document, or nothing.
+QByteArray buildAndDisassemble(ZorvProject *project)
+{
+    if (!ZorvProjectBuild::run(project, nullptr, {}, {}).ok)
+        return QByteArray();
+    QProcess zdb;
+    zdb.start(QStringLiteral(ZDB_PROGRAM),
+              {QStringLiteral("-j"), QStringLiteral("-d"), project->absolutePath(project->output())});
+    if (!zdb.waitForFinished(30000)) {
+        zdb.kill();
+        zdb.waitForFinished(5000);
+        return QByteArray();
+    }
+    return zdb.exitCode() == 0 ? zdb.readAllStandardOutput() : QByteArray();
+}
+
 } // namespace
 
 class DebuggerPageTest : public QObject
@@ -100,6 +137,9 @@ private slots:
     void programCounterMarksRowAndSmallestRange();
     void sourceLookupEdges();
     void sourcesFromARealProject();
+    void eachDebugStartShowsTheBuiltText();
+    void byteColumnsToCharacters_data();
+    void byteColumnsToCharacters();
     void denseScriptShowsTheListingWhereItHasNoLocations();
     void damagedDocuments_data();
     void damagedDocuments();
@@ -436,14 +476,14 @@ void DebuggerPageTest::sourceLookupEdges()
     }
     QCOMPARE(editor->toPlainText(), QStringLiteral("abc\ndefg")); // up to the NUL byte
 
-    // The shown file is read once: a change on disk shows with the next file.
+    // A file saved again since the view read it is read again.
     {
         QFile file(sources.filePath("a.zos"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("changed");
     }
-    QVERIFY(page.showLocation(0x1C));
-    QCOMPARE(editor->toPlainText(), QStringLiteral("abc\ndefg"));
+    QVERIFY(!page.showLocation(0x1C)); // the new text has no line 2
+    QCOMPARE(editor->toPlainText(), QStringLiteral("changed"));
 
     // An unreadable file empties the view, clears the current location and
     // stops stepping; the next lookup reads again.
@@ -452,7 +492,7 @@ void DebuggerPageTest::sourceLookupEdges()
     QCOMPARE(editor->toPlainText(), QString());
     QVERIFY(!page.currentLocation());
     QCOMPARE(page.mode(), VyASMDebugger::Step);
-    QVERIFY(!page.showLocation(0x1C)); // read again: the new text has no line 2
+    QVERIFY(page.showLocation(0x50));
     QCOMPARE(editor->toPlainText(), QStringLiteral("changed"));
 
     // Without a project nothing is looked up.
@@ -494,6 +534,74 @@ void DebuggerPageTest::sourcesFromARealProject()
     QVERIFY(QFile::copy(DEBUGGER_DATA_DIR "/stepping.zos", script));
     project.reset();
     QVERIFY(!page.showLocation(main));
+}
+
+// One session, two debug starts: the script is edited in between, with a
+// comment of non-ASCII letters before the code on its line. The second text
+// has the same size and modification time as the first, as a quick edit and
+// save within one clock tick may leave them.
+void DebuggerPageTest::eachDebugStartShowsTheBuiltText()
+{
+    const QByteArray first = "var main()\n{\n    /* aaaaaa */ return 7;\n}\n";
+    const QByteArray second = "var main()\n{\n    /* \xc3\xa4\xc3\xb6\xc3\xbc */ return 8;\n}\n";
+    QCOMPARE(first.size(), second.size());
+    TestProject sources({{"m.zos", first}});
+    QVERIFY(sources.isValid());
+    VyASMDebugger page;
+    page.setProject(sources.project());
+    const QString script = sources.filePath("m.zos");
+    const QDateTime written = QFileInfo(script).lastModified();
+
+    for (const QByteArray &text : {first, second}) {
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(text), qint64(text.size()));
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(QFileInfo(script).lastModified(), written);
+        const QByteArray document = buildAndDisassemble(sources.project());
+        QVERIFY(!document.isEmpty());
+        QVERIFY(page.loadDisassembly(document));
+        // The smallest range on line 3, as the page chooses it.
+        int chosen = -1;
+        for (int i = 0; i < page.locations().size(); ++i) {
+            const DebugLocation &loc = page.locations().at(i);
+            if (loc.fromLine == 3 && (chosen < 0 || loc.length() < page.locations().at(chosen).length()))
+                chosen = i;
+        }
+        QVERIFY(chosen >= 0);
+        const DebugLocation loc = page.locations().at(chosen);
+        QVERIFY(page.showLocation(loc.start));
+        QCOMPARE(page.findChild<QTextEdit *>("codeEditor")->toPlainText().toUtf8(), text);
+        const QString expected = byteRangeText(text, loc);
+        QVERIFY2(expected.contains(text.contains("return 7") ? "7" : "8"), qPrintable(expected));
+        QCOMPARE(highlightedText(page), expected);
+    }
+}
+
+void DebuggerPageTest::byteColumnsToCharacters_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<uint>("byteColumn");
+    QTest::addColumn<uint>("characterColumn");
+    QTest::newRow("ascii") << QStringLiteral("abc") << 3u << 3u;
+    QTest::newRow("first column") << QStringLiteral("\u00e4x") << 1u << 1u;
+    QTest::newRow("after two-byte letters") << QStringLiteral("\u00e4\u00f6x") << 5u << 3u;
+    QTest::newRow("after a three-byte sign") << QStringLiteral("\u20acx") << 4u << 2u;
+    QTest::newRow("after a four-byte sign") << QStringLiteral("\U0001F600x") << 5u << 3u; // two UTF-16 units
+    QTest::newRow("tab is one byte") << QStringLiteral("\tx") << 2u << 2u;
+    QTest::newRow("past the end") << QStringLiteral("\u00e4") << 5u << 4u;
+    QTest::newRow("column 0") << QStringLiteral("abc") << 0u << 0u;
+}
+
+void DebuggerPageTest::byteColumnsToCharacters()
+{
+    QFETCH(QString, line);
+    QFETCH(uint, byteColumn);
+    QFETCH(uint, characterColumn);
+    QCOMPARE(uint(VyASMDebugger::characterColumn(line, byteColumn)), characterColumn);
 }
 
 void DebuggerPageTest::denseScriptShowsTheListingWhereItHasNoLocations()

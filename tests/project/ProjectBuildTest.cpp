@@ -7,6 +7,8 @@
 
 #include "Bsp.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,53 @@ TEST_F(ProjectBuildTest, SizesAgainstTheDeviceLimits)
               "Compilation finished. Text 210 / Data 12 / BSS 8 (of 1024) bytes. Total 282 (of 8192) bytes");
     EXPECT_EQ(ZorvProjectBuild::sizeSummary(210, 12, 8, 282, {}),
               "Compilation finished. Text 210 / Data 12 / BSS 8 bytes. Total 282 bytes");
+}
+
+// Exactly at each limit the image fits; one byte more does not.
+TEST_F(ProjectBuildTest, SizesAtTheLimitAndOnePast)
+{
+    makeProject("var a; var b; var c;\nvar main() { a = 1; b = 2; c = a + b; return c; }\n");
+    ASSERT_TRUE(build().ok);
+    const quint32 size = quint32(ZorvProjectBuild::uploadImage(folder.read("demo.zcs")).size());
+    const quint32 bss = 12;
+    const struct {
+        quint32 flash;
+        quint32 ram;
+        QStringList errors;
+    } cases[] = {
+        {size, bss, {}},
+        {size - 1, bss, {QString("Binary file will not fit in region `FLASH' (overflowed %1 by 1 bytes)").arg(size - 1)}},
+        {size, bss - 1, {"Section `.bss' will not fit in region `RAM' (overflowed 11 by 1 bytes)"}},
+    };
+    for (const auto &c : cases) {
+        const ZorvProjectBuild::Outcome outcome = build({c.flash, c.ram});
+        EXPECT_EQ(outcome.ok, c.errors.isEmpty()) << c.flash << " " << c.ram;
+        EXPECT_EQ(texts(outcome.lines, Line::Error), c.errors) << c.flash << " " << c.ram;
+        if (outcome.ok) {
+            EXPECT_TRUE(texts(outcome.lines, Line::Information)
+                            .last()
+                            .endsWith(QString("BSS %1 (of %1) bytes. Total %2 (of %2) bytes").arg(bss).arg(size)));
+        }
+    }
+}
+
+// The image is written under a temporary name of its own beside the output:
+// a link planted under any name the build could be guessed to use is never
+// followed, and no temporary file stays behind.
+TEST_F(ProjectBuildTest, TemporaryImageIsCreatedAfresh)
+{
+    makeProject("var main() { return 6; }\n");
+    ASSERT_TRUE(folder.write("victim.txt", "keep me"));
+    const QString output = project->absolutePath(project->output());
+    const QString victim = folder.path("victim.txt");
+    ASSERT_TRUE(QFile::link(victim, output + ".tmp" + QString::number(QCoreApplication::applicationPid())));
+    ASSERT_TRUE(QFile::link(victim, output + ".tmp"));
+    ASSERT_TRUE(build().ok);
+    EXPECT_EQ(folder.read("victim.txt"), "keep me");
+    EXPECT_EQ(runInEmulator(output), 6);
+    EXPECT_EQ(QDir(folder.path()).entryList({"demo.zcs.tmp*"}, QDir::AllEntries | QDir::System).size(), 2);
+    // A new file of the user's: the permissions of any other, not private ones.
+    EXPECT_EQ(QFileInfo(output).permissions(), QFileInfo(victim).permissions());
 }
 
 TEST_F(ProjectBuildTest, OutputLocations)

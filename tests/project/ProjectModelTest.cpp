@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -129,8 +131,8 @@ TEST_F(ProjectModelTest, LoadErrorsInOrder)
         {"package outside", json({{"files", QJsonArray{mainEntry}}, {"bsp", "../../etc/passwd"}}),
          "Project file refers to ../../etc/passwd outside the project directory"},
         {"document outside", json({{"files", QJsonArray{mainEntry}},
-                                   {"misc", QJsonArray{QJsonObject{{"type", "schematic"}, {"name", "/tmp/x.svg"}}}}}),
-         "Project file refers to /tmp/x.svg outside the project directory"},
+                                   {"misc", QJsonArray{QJsonObject{{"type", "schematic"}, {"name", "../x.svg"}}}}}),
+         "Project file refers to ../x.svg outside the project directory"},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(folder.write("bad.zcpro", c.content));
@@ -251,8 +253,10 @@ TEST_F(ProjectModelTest, FilesAndPaths)
 
     EXPECT_EQ(again.fileCount(), 4);
 
-    EXPECT_TRUE(project.removeFiles("sub/main.zos"));
-    EXPECT_EQ(project.fileCount(), 3);
+    // The main script stays: without it the project could never be opened again.
+    EXPECT_FALSE(project.removeFiles("sub/main.zos"));
+    EXPECT_EQ(project.fileCount(), 4);
+    EXPECT_EQ(errors.texts().last(), "Cannot remove file sub/main.zos - it is the main script of the project");
     EXPECT_EQ(project.mainPath(), "sub/main.zos");
 }
 
@@ -333,15 +337,101 @@ TEST_F(ProjectModelTest, BoardPackageCopies)
     project->setBsp(folder.path("elsewhere/Board.zbsp"));
     EXPECT_EQ(project->bsp(), "STM32F0.zbsp");
     EXPECT_EQ(folder.read("p/Board.zbsp"), "<inside/>");
+    // One inside the project is stored by its name, so the project can move.
     project->setBsp(folder.path("p/Board.zbsp"));
-    EXPECT_EQ(project->bsp(), folder.path("p/Board.zbsp"));
+    EXPECT_EQ(project->bsp(), "Board.zbsp");
     project->setBsp("sys://Missing.zbsp");
-    EXPECT_EQ(project->bsp(), folder.path("p/Board.zbsp"));
-    EXPECT_EQ(project->miscNames(), QStringList{folder.path("p/Board.zbsp")});
+    EXPECT_EQ(project->bsp(), "Board.zbsp");
+    EXPECT_EQ(project->miscNames(), QStringList{"Board.zbsp"});
     ASSERT_TRUE(project->save(folder.path("p/p.zcpro")));
     ZorvProject again;
     EXPECT_TRUE(again.load(folder.path("p/p.zcpro")));
     EXPECT_EQ(again.items().last(), "Board.zbsp");
+}
+
+// Older project files name a package chosen inside the project by its
+// absolute path. Moved to another folder, the project still opens: the path
+// is taken in the project directory by its longest tail found there.
+TEST_F(ProjectModelTest, MovedProjectOpens)
+{
+    const QString old = folder.path("old/p");
+    const struct {
+        const char *what;
+        QString bsp;
+        QString schematic;
+        QString bspAfter;
+        QString schematicAfter;
+        bool warned;
+    } cases[] = {
+        {"names of the old folder", old + "/Board.zbsp", old + "/docs/Board.svg", "Board.zbsp", "docs/Board.svg", false},
+        {"another machine's form", "C:\\Users\\a\\p\\Board.zbsp", QString(), "Board.zbsp", QString(), false},
+        {"the same name twice", old + "/sub/Board.zbsp", QString(), "sub/Board.zbsp", QString(), false},
+        {"not moved along", old + "/Gone.zbsp", QString(), "Gone.zbsp", QString(), true},
+        {"already relative", "Board.zbsp", "docs/Board.svg", "Board.zbsp", "docs/Board.svg", false},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QDir(folder.path("new")).removeRecursively());
+        ASSERT_TRUE(folder.write("new/p/main.zos", ""));
+        ASSERT_TRUE(folder.write("new/p/Board.zbsp", "<top/>"));
+        ASSERT_TRUE(folder.write("new/p/sub/Board.zbsp", "<sub/>"));
+        ASSERT_TRUE(folder.write("new/p/docs/Board.svg", "<svg/>"));
+        QJsonObject document{{"files", QJsonArray{entry("main.zos", "", true)}}, {"bsp", c.bsp}};
+        if (!c.schematic.isEmpty())
+            document.insert("misc", QJsonArray{QJsonObject{{"type", "schematic"}, {"name", c.schematic}}});
+        ASSERT_TRUE(folder.write("new/p/p.zcpro", json(document)));
+        ZorvProject project;
+        ErrorLog errors(&project);
+        ASSERT_TRUE(project.load(folder.path("new/p/p.zcpro"))) << c.what << errors.texts().join("|").toStdString();
+        EXPECT_EQ(project.bsp(), c.bspAfter) << c.what;
+        EXPECT_EQ(project.schematic(), c.schematicAfter) << c.what;
+        EXPECT_EQ(errors.texts().size(), c.warned ? 1 : 0) << c.what;
+        if (c.warned) {
+            EXPECT_TRUE(errors.texts().first().contains("not in the project directory")) << c.what;
+        }
+        // A path of another folder is written back relative at the next save.
+        EXPECT_EQ(project.isModified(), c.bsp != c.bspAfter) << c.what;
+        ASSERT_TRUE(project.save());
+        EXPECT_TRUE(folder.read("new/p/p.zcpro").contains("\"bsp\": \"" + c.bspAfter.toUtf8() + "\"")) << c.what;
+    }
+}
+
+// FIFOs and devices are refused at once with a clear reason: opening or
+// reading them would never end.
+TEST_F(ProjectModelTest, OnlyRegularFilesAreRead)
+{
+    ASSERT_TRUE(folder.write("p/main.zos", "var main() { return 0; }\n"));
+    std::unique_ptr<ZorvProject> project(ZorvProject::create(folder.path("p/main.zos"), {}, "p", "", ""));
+    ASSERT_TRUE(project->save(folder.path("p/p.zcpro")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("p/pipe.zos")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("pipe.zbsp")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("pipe.zcpro")).constData(), 0600), 0);
+    ErrorLog errors(project.get());
+
+    bool ok = true;
+    EXPECT_TRUE(project->readItem("pipe.zos", &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(project->readItem("/dev/zero", &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(project->readItem(".", &ok).isEmpty());
+    // A package outside is copied in only when it is a regular file.
+    project->setBsp(folder.path("pipe.zbsp"));
+    EXPECT_TRUE(project->bsp().isEmpty());
+    EXPECT_FALSE(folder.exists("p/pipe.zbsp"));
+    ZorvProject other;
+    ErrorLog otherErrors(&other);
+    EXPECT_FALSE(other.load(folder.path("pipe.zcpro")));
+
+    EXPECT_EQ(errors.texts(),
+              QStringList({"Cannot read item pipe.zos: it is not a regular file",
+                           "Cannot read item /dev/zero: it is not a regular file",
+                           "Cannot read item .: it is a folder"}));
+    EXPECT_EQ(otherErrors.texts(),
+              QStringList{"Cannot read " + folder.path("pipe.zcpro") + ": it is not a regular file"});
+    // A listed script that is a FIFO is no file of the project.
+    ASSERT_TRUE(project->addFiles(folder.path("p/pipe.zos")));
+    ASSERT_TRUE(project->save());
+    EXPECT_FALSE(other.load(folder.path("p/p.zcpro")));
+    EXPECT_EQ(otherErrors.texts().last(), "File pipe.zos does not exist");
 }
 
 TEST_F(ProjectModelTest, ItemAndSaveFailures)

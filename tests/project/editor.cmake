@@ -5,10 +5,10 @@ if(TARGET zorv_project)
   # The suppression file is set where the test function is defined, out of this scope.
   set(ZORV_QT_TEST_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/tests/widgets/qt-offscreen.supp)
 
+  # The language definition is the one the program ships (the project
+  # library's resources), never a copy of the tests' own.
   function(zorv_add_editor_test name)
     zorv_add_qt_test(${name} ${ARGN} LIBRARIES zorv_project)
-    target_sources(${name} PRIVATE ${editor_test_data}/editor_test.qrc)
-    set_target_properties(${name} PROPERTIES AUTORCC ON)
     target_compile_definitions(${name} PRIVATE
       ZORV_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples"
       ZORV_EDITOR_TEST_DATA="${editor_test_data}"
@@ -25,9 +25,8 @@ endif()
 
 # The editor's benchmark (bench/editor): built with the tests, never run by ctest.
 if(TARGET zorv_project AND ZORV_BENCHMARKS)
-  add_executable(editor_bench ${CMAKE_SOURCE_DIR}/bench/editor/editor_bench.cpp
-                 ${CMAKE_CURRENT_SOURCE_DIR}/data/editor/editor_test.qrc)
-  set_target_properties(editor_bench PROPERTIES AUTOMOC ON AUTORCC ON
+  add_executable(editor_bench ${CMAKE_SOURCE_DIR}/bench/editor/editor_bench.cpp)
+  set_target_properties(editor_bench PROPERTIES AUTOMOC ON
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(editor_bench PRIVATE zorv_project)
 endif()

@@ -24,7 +24,9 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
     LIBRARIES zorv_project
     SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved saveProjectAndClose
               ctrlBBuildsIntoLogLines
-              buildWithoutProjectEnds invalidPackageWarns addAndNewFiles findAndReplace revealUsesALocalFileUrl
+              buildWithoutProjectEnds invalidPackageWarns addAndNewFiles failedSaveKeepsTheEdits
+              unreadableFileNeverShowsAnothersText mainScriptStaysInTheProject specialFilesAreRefused
+              findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook
     RUSSIAN_SCENARIOS lightLook darkLook)

@@ -7,6 +7,7 @@
 #include "QSyntaxStyle.h"
 #include "QXMLHighlighter.h"
 #include "QZOSHighlighter.h"
+#include "ZorvProjectResources.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,6 +20,7 @@ class CodeEditorTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { zorvProjectInitResources(); } // the shipped language definition
     void stylesLoadFromResources();
     void darkStyleFormats_data();
     void darkStyleFormats();

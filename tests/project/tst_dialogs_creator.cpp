@@ -26,6 +26,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QToolButton>
 
@@ -81,6 +84,7 @@ private slots:
     void createdProjectBuildsAndRuns();
     void existingFilesAreNotReplacedSilently();
     void fileSystemFailuresKeepTheDialogOpen();
+    void freshAccountWithoutDocuments();
 
 private:
     template<typename T> T *child(const char *name) const { return m_dialog->findChild<T *>(name); }
@@ -130,6 +134,28 @@ void CreatorTest::cleanup()
     m_dialog.reset();
     m_dir.reset();
     m_sandbox.reset();
+}
+
+// A fresh account has no Documents folder, and a stored folder may be gone:
+// the dialog starts in the home folder and OK can be pressed.
+void CreatorTest::freshAccountWithoutDocuments()
+{
+    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    QVERIFY(!QFileInfo::exists(documents));
+    for (const QVariant &stored : {QVariant(), QVariant(m_dir->filePath("removed"))}) {
+        QSettings().remove("Directory");
+        if (stored.isValid())
+            QSettings().setValue("Directory", stored);
+        newDialog();
+        QCOMPARE(child<QDirEdit>("dirEdit")->text(), QDir::homePath());
+        child<QLineEdit>("nameEdit")->setText("First");
+        QVERIFY(okEnabled());
+        QVERIFY(!hasErrorBase(child<QDirEdit>("dirEdit")));
+    }
+    QVERIFY(QDir().mkpath(documents));
+    QSettings().remove("Directory");
+    newDialog();
+    QCOMPARE(child<QDirEdit>("dirEdit")->text(), documents);
 }
 
 void CreatorTest::checksRunInOrder()

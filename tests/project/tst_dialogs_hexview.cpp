@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -62,6 +64,7 @@ private slots:
     void builtImageAsCArray();
     void lineLayout();
     void dialogShowsTheText();
+    void wholeLineShowsAtTheInitialSize();
 };
 
 void HexviewTest::builtImageAsCArray()
@@ -131,6 +134,22 @@ void HexviewTest::lineLayout()
     };
     for (const auto &c : cases)
         QVERIFY2(ZorvProjectHexview::cArray(c.data, c.name) == c.text, c.what);
+}
+
+// At its initial size the dialog shows a whole line of 16 bytes, beside the
+// vertical scroll bar of a long image, without scrolling sideways.
+void HexviewTest::wholeLineShowsAtTheInitialSize()
+{
+    ZorvProjectHexview view;
+    view.setBinary(QByteArray(4096, '\xab'), "big");
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *text = view.findChild<QPlainTextEdit *>("plainTextEdit");
+    QTRY_VERIFY_WITH_TIMEOUT(text->verticalScrollBar()->isVisible(), 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
+    const int line = QFontMetrics(text->font()).horizontalAdvance(QStringLiteral("0xab, ").repeated(16));
+    QVERIFY2(text->viewport()->width() >= line, qPrintable(QString::number(text->viewport()->width())));
 }
 
 void HexviewTest::dialogShowsTheText()

@@ -1,5 +1,6 @@
 // Completion lists: the fixed words, a real board support package's defines,
 // peripherals and registers, dotted lookups and reloading.
+#include "ZorvProjectResources.h"
 #include "Bsp.h"
 #include "QZorvCompleter.h"
 #include "QZorvExtendedCompleter.h"
@@ -81,6 +82,7 @@ private:
 
 void EditorCompleterTest::initTestCase()
 {
+    zorvProjectInitResources(); // the language definition the program ships
     std::string error;
     QVERIFY2(m_emulator.load(ZORV_RESOURCES_DIR "/Emulator.zbsp", &error), error.c_str());
     QVERIFY2(m_small.load(ZORV_EDITOR_TEST_DATA "/small.zbsp", &error), error.c_str());

@@ -40,7 +40,8 @@ private slots:
     void previousBeforeAnySearchStartsAtCursor();
     void nextAndPreviousWalk_data();
     void nextAndPreviousWalk();
-    void replaceNeedsExactSelection();
+    void replaceFollowsTheSearchCaseRule_data();
+    void replaceFollowsTheSearchCaseRule();
     void replaceSkipsNoOccurrence();
     void replaceAll_data();
     void replaceAll();
@@ -152,18 +153,37 @@ void EditorFindTest::nextAndPreviousWalk()
     QCOMPARE(found, starts);
 }
 
-void EditorFindTest::replaceNeedsExactSelection()
+// Replace and Replace All take the same matches as the search: letters
+// compared without case by default, exactly with the case option.
+void EditorFindTest::replaceFollowsTheSearchCaseRule_data()
 {
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QString>("afterReplace");
+    QTest::addColumn<QString>("afterReplaceAll");
+    QTest::newRow("ignoring case") << false << "xx cd ab" << "xx cd cd";
+    QTest::newRow("matching case") << true << "xx AB cd" << "xx AB cd";
+}
+
+void EditorFindTest::replaceFollowsTheSearchCaseRule()
+{
+    QFETCH(bool, caseSensitive);
+    QFETCH(QString, afterReplace);
+    QFETCH(QString, afterReplaceAll);
     m_editor->setPlainText("xx AB ab");
     ZorvFindReplace finder(m_editor.data());
+    finder.setOptions({caseSensitive, false, false});
+    // The first match the search selects is the one Replace replaces.
     QVERIFY(finder.searchAsTyped("ab"));
-    QCOMPARE(m_editor->textCursor().selectedText(), QStringLiteral("AB"));
-    QVERIFY(!finder.replace("ab", "cd"));
-    QCOMPARE(m_editor->toPlainText(), QStringLiteral("xx AB ab"));
-    QVERIFY(finder.next("ab"));
+    QCOMPARE(m_editor->textCursor().selectedText(), caseSensitive ? QStringLiteral("ab") : QStringLiteral("AB"));
     QVERIFY(finder.replace("ab", "cd"));
-    QCOMPARE(m_editor->toPlainText(), QStringLiteral("xx AB cd"));
-    QCOMPARE(m_editor->textCursor().selectedText(), QStringLiteral("AB")); // moved on, wrapped
+    QCOMPARE(m_editor->toPlainText(), afterReplace);
+    // A selection the search would not select is no match.
+    m_editor->setPlainText("xx AB ab");
+    place(*m_editor, 3, 5);
+    QCOMPARE(finder.replace("ab", "cd"), !caseSensitive);
+    m_editor->setPlainText("xx AB ab");
+    QCOMPARE(finder.replaceAll("ab", "cd"), caseSensitive ? 1 : 2);
+    QCOMPARE(m_editor->toPlainText(), afterReplaceAll);
 }
 
 void EditorFindTest::replaceSkipsNoOccurrence()

@@ -1,4 +1,5 @@
 // Script highlighting: the format every token of a sample script ends with.
+#include "ZorvProjectResources.h"
 #include "QCodeEditor.h"
 #include "QSyntaxStyle.h"
 #include "QXMLHighlighter.h"
@@ -60,6 +61,7 @@ private:
 
 void EditorHighlighterTest::initTestCase()
 {
+    zorvProjectInitResources(); // the language definition the program ships
     QVERIFY(m_style.load(distinctStyleXml()));
     QFile file(ZORV_EDITOR_TEST_DATA "/sample.zos");
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -218,8 +220,7 @@ void EditorHighlighterTest::editingReopensComment()
 
 void EditorHighlighterTest::withoutLanguageResourceOnlyFixedPatterns()
 {
-    // The language definition comes from the test's resource and the project library's.
-    Q_CLEANUP_RESOURCE(editor_test);
+    // The language definition comes from the project library's resources.
     Q_CLEANUP_RESOURCE(project);
     QVERIFY(!QFile::exists(":/languages/zos.xml"));
     {
@@ -237,7 +238,6 @@ void EditorHighlighterTest::withoutLanguageResourceOnlyFixedPatterns()
         QCOMPARE(formatAt(block, 34), QStringLiteral("Comment"));
     }
     Q_INIT_RESOURCE(project);
-    Q_INIT_RESOURCE(editor_test);
     QVERIFY(QFile::exists(":/languages/zos.xml"));
 }
 

@@ -1,5 +1,6 @@
 // The script editor's keys: block indentation, outdenting, automatic
 // indentation and brackets, and completion of dotted words in the popup.
+#include "ZorvProjectResources.h"
 #include "Bsp.h"
 #include "QCodeEditor.h"
 #include "QZorvExtendedCompleter.h"
@@ -46,6 +47,7 @@ private slots:
     void enter();
     void autoParentheses_data();
     void autoParentheses();
+    void quoteStepsOnlyOverInsertedOne();
     void undoRevertsBlockIndentInOneStep();
 
     void completionOpensAfterTwoCharacters();
@@ -69,6 +71,7 @@ private:
 
 void EditorKeysTest::initTestCase()
 {
+    zorvProjectInitResources(); // the language definition the program ships
     std::string error;
     QVERIFY2(m_bsp.load(ZORV_RESOURCES_DIR "/Emulator.zbsp", &error), error.c_str());
 }
@@ -251,7 +254,11 @@ void EditorKeysTest::autoParentheses_data()
     QTest::newRow("nested") << true << "{[(" << "{[()]}" << 3;
     QTest::newRow("nested closed") << true << "{[()]}" << "{[()]}" << 6;
     QTest::newRow("quote doubles") << true << "\"" << "\"\"" << 1;
-    QTest::newRow("quote always opens") << true << "\"a\"" << "\"a\"\"\"" << 3;
+    QTest::newRow("closing quote steps over") << true << "\"q\";" << "\"q\";" << 4;
+    QTest::newRow("two strings") << true << "f(\"a\", \"b\")" << "f(\"a\", \"b\")" << 11;
+    QTest::newRow("empty string") << true << "\"\"" << "\"\"" << 2;
+    QTest::newRow("quote after string opens") << true << "\"a\"\"" << "\"a\"\"\"" << 4;
+    QTest::newRow("single quotes step over") << true << "'a'" << "'a'" << 3;
     QTest::newRow("single quote") << true << "'" << "''" << 1;
     QTest::newRow("lone closer") << true << ")" << ")" << 1;
     QTest::newRow("off") << false << "(x" << "(x" << 2;
@@ -267,6 +274,28 @@ void EditorKeysTest::autoParentheses()
     typeInto(typed);
     QCOMPARE(m_editor->toPlainText(), expected);
     QCOMPARE(m_editor->textCursor().position(), expectedCursor);
+}
+
+// Only a closer the editor inserted is stepped over: before a quote that was
+// there already, a typed quote opens a pair as usual.
+void EditorKeysTest::quoteStepsOnlyOverInsertedOne()
+{
+    m_editor->setPlainText("say \"hi\"");
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.setPosition(4);
+    m_editor->setTextCursor(cursor);
+    typeInto("\"");
+    QCOMPARE(m_editor->toPlainText(), QStringLiteral("say \"\"\"hi\""));
+    QCOMPARE(m_editor->textCursor().position(), 5);
+    typeInto("x\"");
+    QCOMPARE(m_editor->toPlainText(), QStringLiteral("say \"x\"\"hi\""));
+    QCOMPARE(m_editor->textCursor().position(), 7);
+    // A deleted closer is forgotten: the next quote opens again.
+    typeInto("\"");
+    QTest::keyClick(m_editor.data(), Qt::Key_Delete);
+    typeInto("\"");
+    QCOMPARE(m_editor->toPlainText(), QStringLiteral("say \"x\"\"\"\"\"hi\""));
+    QCOMPARE(m_editor->textCursor().position(), 9);
 }
 
 void EditorKeysTest::undoRevertsBlockIndentInOneStep()

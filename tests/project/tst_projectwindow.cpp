@@ -15,6 +15,7 @@
 #include "QCodeEditor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
@@ -30,6 +31,8 @@
 #include <QToolButton>
 
 #include <deque>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,6 +123,10 @@ private slots:
     void buildWithoutProjectEnds();
     void invalidPackageWarns();
     void addAndNewFiles();
+    void failedSaveKeepsTheEdits();
+    void unreadableFileNeverShowsAnothersText();
+    void mainScriptStaysInTheProject();
+    void specialFilesAreRefused();
     void findAndReplace();
     void revealUsesALocalFileUrl();
     void escapeAndShortcuts();
@@ -443,6 +450,113 @@ void ProjectWindowTest::addAndNewFiles()
     QCOMPARE(editor()->toPlainText().toUtf8(), blinky);
 }
 
+// The save fails inside the window (its folder was renamed meanwhile), also
+// with the spaces cleaned: the edits stay marked unsaved, and closing asks.
+void ProjectWindowTest::failedSaveKeepsTheEdits()
+{
+    QSettings().setValue("Editor/CleanSpaces", true);
+    const QString folder = m_dir->filePath("proj");
+    QVERIFY(writeFile(folder + "/main.zos", blinky));
+    ZorvProject *project = ZorvProject::create(folder + "/main.zos", {}, "Moving", "", "");
+    QVERIFY(project->save(folder + "/Moving.zcpro"));
+    QVERIFY(m_window->setProject(project));
+    QSignalSpy errors(m_window.data(), &ZorvProjectWindow::error);
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "var late;   ");
+    QVERIFY(QDir().rename(folder, m_dir->filePath("renamed")));
+
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.at(0).at(0).toString().startsWith("Cannot write to " + folder + "/main.zos: "),
+             qPrintable(errors.at(0).at(0).toString()));
+    QVERIFY(editor()->document()->isModified());
+    QVERIFY(m_window->isModified());
+    QVERIFY(child<QToolButton>("codeSaveTool")->isEnabled());
+    QVERIFY(editor()->toPlainText().endsWith("var late;   "));
+    QVERIFY(!m_window->saveProject());
+    QVERIFY(editor()->document()->isModified());
+
+    // Closing asks; Save fails again and the project stays attached.
+    m_dialogs->press(QMessageBox::Save);
+    m_window->closeProject();
+    QCOMPARE(m_dialogs->lastText(), QString("Save Changes/File main.zos has been modified. Save changes?"));
+    QCOMPARE(m_window->project, project);
+
+    // Back in place, the save writes the cleaned text.
+    QVERIFY(QDir().rename(m_dir->filePath("renamed"), folder));
+    QVERIFY(m_window->saveCurrentFile(true));
+    QVERIFY(!editor()->document()->isModified());
+    QCOMPARE(readFile(folder + "/main.zos"), blinky + "var late;");
+    QCOMPARE(editor()->toPlainText().toUtf8(), blinky + "var late;");
+}
+
+// A file chosen in the selector that cannot be read (deleted outside the
+// IDE) leaves the open file open, under its own name.
+void ProjectWindowTest::unreadableFileNeverShowsAnothersText()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    QVERIFY(QFile::remove(m_dir->filePath("lib.zos")));
+    m_dialogs->press(QMessageBox::Ok);
+    selector->setCurrentIndex(1);
+    emit selector->activated(1);
+    QCOMPARE(m_dialogs->lastText(),
+             QString("Open File/Cannot read %1: No such file or directory").arg(m_dir->filePath("lib.zos")));
+    QCOMPARE(selector->currentText(), QString("main.zos"));
+    QCOMPARE(editor()->toPlainText().toUtf8(), blinky);
+
+    // Saving now writes the open file, and never the missing one.
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "// kept");
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readFile(m_dir->filePath("main.zos")), blinky + "// kept");
+    QVERIFY(!QFile::exists(m_dir->filePath("lib.zos")));
+
+    // The package file turned into a folder: refused the same way.
+    QVERIFY(QFile::remove(m_dir->filePath("Emulator.zbsp")));
+    QVERIFY(QDir().mkpath(m_dir->filePath("Emulator.zbsp")));
+    m_dialogs->press(QMessageBox::Ok);
+    selector->setCurrentIndex(2);
+    emit selector->activated(2);
+    QCOMPARE(m_dialogs->lastText(),
+             QString("Open File/Cannot read %1: it is a folder").arg(m_dir->filePath("Emulator.zbsp")));
+    QCOMPARE(selector->currentText(), QString("main.zos"));
+}
+
+void ProjectWindowTest::mainScriptStaysInTheProject()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    QCOMPARE(selector->currentText(), QString("main.zos"));
+    child<QToolButton>("codeRemoveTool")->click();
+    QCOMPARE(m_dialogs->lastText(),
+             QString("Remove File/File main.zos is the main script of project Blinky and cannot be removed from it."));
+    QCOMPARE(m_window->project->fileCount(), 2);
+    QCOMPARE(selector->count(), 3);
+    QVERIFY(!m_window->isModified());
+    QVERIFY(!editor()->isReadOnly());
+}
+
+// A package that is a FIFO is refused at once with a clear reason, not opened.
+void ProjectWindowTest::specialFilesAreRefused()
+{
+    ZorvProject *project = makeProject();
+    QVERIFY(QFile::remove(m_dir->filePath("Emulator.zbsp")));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath("Emulator.zbsp")).constData(), 0600), 0);
+    QVERIFY(m_window->setProject(project));
+    QCOMPARE(m_dialogs->lastText(),
+             QString("Board Support Package/The board support package for this project is invalid!\n"
+                     "Package: Emulator.zbsp\nError: Cannot read %1: it is not a regular file")
+                 .arg(m_dir->filePath("Emulator.zbsp")));
+    QVERIFY(m_window->bspModel == nullptr);
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    m_dialogs->press(QMessageBox::Ok);
+    selector->setCurrentIndex(2);
+    emit selector->activated(2);
+    QVERIFY(m_dialogs->lastText().endsWith(": it is not a regular file"));
+    QCOMPARE(selector->currentText(), QString("main.zos"));
+}
+
 void ProjectWindowTest::findAndReplace()
 {
     QVERIFY(m_window->setProject(makeProject()));
@@ -466,11 +580,32 @@ void ProjectWindowTest::findAndReplace()
     child<QPushButton>("codeFindPrevButton")->click();
     QCOMPARE(selection(), QString("6:ab"));
     QVERIFY(!editor()->document()->isModified());
-    // Replace needs the exact text selected.
+    // Replace and Replace All follow the case rule the bar shows: with
+    // "Match case" on, the search, Replace and Replace All leave "AB" alone.
+    auto *matchCase = child<QCheckBox>("codeFindCaseCheck");
+    QVERIFY(matchCase->isVisible());
+    QVERIFY(!matchCase->isChecked());
     child<QPushButton>("codeFindNextButton")->click();
+    QCOMPARE(selection(), QString("3:AB"));
+    matchCase->setChecked(true);
     replace->setText("zz");
     child<QPushButton>("codeReplaceButton")->click();
     QCOMPARE(editor()->toPlainText(), QString("xx AB ab"));
+    child<QPushButton>("codeFindNextButton")->click();
+    QCOMPARE(selection(), QString("6:ab"));
+    editor()->setPlainText("led Led LED");
+    find->setText("led");
+    replace->setText("lamp");
+    child<QPushButton>("codeReplaceAllButton")->click();
+    QCOMPARE(editor()->toPlainText(), QString("lamp Led LED"));
+    matchCase->setChecked(false);
+    editor()->setPlainText("xx AB ab");
+    editor()->moveCursor(QTextCursor::Start);
+    find->setText("ab");
+    QCOMPARE(selection(), QString("3:AB"));
+    replace->setText("zz");
+    child<QPushButton>("codeReplaceButton")->click();
+    QCOMPARE(editor()->toPlainText(), QString("xx zz ab"));
 
     // Replacing "a" by "aa" skips nothing, one by one and all at once.
     editor()->setPlainText("a a a");

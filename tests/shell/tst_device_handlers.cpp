@@ -89,6 +89,7 @@ private slots:
 
     void informationQuery();
     void addressAnswerWithoutAddress();
+    void pinMapOfTheAuxiliaryText();
     void informationFailuresReturnToIdle_data();
     void informationFailuresReturnToIdle();
     void configurationRead();
@@ -195,6 +196,23 @@ void DeviceHandlersTest::addressAnswerWithoutAddress()
     QVERIFY(p.statusText().endsWith(QStringLiteral("Address: ?")));
     QVERIFY(p.log().contains(QStringLiteral("Device did not provide an address - guessing from the protocol")));
     QVERIFY(p.deviceInfoText().contains(QStringLiteral("Device address: none")));
+}
+
+// The window builds its pin map with the one tested builder: a range longer
+// than a port is shown as sent and maps nothing, device text is escaped.
+void DeviceHandlersTest::pinMapOfTheAuxiliaryText()
+{
+    auto &p = *probe;
+    p.setState(VyASMWindow::InfoQuery);
+    const QByteArray text("PA0/IO1;PD0-99/Q0;PB0-3/D4;PC1/<b>x");
+    p.aux(0, text);
+    p.aux(quint16(text.size()), QByteArray());
+    QMap<QString, QString> expected{{"IO1", "PA0"}, {"D4", "PB0"}, {"D5", "PB1"}, {"D6", "PB2"}, {"D7", "PB3"},
+                                    {"<b>x", "PC1"}};
+    QCOMPARE(p.gpioMap().keys(), expected.keys());
+    QCOMPARE(p.gpioMap().values(), expected.values());
+    QVERIFY(p.deviceInfoText().contains(QStringLiteral("<td align=\"center\" colspan=2>PD0-99/Q0</td>")));
+    QVERIFY(p.deviceInfoText().contains(QStringLiteral("<td align=\"center\">&lt;b&gt;x</td>")));
 }
 
 void DeviceHandlersTest::informationFailuresReturnToIdle_data()

@@ -43,6 +43,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -216,6 +217,7 @@ private slots:
     void refusals();
     void gpioHelper();
     void projectFiles();
+    void addSeveralFiles();
 };
 
 void MainRoadTest::createProject(VyASMWindow &window, DialogRecorder &dialogs, const QString &scriptName)
@@ -649,7 +651,7 @@ void MainRoadTest::gpioHelper()
 
     createProject(*window, dialogs, QStringLiteral("road.zos"));
     ZorvProject *project = Probe::ui(*window)->projectPage->project;
-    // Values inside the project folder are kept as the full path given.
+    // Packages inside the project folder are kept by their file names.
     const QString folder = QFileInfo(project->filePath()).absolutePath() + QLatin1Char('/');
     const struct
     {
@@ -778,6 +780,42 @@ void MainRoadTest::projectFiles()
     QCOMPARE(recent->actions().size(), 3); // separator, "Open Project", "Clear Menu"
     QVERIFY(recentList().isEmpty());
     QCOMPARE(QSettings().value(QStringLiteral("Editor/RecentFiles")).toStringList(), QStringList());
+    QCOMPARE(dialogs.unexpectedCount(), 0);
+}
+
+// "Add Files" in the window takes every file chosen in one dialog.
+void MainRoadTest::addSeveralFiles()
+{
+    DialogRecorder dialogs;
+    auto window = makeWindow();
+    createProject(*window, dialogs, QStringLiteral("road.zos"));
+    ZorvProjectWindow *projectWindow = Probe::ui(*window)->projectPage;
+    const QString folder = QFileInfo(projectWindow->project->filePath()).absolutePath();
+    for (const char *name : {"first.zos", "second.zos"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("var helper() { return 1; }\n");
+    }
+    bool severalAllowed = false;
+    dialogs.answer([&](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        severalAllowed = files->fileMode() == QFileDialog::ExistingFiles;
+        files->setDirectory(folder);
+        files->selectFile(QStringLiteral("\"first.zos\" \"second.zos\""));
+        return int(QDialog::Accepted);
+    });
+    Probe::ui(*window)->projectPage->findChild<QToolButton *>(QStringLiteral("codeAddTool"))->click();
+    QCOMPARE(dialogs.records().last().title, QStringLiteral("Add Files"));
+    QVERIFY(severalAllowed);
+    QCOMPARE(projectWindow->project->fileCount(), 3);
+    auto *selector = projectWindow->findChild<QComboBox *>(QStringLiteral("codeSelectorCombo"));
+    QStringList listed;
+    for (int i = 0; i < selector->count(); ++i)
+        listed << selector->itemText(i);
+    QVERIFY2(listed.contains(QStringLiteral("first.zos")) && listed.contains(QStringLiteral("second.zos")),
+             qPrintable(listed.join(QLatin1Char(','))));
     QCOMPARE(dialogs.unexpectedCount(), 0);
 }
 

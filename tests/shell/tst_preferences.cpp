@@ -21,6 +21,8 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTranslator>
 
@@ -100,8 +102,17 @@ void PreferencesTest::emptyStoreShowsDefaults()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("ZorvIDE Preferences"));
     QCOMPARE(child<QComboBox>(&dialog, "langCombo")->currentText(), QStringLiteral("System"));
     QCOMPARE(child<QComboBox>(&dialog, "themeCombo")->currentText(), QStringLiteral("Light"));
-    QCOMPARE(child<QDirEdit>(&dialog, "defaultDirEdit")->text(),
-             QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0));
+    // The sandbox's fresh home has no Documents folder: the home folder is
+    // the default, until there is one.
+    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    QVERIFY(!QFileInfo::exists(documents));
+    QCOMPARE(child<QDirEdit>(&dialog, "defaultDirEdit")->text(), QDir::homePath());
+    QVERIFY(QDir().mkpath(documents));
+    {
+        VyASMPreferences withDocuments(nullptr);
+        QCOMPARE(child<QDirEdit>(&withDocuments, "defaultDirEdit")->text(), documents);
+    }
+    QVERIFY(QDir(documents).removeRecursively());
     QCOMPARE(child<QSpinBox>(&dialog, "pollSpin")->value(), 500);
     QVERIFY(child<QCheckBox>(&dialog, "autoShowLogCheck")->isChecked());
     QVERIFY(!child<QCheckBox>(&dialog, "autoTimeSyncCheck")->isChecked());
@@ -141,7 +152,7 @@ void PreferencesTest::okWritesEveryKey()
         {"RemoteTCP/EMUEnabled", true},
         {"RemoteTCP/EMUPort", 5542},
         {"TimeSync", false},
-        {"Directory", QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0)},
+        {"Directory", QDir::homePath()}, // no Documents folder in the sandbox's home
         {"DarkMode", false},
         {"UI/Language", QString()},
         {"RemoteTCP/Scan", false},
@@ -287,12 +298,20 @@ void PreferencesTest::languageNotice_data()
     QTest::addColumn<QString>("choice");    // locale name, empty: "System"
     QTest::addColumn<bool>("noticeShown");
     QTest::addColumn<QString>("written");
+    // The notice tells of a real change of language only.
+    const bool systemIsEnglish = uiLanguageCode(QString()) == QLatin1String("en");
     QTest::newRow("russian to system") << QVariant(QStringLiteral("ru_RU")) << QString() << true << QString();
-    QTest::newRow("empty to russian") << QVariant(QString()) << "ru_RU" << false << "ru_RU";
-    QTest::newRow("absent to english") << QVariant() << "en_US" << false << "en_US";
+    QTest::newRow("system to russian") << QVariant(QString()) << "ru_RU" << true << "ru_RU";
+    QTest::newRow("absent to english") << QVariant() << "en_US" << !systemIsEnglish << "en_US";
     QTest::newRow("russian kept") << QVariant(QStringLiteral("ru_RU")) << "ru_RU" << false << "ru_RU";
     QTest::newRow("no catalogue") << QVariant(QStringLiteral("de_DE")) << QString() << true << QString();
-    QTest::newRow("bare ru kept as russian") << QVariant(QStringLiteral("ru")) << "ru_RU" << true << "ru_RU";
+    QTest::newRow("bare ru kept as russian") << QVariant(QStringLiteral("ru")) << "ru_RU" << false << "ru_RU";
+    // The first start stores the system locale's name; the dialog shows it
+    // as "System" and saves an empty value: the same language.
+    QTest::newRow("first start, nothing touched") << QVariant(QLocale::system().name()) << QString() << false
+                                                   << QString();
+    QTest::newRow("C locale, nothing touched") << QVariant(QStringLiteral("C")) << QString() << !systemIsEnglish
+                                                << QString();
 }
 
 void PreferencesTest::languageNotice()

@@ -408,6 +408,17 @@
     </message>
 </context>
 <context>
+    <name>RegularFile</name>
+    <message>
+        <source>it is a folder</source>
+        <translation>это папка</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+</context>
+<context>
     <name>RemoteAddressWizardPage</name>
     <message>
         <source>Remote Address</source>
@@ -2535,6 +2546,14 @@ Further communication may misbehave</source>
         <source>Cannot replace %1 - the project directory holds a different file of that name</source>
         <translation>Не удаётся заменить %1: в папке проекта есть другой файл с таким именем</translation>
     </message>
+    <message>
+        <source>Project file refers to %1, which is not in the project directory; expected it as %2</source>
+        <translation>Файл проекта ссылается на %1, которого нет в папке проекта; ожидался %2</translation>
+    </message>
+    <message>
+        <source>Cannot remove file %1 - it is the main script of the project</source>
+        <translation>Нельзя удалить файл %1: это главный скрипт проекта</translation>
+    </message>
 </context>
 <context>
     <name>ZorvProjectBSPView</name>
@@ -3078,6 +3097,14 @@ Error: %2</source>
     <message>
         <source>Replace All</source>
         <translation>Заменить все</translation>
+    </message>
+    <message>
+        <source>File %1 is the main script of project %2 and cannot be removed from it.</source>
+        <translation>Файл %1 — главный скрипт проекта %2, удалить его из проекта нельзя.</translation>
+    </message>
+    <message>
+        <source>Match case</source>
+        <translation>Учитывать регистр</translation>
     </message>
 </context>
 <context>
