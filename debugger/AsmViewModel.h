@@ -1,5 +1,4 @@
-#ifndef ASMVIEWMODEL_H
-#define ASMVIEWMODEL_H
+#pragma once
 
 #include "tvar.h"
 
@@ -63,5 +62,3 @@ private:
     QHash<tvar, int> m_rowIndex;
     QVector<Row> m_rows;
 };
-
-#endif // ASMVIEWMODEL_H

@@ -1,5 +1,4 @@
-#ifndef DEBUGLOCATION_H
-#define DEBUGLOCATION_H
+#pragma once
 
 #include "tvar.h"
 
@@ -27,5 +26,3 @@ struct DebugLocation
     // not a whole number in the signed 32-bit range reads as 0.
     static DebugLocation fromJson(const QJsonValue &value);
 };
-
-#endif // DEBUGLOCATION_H

@@ -1,5 +1,4 @@
-#ifndef JSONREAD_H
-#define JSONREAD_H
+#pragma once
 
 #include <QJsonValue>
 
@@ -14,5 +13,3 @@ int32_t int32(const QJsonValue &value);
 uint32_t word(const QJsonValue &value);
 
 } // namespace JsonRead
-
-#endif // JSONREAD_H

@@ -1,5 +1,4 @@
-#ifndef QRAMTABLEMODEL_H
-#define QRAMTABLEMODEL_H
+#pragma once
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -55,5 +54,3 @@ private:
     QByteArray m_bytes;
     Type m_format = Dec;
 };
-
-#endif // QRAMTABLEMODEL_H

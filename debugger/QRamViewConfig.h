@@ -1,5 +1,4 @@
-#ifndef QRAMVIEWCONFIG_H
-#define QRAMVIEWCONFIG_H
+#pragma once
 
 #include "QRamTableModel.h"
 
@@ -29,5 +28,3 @@ public slots:
 private:
     QButtonGroup *m_group;
 };
-
-#endif // QRAMVIEWCONFIG_H

@@ -1,5 +1,4 @@
-#ifndef QREGISTERTABLEMODEL_H
-#define QREGISTERTABLEMODEL_H
+#pragma once
 
 #include "tvar.h"
 
@@ -59,5 +58,3 @@ private:
     Type m_format = Dec;
     QVector<QPair<QString, tvar>> m_rows;
 };
-
-#endif // QREGISTERTABLEMODEL_H

@@ -1,5 +1,4 @@
-#ifndef QREGISTERVIEWCONFIG_H
-#define QREGISTERVIEWCONFIG_H
+#pragma once
 
 #include "QRegisterTableModel.h"
 
@@ -29,5 +28,3 @@ public slots:
 private:
     QButtonGroup *m_group;
 };
-
-#endif // QREGISTERVIEWCONFIG_H

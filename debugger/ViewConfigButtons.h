@@ -1,5 +1,4 @@
-#ifndef VIEWCONFIGBUTTONS_H
-#define VIEWCONFIGBUTTONS_H
+#pragma once
 
 #include <QString>
 
@@ -22,5 +21,3 @@ QButtonGroup *build(QWidget *owner, const Button *buttons, int count, int checke
                     bool leadingSpacer);
 
 } // namespace ViewConfigButtons
-
-#endif // VIEWCONFIGBUTTONS_H

@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "VyASMDebuggerForm.h"
+#include "VyDeviceProtocol.h"
 
 #include <DarkMode.h>
 #include <QCodeEditor.h>
@@ -44,10 +45,6 @@ const char *const ErrorCodeNames[] = {
     "segmentation fault",
 };
 
-constexpr tvar FlagSegv = 0x100;
-constexpr tvar FlagHalt = 0x800;
-constexpr tvar FlagAck = 0x1000;
-constexpr tvar FlagCrypt = 0x2000;
 
 void applySourceStyle(QCodeEditor *view, bool dark)
 {
@@ -154,7 +151,7 @@ QString VyASMDebugger::registerName(int row)
 
 QString VyASMDebugger::errorCodeName(tvar flags)
 {
-    const tvar code = flags & 0xFF;
+    const tvar code = flags & VyDevice::VmFaultCodeMask;
     if (code < sizeof(ErrorCodeNames) / sizeof(ErrorCodeNames[0]))
         return QString::fromLatin1(ErrorCodeNames[code]);
     return QStringLiteral("unknown code");
@@ -565,10 +562,10 @@ void VyASMDebugger::setFlagValue(QStandardItem *item, bool on)
 void VyASMDebugger::updateInfo()
 {
     m_errorValue->setData(errorCodeName(m_flags), Qt::DisplayRole);
-    setFlagValue(m_segvValue, m_flags & FlagSegv);
-    setFlagValue(m_haltValue, m_flags & FlagHalt);
-    setFlagValue(m_ackValue, m_flags & FlagAck);
-    setFlagValue(m_cryptValue, m_flags & FlagCrypt);
+    setFlagValue(m_segvValue, m_flags & VyDevice::VmSegvFlag);
+    setFlagValue(m_haltValue, m_flags & VyDevice::VmHaltedFlag);
+    setFlagValue(m_ackValue, m_flags & VyDevice::VmAckFlag);
+    setFlagValue(m_cryptValue, m_flags & VyDevice::VmCryptFlag);
     m_levelValue->setData(QString::number(m_interruptLevel), Qt::DisplayRole);
     m_depthValue->setData(QString::number(m_stackDepth), Qt::DisplayRole);
 }

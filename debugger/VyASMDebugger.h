@@ -1,5 +1,4 @@
-#ifndef VYASMDEBUGGER_H
-#define VYASMDEBUGGER_H
+#pragma once
 
 #include "AsmViewModel.h"
 #include "DebugLocation.h"
@@ -165,5 +164,3 @@ private:
     int m_stepsWithoutStop = 0;
     bool m_darkSourceStyle = false;
 };
-
-#endif // VYASMDEBUGGER_H

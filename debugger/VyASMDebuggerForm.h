@@ -1,5 +1,4 @@
-#ifndef VYASMDEBUGGERFORM_H
-#define VYASMDEBUGGERFORM_H
+#pragma once
 
 #include <QCoreApplication>
 
@@ -57,5 +56,3 @@ public:
     QPushButton *ramSyncButton = nullptr;
     QTableView *ramView = nullptr;
 };
-
-#endif // VYASMDEBUGGERFORM_H

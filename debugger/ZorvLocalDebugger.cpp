@@ -82,7 +82,7 @@ void ZorvLocalDebugger::start()
 {
     if (!prepareStart())
         return;
-    m_port = QSettings().value(QStringLiteral("RemoteTCP/EMUPort"), DefaultPort).toInt();
+    m_port = VyDevice::emulatorPort(QSettings());
     m_listening = false;
     m_failureText.clear();
     m_process->setProgram(m_program);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EmulatorPort.h"
 #include "StreamLineSplitter.h"
 
 #include <QObject>
@@ -19,7 +20,6 @@ class ZorvLocalDebugger : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int DefaultPort = 5542;
     static constexpr int StopWaitMs = 20000;
     // velmora-zdb's exit code when it cannot listen on its port.
     static constexpr int ExitCannotListen = 7;
@@ -90,7 +90,7 @@ private:
     StreamLineSplitter m_stdoutBuffer;
     StreamLineSplitter m_stderrBuffer;
     QTimer m_listenPoll;
-    int m_port = DefaultPort;
+    int m_port = VyDevice::DefaultEmulatorPort;
     bool m_listening = false;
     QString m_failureText;
     int m_stopWaitMs = StopWaitMs;

@@ -12,10 +12,10 @@ const ReplyRule kRules[] = {
     {CmdInfo, InfoCapabilities, 4, "Device capabilities packet must contain exactly 4 bytes"},
     {CmdInfo, InfoConfigVersion, 4, "'Version' packet must contain exactly 4 bytes"},
     {CmdClock, -1, 4, "Time synchronization failed - the device replied with an invalid packet"},
-    {CmdScriptInfo, 1, 4, "'Script binary size' packet must contain exactly 4 bytes"},
+    {CmdScriptInfo, ScriptSize, 4, "'Script binary size' packet must contain exactly 4 bytes"},
     {CmdScriptChunk, -1, 4, "Communication error - invalid reply"},
-    {CmdVmState, 0, 16, "'ASM VM' packet must contain exactly 16 bytes"},
-    {CmdVmState, 2, 4, "'ASM ISR' expected %1 bytes, got %2. Incompatible ISR structure"},
+    {CmdVmState, VmStateMachine, 16, "'ASM VM' packet must contain exactly 16 bytes"},
+    {CmdVmState, VmStateInterruptLevel, 4, "'ASM ISR' expected %1 bytes, got %2. Incompatible ISR structure"},
 };
 
 const char *const kCapabilityLines[13] = {

@@ -59,9 +59,33 @@ enum Capability : quint32 {
     CapUsbModeSwitch = 0x1000
 };
 
+// Arguments of CmdVmControl.
+enum VmControl : quint16 {
+    VmStop = 0,     // reload the script and keep the machine halted
+    VmRestart = 1,  // reload the script and run it
+    VmPause = 2,    // halt where the machine is
+    VmContinue = 3, // run on from where it halted
+    VmStep = 4      // one instruction
+};
+
+// Arguments of CmdScriptInfo.
+enum ScriptInfoItem : quint16 { ScriptFlags = 0, ScriptSize = 1 };
+
+// Arguments of CmdVmState.
+enum VmStateItem : quint16 { VmStateMachine = 0, VmStateVectors = 1, VmStateInterruptLevel = 2 };
+
+// CmdClock with this argument sets the clock (seconds since 1970, UTC).
+constexpr quint16 ClockSet = 1;
+
 constexpr int MaxChunk = 48;       // data bytes of one configuration or script write
 constexpr quint16 Broadcast = 0xFFFF;
+
+// The machine's flag word (CmdScriptInfo/ScriptFlags, CmdVmState/VmStateMachine).
+constexpr quint32 VmFaultCodeMask = 0xFF;
+constexpr quint32 VmSegvFlag = 0x100;
 constexpr quint32 VmHaltedFlag = 0x800;
+constexpr quint32 VmAckFlag = 0x1000;
+constexpr quint32 VmCryptFlag = 0x2000;
 
 // One row of the reply-length table: a reply to (command, argument) must
 // carry exactly `length` data bytes; argument -1 matches every argument.

@@ -1,11 +1,9 @@
 #include "VyHalTCPMessenger.h"
 
+#include "EmulatorPort.h"
+
 #include <QHostAddress>
 #include <QSettings>
-
-namespace {
-constexpr int DefaultEmulatorPort = 5542;
-}
 
 VyHalTCPMessenger::VyHalTCPMessenger(QObject *parent)
     : VyHalAbstractMessenger(parent)
@@ -32,7 +30,7 @@ QList<VyHalDeviceInfo> VyHalTCPMessenger::availableDevices()
     QSettings settings;
     if (!settings.value(QStringLiteral("RemoteTCP/EMUEnabled"), true).toBool())
         return {};
-    const int port = settings.value(QStringLiteral("RemoteTCP/EMUPort"), DefaultEmulatorPort).toInt();
+    const int port = VyDevice::emulatorPort(settings);
     return {VyHalDeviceInfo{QStringLiteral("127.0.0.1:") + QString::number(port), tr("ZORV-Platform"),
                             tr("Emulator"), QStringLiteral("EMU-0000000000")}};
 }

@@ -1,5 +1,4 @@
-#ifndef DFUDIALOGHOOK_H
-#define DFUDIALOGHOOK_H
+#pragma once
 
 #include <functional>
 
@@ -15,5 +14,3 @@ using DfuDialogHook = std::function<int(QDialog *dialog)>;
 void setDefaultDfuDialogHook(const DfuDialogHook &hook);
 DfuDialogHook defaultDfuDialogHook();
 int runDfuDialog(const DfuDialogHook &hook, QDialog *dialog);
-
-#endif // DFUDIALOGHOOK_H

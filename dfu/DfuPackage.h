@@ -1,5 +1,4 @@
-#ifndef DFUPACKAGE_H
-#define DFUPACKAGE_H
+#pragma once
 
 #include <QString>
 #include <QtGlobal>
@@ -30,5 +29,3 @@ struct DfuPackage
     // name field is never read beyond what the file holds.
     static Result read(QIODevice *device, DfuPackage *package);
 };
-
-#endif // DFUPACKAGE_H

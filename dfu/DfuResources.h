@@ -1,8 +1,5 @@
-#ifndef DFURESOURCES_H
-#define DFURESOURCES_H
+#pragma once
 
 // Registers the updater's pictures (":/dfu/images/...") compiled into this
 // static library; call once per process before showing its windows.
 void initDfuResources();
-
-#endif // DFURESOURCES_H

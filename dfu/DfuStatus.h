@@ -1,5 +1,4 @@
-#ifndef DFUSTATUS_H
-#define DFUSTATUS_H
+#pragma once
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +19,9 @@ struct DfuStatus
     quint32 board = 0;   // board id a package must carry
 
     bool busy() const { return (state & (Erasing | Writing)) != 0; }
+    // Busy for a new operation: erasing, writing, or bit 4 (a storage erase
+    // the bootloader still runs).
+    bool refusesNewOperation() const { return (state & 0x13) != 0; }
 };
 
 // Text of a bootloader error code.
@@ -45,5 +47,3 @@ bool readDfuStatus(HIDProxy *handle, DfuStatus *status);
 int uartReplyWaitMs(int baud);
 // Listening window after a discovery sent to one address, in ms.
 int uartDiscoveryWindowMs(int baud);
-
-#endif // DFUSTATUS_H

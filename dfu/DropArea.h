@@ -1,5 +1,4 @@
-#ifndef DROPAREA_H
-#define DROPAREA_H
+#pragma once
 
 #include "DfuDialogHook.h"
 
@@ -46,5 +45,3 @@ private:
     bool m_dark;
     DfuDialogHook m_dialogHook;
 };
-
-#endif // DROPAREA_H

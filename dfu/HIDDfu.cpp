@@ -545,6 +545,13 @@ bool HIDDfu::flashFile(const QString &path)
         resetPage();
         return false;
     }
+    // A device still erasing (its storage after an aborted erase, say) must
+    // not be sent a flash erase on top of it.
+    if (status.refusesNewOperation()) {
+        warn(tr("The device is busy"));
+        resetPage();
+        return false;
+    }
     if (length > status.limit) {
         warn(tr("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
                  .arg(length - status.limit));
@@ -596,7 +603,7 @@ bool HIDDfu::eraseStorage()
         warnAndLog(tr("Communication error: during %1").arg(QStringLiteral("get status")));
         return false;
     }
-    if (status.state & 0x13) {
+    if (status.refusesNewOperation()) {
         warnAndLog(tr("The device is busy"));
         return false;
     }

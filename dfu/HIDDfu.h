@@ -1,5 +1,4 @@
-#ifndef HIDDFU_H
-#define HIDDFU_H
+#pragma once
 
 #include "DfuDialogHook.h"
 
@@ -166,5 +165,3 @@ using DfuTranslationLoader = std::function<QList<QTranslator *>()>;
 // 1 back to the IDE, 2 the updater again).
 int runDfuMode(int argc, char **argv, const QString &transport, const QString &product,
                const DfuTranslationLoader &loadTranslations = {});
-
-#endif // HIDDFU_H

@@ -1,5 +1,4 @@
-#ifndef RS485SETUPDIALOG_H
-#define RS485SETUPDIALOG_H
+#pragma once
 
 #include <QDialog>
 #include <QVariantHash>
@@ -55,5 +54,3 @@ private:
     int m_addressMode = 0;
     bool m_scanning = true;
 };
-
-#endif // RS485SETUPDIALOG_H

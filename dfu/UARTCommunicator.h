@@ -1,5 +1,4 @@
-#ifndef UARTCOMMUNICATOR_H
-#define UARTCOMMUNICATOR_H
+#pragma once
 
 #include <QByteArray>
 #include <QObject>
@@ -92,5 +91,3 @@ private:
 
 // The standard line speed of a list index (0..16); 115200 for any other.
 quint32 uartBaudRate(int index);
-
-#endif // UARTCOMMUNICATOR_H

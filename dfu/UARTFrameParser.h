@@ -1,5 +1,4 @@
-#ifndef UARTFRAMEPARSER_H
-#define UARTFRAMEPARSER_H
+#pragma once
 
 #include "UARTCommunicator.h"
 
@@ -28,5 +27,3 @@ public:
     // Every complete frame of `buffer`, in order; the rest stays in it.
     static QVector<UARTMessage> takeFrames(QByteArray &buffer, int *dropped = nullptr);
 };
-
-#endif // UARTFRAMEPARSER_H

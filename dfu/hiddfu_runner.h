@@ -1,5 +1,4 @@
-#ifndef HIDDFU_RUNNER_H
-#define HIDDFU_RUNNER_H
+#pragma once
 
 #include <QObject>
 #include <QPointer>
@@ -51,5 +50,3 @@ private:
     // Deleted in its own thread when the thread finishes.
     QPointer<hiddfu_worker> worker;
 };
-
-#endif // HIDDFU_RUNNER_H

@@ -1,5 +1,4 @@
-#ifndef HIDDFU_UART_WORKER_H
-#define HIDDFU_UART_WORKER_H
+#pragma once
 
 #include "hiddfu_worker.h"
 
@@ -34,5 +33,3 @@ private:
     void endAfterWait(UARTCommunicator *comm, Wait wait, int deviceErrorCode, const QVariant &deviceErrorParam,
                       const QString &timedOutStep);
 };
-
-#endif // HIDDFU_UART_WORKER_H

@@ -1,5 +1,4 @@
-#ifndef HIDDFU_USB_GEOMETRY_H
-#define HIDDFU_USB_GEOMETRY_H
+#pragma once
 
 #include <QtGlobal>
 
@@ -15,5 +14,3 @@ inline quint64 usbReportSpan(quint64 length)
 {
     return (length + UsbReportBlock - 1) / UsbReportBlock * UsbReportBlock;
 }
-
-#endif // HIDDFU_USB_GEOMETRY_H

@@ -1,5 +1,4 @@
-#ifndef HIDDFU_USB_WORKER_H
-#define HIDDFU_USB_WORKER_H
+#pragma once
 
 #include "hiddfu_worker.h"
 
@@ -44,5 +43,3 @@ private:
     void failAfterWait(Wait wait, int deviceErrorCode, const QVariant &deviceErrorParam,
                        const QString &timedOutStep);
 };
-
-#endif // HIDDFU_USB_WORKER_H

@@ -1,5 +1,4 @@
-#ifndef HIDDFU_WORKER_H
-#define HIDDFU_WORKER_H
+#pragma once
 
 #include <QObject>
 #include <QVariant>
@@ -91,5 +90,3 @@ private:
     std::atomic<int> m_writeLimitMs{DefaultWriteLimitMs};
     std::atomic<int> m_storageEraseLimitMs{DefaultStorageEraseLimitMs};
 };
-
-#endif // HIDDFU_WORKER_H

@@ -1,5 +1,4 @@
-#ifndef REGULARFILE_H
-#define REGULARFILE_H
+#pragma once
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,5 +21,3 @@ public:
     // True when `path` names a regular file (or a link to one) that can be read.
     static bool isReadable(const QString &path, QString *errorText = nullptr);
 };
-
-#endif // REGULARFILE_H

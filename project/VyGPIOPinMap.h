@@ -1,5 +1,4 @@
-#ifndef VYGPIOPINMAP_H
-#define VYGPIOPINMAP_H
+#pragma once
 
 #include <QCoreApplication>
 #include <QMap>
@@ -24,5 +23,3 @@ public:
     // device sent is escaped before it goes into the table.
     static QString build(const QString &auxText, QMap<QString, QString> *map);
 };
-
-#endif // VYGPIOPINMAP_H

@@ -1,5 +1,4 @@
-#ifndef VYGPIOSETUPHELPER_H
-#define VYGPIOSETUPHELPER_H
+#pragma once
 
 #include <QDialog>
 #include <QHash>
@@ -41,5 +40,3 @@ private:
     QList<QGroupBox *> optionGroups;
     QHash<QAbstractButton *, QList<QGroupBox *>> modeGroups;
 };
-
-#endif // VYGPIOSETUPHELPER_H

@@ -1,5 +1,4 @@
-#ifndef ZORVDIALOGHOST_H
-#define ZORVDIALOGHOST_H
+#pragma once
 
 // The find bar the project window holds keeps a guarded pointer to its
 // editor, which needs the editor's full type wherever the window is declared.
@@ -34,5 +33,3 @@ public:
 private:
     ZorvProjectWindow::DialogHook m_hook;
 };
-
-#endif // ZORVDIALOGHOST_H

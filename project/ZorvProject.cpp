@@ -237,8 +237,10 @@ bool ZorvProject::relocateMiscPaths(const QString &projectDirectory)
             *result = QDir(projectDirectory).relativeFilePath(cleaned);
             return true;
         }
+        // A name Qt would not read as a file of this folder (":name" is a
+        // resource) is not taken either.
         *result = relocatedPath(stored, projectDirectory);
-        if (result->isEmpty())
+        if (result->isEmpty() || !isInside(*result, projectDirectory))
             return false;
         moved = true;
         if (!QFileInfo(QDir(projectDirectory).filePath(*result)).isFile())

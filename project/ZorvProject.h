@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECT_H
-#define ZORVPROJECT_H
+#pragma once
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,5 +125,3 @@ private:
     QString m_filePath;
     QString m_mainPath;
 };
-
-#endif // ZORVPROJECT_H

@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTBSPVIEW_H
-#define ZORVPROJECTBSPVIEW_H
+#pragma once
 
 #include <QDialog>
 #include <QHash>
@@ -76,5 +75,3 @@ private:
     const zorv::Bsp *bsp = nullptr;
     QHash<QLineEdit *, QToolButton *> tools;
 };
-
-#endif // ZORVPROJECTBSPVIEW_H

@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTBSPVIEWMODEL_H
-#define ZORVPROJECTBSPVIEWMODEL_H
+#pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -44,5 +43,3 @@ private:
     QVector<Row> rows;
     std::vector<std::string> names;
 };
-
-#endif // ZORVPROJECTBSPVIEWMODEL_H

@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTBUILD_H
-#define ZORVPROJECTBUILD_H
+#pragma once
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -60,5 +59,3 @@ public:
     // The size line of a successful build.
     static QString sizeSummary(quint32 text, quint32 data, quint32 bss, quint32 size, Limits limits);
 };
-
-#endif // ZORVPROJECTBUILD_H

@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTCREATOR_H
-#define ZORVPROJECTCREATOR_H
+#pragma once
 
 #include "ZorvDialogHost.h"
 
@@ -77,5 +76,3 @@ private:
     QPushButton *okButton = nullptr;
     ZorvDialogHost dialogs;
 };
-
-#endif // ZORVPROJECTCREATOR_H

@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTDEFINESEDITOR_H
-#define ZORVPROJECTDEFINESEDITOR_H
+#pragma once
 
 #include "ZorvDialogHost.h"
 #include "ZorvProjectDefinesModel.h"
@@ -47,5 +46,3 @@ private:
     ZorvProjectDefinesModel model;
     ZorvDialogHost dialogs;
 };
-
-#endif // ZORVPROJECTDEFINESEDITOR_H

@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTDEFINESMODEL_H
-#define ZORVPROJECTDEFINESMODEL_H
+#pragma once
 
 #include <QAbstractListModel>
 #include <QStringList>
@@ -28,5 +27,3 @@ public:
 private:
     QStringList defines;
 };
-
-#endif // ZORVPROJECTDEFINESMODEL_H

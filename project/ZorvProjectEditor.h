@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTEDITOR_H
-#define ZORVPROJECTEDITOR_H
+#pragma once
 
 #include "ZorvDialogHost.h"
 
@@ -52,5 +51,3 @@ private:
     ZorvProject *project = nullptr;
     ZorvDialogHost dialogs;
 };
-
-#endif // ZORVPROJECTEDITOR_H

@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTHEXVIEW_H
-#define ZORVPROJECTHEXVIEW_H
+#pragma once
 
 #include <QByteArray>
 #include <QDialog>
@@ -43,5 +42,3 @@ private:
     QByteArray data;
     QString name;
 };
-
-#endif // ZORVPROJECTHEXVIEW_H

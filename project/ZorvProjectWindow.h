@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTWINDOW_H
-#define ZORVPROJECTWINDOW_H
+#pragma once
 
 #include "ZorvFindReplace.h"
 
@@ -160,5 +159,3 @@ private:
     WindowRunner m_windowRunner;
     int runWindow(QDialog *window);
 };
-
-#endif // ZORVPROJECTWINDOW_H

@@ -1,5 +1,4 @@
-#ifndef ZORVPROJECTWINDOWFORM_H
-#define ZORVPROJECTWINDOWFORM_H
+#pragma once
 
 #include <QCoreApplication>
 
@@ -52,5 +51,3 @@ public:
     QPushButton *codeReplaceButton = nullptr;
     QPushButton *codeReplaceAllButton = nullptr;
 };
-
-#endif // ZORVPROJECTWINDOWFORM_H

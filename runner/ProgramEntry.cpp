@@ -24,6 +24,10 @@ namespace {
 
 constexpr uint32_t SmallestImage = 36; // 12-byte header and section head, 24-byte vector table
 const std::vector<int> VersionNumbers = {0, 5, 0};
+// The IDE connects to this port by default (VyDevice::DefaultEmulatorPort in
+// device/EmulatorPort.h). The two are kept equal by hand: velmora-zdb is a
+// separate program and shares no header with the IDE.
+constexpr int DefaultPort = 5542;
 
 enum ExitCode : int {
     ExitOk = 0,
@@ -52,7 +56,8 @@ void setUpParser(CommandLineParser &parser)
     parser.addOption(CommandLineOption({"o", "output"}, "Print program output to <file> instead of stderr", "file"));
     parser.addOption(CommandLineOption({"g", "server"}, "Run in gdbserver mode"));
     parser.addOption(CommandLineOption({"e", "emulator"}, "Run in emulator mode"));
-    parser.addOption(CommandLineOption({"p", "port"}, "Server/emulator port (default: 5542)", "port", "5542"));
+    const std::string defaultPort = std::to_string(DefaultPort);
+    parser.addOption(CommandLineOption({"p", "port"}, "Server/emulator port (default: " + defaultPort + ")", "port", defaultPort));
     parser.addOption(CommandLineOption({"l", "level"}, "Log verbosity level (error*/warn/info)", "level", "error"));
     parser.addOption(CommandLineOption({"no-core"}, "Do not log core-specific messages"));
     parser.addOption(CommandLineOption({"log-hal"}, "Log hal specific messages"));

@@ -1,5 +1,4 @@
-#ifndef APPIDENTITY_H
-#define APPIDENTITY_H
+#pragma once
 
 // Names that identify ZorvIDE to the system: they name the settings store,
 // the single-instance guard and the update feed, so they are fixed for a build.
@@ -12,5 +11,3 @@
 // Sets organisation, application name, version and window icon on the
 // running application object.
 void applyApplicationIdentity();
-
-#endif // APPIDENTITY_H

@@ -1,5 +1,4 @@
-#ifndef CHATADVANCEDFORM_H
-#define CHATADVANCEDFORM_H
+#pragma once
 
 // The chat's advanced options: other ports than the chat port, and messages
 // given as hexadecimal bytes.
@@ -28,5 +27,3 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
 };
-
-#endif // CHATADVANCEDFORM_H

@@ -1,5 +1,4 @@
-#ifndef CHATCODEC_H
-#define CHATCODEC_H
+#pragma once
 
 // Chat messages and delivery receipts between hosts: address parsing, the
 // receipt payload and its checksum, and the markup a message is shown with.
@@ -39,5 +38,3 @@ public:
     // from any host), line breaks become <br>, and links become anchors.
     static QString displayHtml(const QString &text);
 };
-
-#endif // CHATCODEC_H

@@ -1,5 +1,4 @@
-#ifndef DIALOGHOOK_H
-#define DIALOGHOOK_H
+#pragma once
 
 // The one point through which the IDE runs every modal dialog, message box
 // and file dialog. Without a handler a dialog simply runs with exec(); a
@@ -52,5 +51,3 @@ public:
                                    const QString &filter);
     static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory);
 };
-
-#endif // DIALOGHOOK_H

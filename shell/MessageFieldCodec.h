@@ -1,5 +1,4 @@
-#ifndef MESSAGEFIELDCODEC_H
-#define MESSAGEFIELDCODEC_H
+#pragma once
 
 // The data fields of the message page hold bytes either as hexadecimal text
 // or as Latin-1 text; these functions convert between the two and build and
@@ -31,5 +30,3 @@ public:
     static quint16 readU16(const QByteArray &bytes, int at);
     static quint32 readU32(const QByteArray &bytes, int at);
 };
-
-#endif // MESSAGEFIELDCODEC_H

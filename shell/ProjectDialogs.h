@@ -1,5 +1,4 @@
-#ifndef PROJECTDIALOGS_H
-#define PROJECTDIALOGS_H
+#pragma once
 
 // The project window's header uses the text edit type without including it.
 #include <QTextEdit>
@@ -11,5 +10,3 @@ class QWidget;
 // Asks the project window's questions and file choices through the
 // application's one dialog hook, so they are answered like every other box.
 ZorvProjectDialogAnswer answerProjectDialog(QWidget *parent, const ZorvProjectDialog &dialog);
-
-#endif // PROJECTDIALOGS_H

@@ -14,10 +14,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <zlib.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -205,18 +208,101 @@ bool ProjectPackage::readManifest(const QString &zipPath, Manifest *manifest, QS
     return true;
 }
 
+namespace {
+
+// A new empty folder in `parent` for the import to fill before anything is
+// moved into place; empty when none can be made there.
+QString makeStagingFolder(const QString &parent)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString path = parent + QStringLiteral("/.zorv-import-") +
+                             QString::number(QRandomGenerator::global()->generate(), 36);
+        // mkdir fails on an existing name, so the folder is ours alone.
+        if (QDir().mkdir(path))
+            return path;
+    }
+    return QString();
+}
+
+// What the target folder already holds under an entry's name.
+enum class Clash { None, File, Other };
+
+Clash clashInTarget(const QString &target, const QString &entryName)
+{
+    const bool folderEntry = entryName.endsWith(QLatin1Char('/'));
+    const QStringList parts = entryName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString walk = target;
+    for (int i = 0; i < parts.size(); ++i) {
+        walk += QLatin1Char('/') + parts.at(i);
+        const QFileInfo step(walk);
+        if (!step.exists() && !step.isSymLink())
+            return Clash::None;
+        const bool last = i + 1 == parts.size();
+        if (!last || folderEntry) {
+            if (!step.isDir() || step.isSymLink())
+                return Clash::Other;
+            continue;
+        }
+        return step.isFile() && !step.isSymLink() ? Clash::File : Clash::Other;
+    }
+    return Clash::None;
+}
+
+// Removes the folders from `path` up to and including `topmost`, as long as
+// they are empty: the parents an import made and no longer needs.
+void removeEmptyFolders(const QString &path, const QString &topmost)
+{
+    if (topmost.isEmpty())
+        return;
+    QString folder = QDir::cleanPath(path);
+    for (;;) {
+        if (!QDir().rmdir(folder))
+            return;
+        if (folder == topmost)
+            return;
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            return;
+        folder = up;
+    }
+}
+
+// The topmost folder of `path` that does not exist yet; empty when all do.
+QString firstMissingFolder(const QString &path)
+{
+    QString missing;
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo(folder).exists() && !QFileInfo(folder).isSymLink()) {
+        missing = folder;
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    return missing;
+}
+
+} // namespace
+
 bool ProjectPackage::extract(const QString &zipPath, const QString &target, const QString &name, const Log &info,
-                             const Log &error, const Limits &limits)
+                             const Log &error, const Limits &limits, const ConfirmReplace &confirmReplace)
 {
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip)) {
         error(tr("%1 is not a Zorv package").arg(zipPath));
         return false;
     }
+    const bool targetExists = QFileInfo(target).isDir();
+    if (!targetExists && QFileInfo(target).exists()) {
+        error(tr("Cannot create directory %1").arg(target));
+        return false;
+    }
 
     // First pass: refuse the whole package before anything is written.
     int entries = 0;
     qint64 total = 0;
+    QSet<QString> files;
+    QStringList replaced;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 entryInfo;
         if (!zip.getCurrentFileInfo(&entryInfo)) {
@@ -230,8 +316,15 @@ bool ProjectPackage::extract(const QString &zipPath, const QString &target, cons
         }
         if (entryName == kManifest)
             continue;
+        // The zip reader cuts longer names when it walks the entries.
+        if (entryName.toUtf8().size() > QuaZip::MAX_FILE_NAME_LENGTH) {
+            error(tr("Import refused - entry %1 has a name longer than %2 bytes")
+                      .arg(entryName)
+                      .arg(int(QuaZip::MAX_FILE_NAME_LENGTH)));
+            return false;
+        }
         // Also refused: a path through a link that already exists in the target.
-        if (!isSafeEntryName(entryName) || !staysInside(target, entryName)) {
+        if (!isSafeEntryName(entryName) || (targetExists && !staysInside(target, entryName))) {
             error(tr("Import refused - entry %1 would be written outside the target folder").arg(entryName));
             return false;
         }
@@ -239,55 +332,115 @@ bool ProjectPackage::extract(const QString &zipPath, const QString &target, cons
             error(tr("Import refused - entry %1 is a symbolic link").arg(entryName));
             return false;
         }
+        if (!entryName.endsWith(QLatin1Char('/'))) {
+            if (files.contains(entryName)) {
+                error(tr("Import refused - the package holds file %1 twice").arg(entryName));
+                return false;
+            }
+            files.insert(entryName);
+        }
         total += qint64(entryInfo.uncompressedSize);
         if (qint64(entryInfo.uncompressedSize) > limits.maxEntrySize || total > limits.maxTotalSize) {
             error(tr("Import refused - the package is too large to extract"));
             return false;
+        }
+        if (targetExists) {
+            switch (clashInTarget(target, entryName)) {
+            case Clash::None: break;
+            case Clash::File: replaced << entryName; break;
+            case Clash::Other:
+                error(tr("Import refused - %1 already exists in the target folder and cannot be replaced")
+                          .arg(entryName));
+                return false;
+            }
         }
     }
     if (zip.getZipError() != UNZ_OK) {
         error(tr("%1 is not a Zorv package").arg(zipPath));
         return false;
     }
+    // Files of the user's are replaced only when the user says so.
+    if (!replaced.isEmpty() && !(confirmReplace && confirmReplace(replaced))) {
+        info(tr("Import cancelled - nothing was changed in %1").arg(target));
+        return false;
+    }
 
-    // Second pass: extract. Sizes are counted again as the bytes come, since
-    // an archive may state less than it holds.
+    // Second pass: extract into a new folder beside the target, so that a
+    // package found damaged on the way leaves the target as it was. Sizes are
+    // counted again as the bytes come, since an archive may state less than
+    // it holds.
+    const QString parent = QFileInfo(target).absolutePath();
+    const QString madeParent = firstMissingFolder(parent);
+    if (!QDir().mkpath(parent)) {
+        error(tr("Cannot create directory %1").arg(target));
+        return false;
+    }
+    QString staging = makeStagingFolder(parent);
+    // A parent that takes no new folder (the home folder's parent, say):
+    // stage inside the target instead.
+    if (staging.isEmpty() && targetExists)
+        staging = makeStagingFolder(target);
+    if (staging.isEmpty()) {
+        removeEmptyFolders(parent, madeParent);
+        error(tr("Cannot create directory %1").arg(target));
+        return false;
+    }
+    bool done = false;
+    struct Cleanup
+    {
+        const QString &staging;
+        const QString &parent;
+        const QString &madeParent;
+        const bool &done;
+        ~Cleanup()
+        {
+            if (!done) {
+                QDir(staging).removeRecursively();
+                removeEmptyFolders(parent, madeParent);
+            }
+        }
+    } cleanup{staging, parent, madeParent, done};
+
+    QStringList extracted;
     total = 0;
-    const QDir targetDir(target);
+    const QDir stagingDir(staging);
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        const QString entryName = zip.getCurrentFileName();
-        if (entryName == kManifest)
-            continue;
-        const QString path = QDir::toNativeSeparators(targetDir.absoluteFilePath(entryName));
-        if (!staysInside(target, entryName)) {
-            error(tr("Import refused - entry %1 would be written outside the target folder").arg(entryName));
+        QuaZipFileInfo64 entryInfo;
+        if (!zip.getCurrentFileInfo(&entryInfo)) {
+            error(tr("Import failed (package damaged) - file %1 is not readable").arg(zip.getCurrentFileName()));
             return false;
         }
+        const QString entryName = entryInfo.name;
+        if (entryName == kManifest)
+            continue;
+        const QString path = stagingDir.absoluteFilePath(entryName);
+        // Messages name the place in the target, where the user looks.
+        const QString shown = QDir::toNativeSeparators(QDir(target).absoluteFilePath(entryName));
+        extracted << entryName;
         if (entryName.endsWith(QLatin1Char('/'))) {
             if (!QDir().mkpath(path)) {
-                error(tr("Import failed - cannot create directory %1").arg(path));
+                error(tr("Import failed - cannot create directory %1").arg(shown));
                 return false;
             }
             continue;
         }
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder)) {
-            error(tr("Import failed - cannot create directory %1").arg(folder));
+            error(tr("Import failed - cannot create directory %1").arg(QFileInfo(shown).absolutePath()));
             return false;
         }
-        QSaveFile output(path);
-        if (!output.open(QIODevice::WriteOnly)) {
-            error(tr("Import failed - cannot write to %1: %2").arg(path, output.errorString()));
+        QFile output(path);
+        if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            error(tr("Import failed - cannot write to %1: %2")
+                      .arg(shown, output.errorString()));
             return false;
         }
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly)) {
-            output.cancelWriting();
             error(tr("Import failed (package damaged) - file %1 is not readable").arg(entryName));
             return false;
         }
         qint64 size = 0;
-        bool damaged = false;
         for (;;) {
             const QByteArray chunk = entry.read(kChunk);
             if (chunk.isEmpty())
@@ -296,27 +449,71 @@ bool ProjectPackage::extract(const QString &zipPath, const QString &target, cons
             total += chunk.size();
             if (size > limits.maxEntrySize || total > limits.maxTotalSize) {
                 entry.close();
-                output.cancelWriting();
                 error(tr("Import refused - the package is too large to extract"));
                 return false;
             }
             if (output.write(chunk) != chunk.size()) {
-                damaged = true;
-                break;
+                error(tr("Import failed - cannot write to %1: %2")
+                          .arg(shown, output.errorString()));
+                return false;
             }
         }
+        // A stream that breaks off or ends early is as damaged as one that
+        // fails its checksum when closed.
+        const bool readFailed = entry.getZipError() != UNZ_OK || size != qint64(entryInfo.uncompressedSize);
         entry.close();
-        if (entry.getZipError() != UNZ_OK) {
-            output.cancelWriting();
+        if (readFailed || entry.getZipError() != UNZ_OK) {
             error(tr("Import failed (package damaged) - file %1 is not readable").arg(entryName));
             return false;
         }
-        if (damaged || !output.commit()) {
-            error(tr("Import failed - cannot write to %1: %2").arg(path, output.errorString()));
+        if (!output.flush()) {
+            error(tr("Import failed - cannot write to %1: %2")
+                      .arg(shown, output.errorString()));
             return false;
         }
-        info(tr("Imported %1 from %2").arg(entryName, name));
     }
     zip.close();
+
+    // The whole package is in place beside the target: move it in.
+    if (!targetExists) {
+        if (!QDir().rename(staging, target)) {
+            error(tr("Cannot create directory %1").arg(target));
+            return false;
+        }
+    } else {
+        for (const QString &entryName : qAsConst(extracted)) {
+            const QString from = stagingDir.absoluteFilePath(entryName);
+            const QString to = QDir(target).absoluteFilePath(entryName);
+            if (!staysInside(target, entryName)) {
+                error(tr("Import refused - entry %1 would be written outside the target folder").arg(entryName));
+                return false;
+            }
+            if (entryName.endsWith(QLatin1Char('/'))) {
+                if (!QDir().mkpath(to)) {
+                    error(tr("Import failed - cannot create directory %1").arg(QDir::toNativeSeparators(to)));
+                    return false;
+                }
+                continue;
+            }
+            std::error_code failure;
+            if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+                failure = std::make_error_code(std::errc::permission_denied);
+            else
+                std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                                        failure);
+            if (failure) {
+                error(tr("Import failed - cannot write to %1: %2")
+                          .arg(QDir::toNativeSeparators(to), QString::fromLocal8Bit(failure.message().c_str())));
+                return false;
+            }
+        }
+    }
+    done = true;
+    if (targetExists)
+        QDir(staging).removeRecursively();
+    for (const QString &entryName : qAsConst(extracted)) {
+        if (!entryName.endsWith(QLatin1Char('/')))
+            info(tr("Imported %1 from %2").arg(entryName, name));
+    }
     return true;
 }

@@ -1,5 +1,4 @@
-#ifndef PROJECTPACKAGE_H
-#define PROJECTPACKAGE_H
+#pragma once
 
 // Project packages: one zip archive holding a ".manifest" description, the
 // project file and the files of the project, stored under their paths
@@ -57,15 +56,22 @@ public:
     // for an archive that is no package.
     static bool readManifest(const QString &zipPath, Manifest *manifest, QString *errorText,
                              const Limits &limits = Limits());
-    // Checks every entry first (names, links, counts and sizes) and writes
-    // nothing unless all pass; then extracts into `target`.
+    // Given the package's files that already exist in the target folder
+    // (entry names); true lets the import replace them.
+    using ConfirmReplace = std::function<bool(const QStringList &existing)>;
+
+    // Checks every entry first (names, links, duplicates, counts and sizes,
+    // files the target already holds) and writes nothing unless all pass;
+    // then extracts into a new folder beside `target` and moves the whole
+    // package in at the end, so a package found damaged on the way leaves the
+    // target as it was. A missing target is made with the move; existing
+    // files are replaced only when `confirmReplace` agrees.
     static bool extract(const QString &zipPath, const QString &target, const QString &name, const Log &info,
-                        const Log &error, const Limits &limits = Limits());
+                        const Log &error, const Limits &limits = Limits(),
+                        const ConfirmReplace &confirmReplace = ConfirmReplace());
 
     // A relative "/"-separated path that stays inside the folder it is joined to.
     static bool isSafeEntryName(const QString &name);
     // One folder or file name: no separator, drive, "." or "..".
     static bool isPlainName(const QString &name);
 };
-
-#endif // PROJECTPACKAGE_H

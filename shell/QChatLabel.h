@@ -1,5 +1,4 @@
-#ifndef QCHATLABEL_H
-#define QCHATLABEL_H
+#pragma once
 
 // One message bubble of the chat page: the text, who sent it, when, and for
 // own messages whether the peer has confirmed delivery.
@@ -52,5 +51,3 @@ private:
     QDateTime m_time;
     int m_state = Incoming;
 };
-
-#endif // QCHATLABEL_H

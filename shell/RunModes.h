@@ -1,5 +1,4 @@
-#ifndef RUNMODES_H
-#define RUNMODES_H
+#pragma once
 
 // ZorvIDE is one process that runs the IDE and the stand-alone firmware
 // updater in turn: each pass builds its own application object, and its
@@ -32,5 +31,3 @@ int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct);
 // Called with the main window right after it is shown, before the event
 // loop runs (automation and tests).
 void setIdeWindowShownHook(std::function<void(VyASMWindow *window)> hook);
-
-#endif // RUNMODES_H

@@ -1,5 +1,4 @@
-#ifndef SINGLEAPPHANDLER_H
-#define SINGLEAPPHANDLER_H
+#pragma once
 
 #include <QHash>
 #include <QObject>
@@ -49,5 +48,3 @@ private:
     QLocalServer *m_server = nullptr;
     QHash<QLocalSocket *, QString> m_buffers;
 };
-
-#endif // SINGLEAPPHANDLER_H

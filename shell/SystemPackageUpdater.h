@@ -1,5 +1,4 @@
-#ifndef SYSTEMPACKAGEUPDATER_H
-#define SYSTEMPACKAGEUPDATER_H
+#pragma once
 
 #include "UpdaterConfig.h"
 #include "VYUpdater.h"
@@ -26,5 +25,3 @@ private:
     UpdaterConfig m_config;
     std::function<void(const QString &)> m_notifier;
 };
-
-#endif // SYSTEMPACKAGEUPDATER_H

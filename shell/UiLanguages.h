@@ -1,5 +1,4 @@
-#ifndef UILANGUAGES_H
-#define UILANGUAGES_H
+#pragma once
 
 // The interface languages ZorvIDE carries as translation catalogues in the
 // resources, the language list of the preferences and the translators
@@ -26,5 +25,3 @@ void fillLanguageCombo(QSettings *settings, QComboBox *combo);
 QString uiLanguageCode(const QString &stored);
 // Installs Qt's and the program's catalogue for "UI/Language"; the caller owns the result.
 QList<QTranslator *> loadTranslators(QApplication &application, QSettings *settings, const QString &folder);
-
-#endif // UILANGUAGES_H

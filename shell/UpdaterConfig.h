@@ -1,5 +1,4 @@
-#ifndef UPDATERCONFIG_H
-#define UPDATERCONFIG_H
+#pragma once
 
 #include <QByteArray>
 #include <QString>
@@ -36,5 +35,3 @@ struct UpdaterConfig
     // "Updates/Url" from the default settings store, or the default feed.
     static QString appcastUrlFromSettings();
 };
-
-#endif // UPDATERCONFIG_H

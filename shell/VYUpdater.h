@@ -1,5 +1,4 @@
-#ifndef VYUPDATER_H
-#define VYUPDATER_H
+#pragma once
 
 // The application updater as the main window sees it: one interactive check.
 class VYUpdater
@@ -8,5 +7,3 @@ public:
     virtual ~VYUpdater() = default;
     virtual void check() = 0;
 };
-
-#endif // VYUPDATER_H

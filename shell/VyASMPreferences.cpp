@@ -1,6 +1,7 @@
 #include "VyASMPreferences.h"
 
 #include "DialogHook.h"
+#include "EmulatorPort.h"
 #include "QDirEdit.h"
 #include "USBDeviceFilterBox.h"
 #include "UiLanguages.h"
@@ -40,7 +41,7 @@ void VyASMPreferences::readSettings()
 
     ui->dbgRunToMainCheck->setChecked(settings.value(QStringLiteral("DbgToMain"), true).toBool());
     ui->emuGroup->setChecked(settings.value(QStringLiteral("RemoteTCP/EMUEnabled"), true).toBool());
-    ui->emuPortSpin->setValue(settings.value(QStringLiteral("RemoteTCP/EMUPort"), 5542).toInt());
+    ui->emuPortSpin->setValue(VyDevice::emulatorPort(settings));
     ui->autoTimeSyncCheck->setChecked(settings.value(QStringLiteral("TimeSync"), false).toBool());
 
     ui->themeCombo->setCurrentIndex(settings.value(QStringLiteral("DarkMode"), false).toBool() ? 1 : 0);

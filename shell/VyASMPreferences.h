@@ -1,5 +1,4 @@
-#ifndef VYASMPREFERENCES_H
-#define VYASMPREFERENCES_H
+#pragma once
 
 #include <QDialog>
 
@@ -24,5 +23,3 @@ private:
 
     Ui::VyASMPreferences *ui;
 };
-
-#endif // VYASMPREFERENCES_H

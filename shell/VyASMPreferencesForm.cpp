@@ -1,5 +1,6 @@
 #include "VyASMPreferencesForm.h"
 
+#include "EmulatorPort.h"
 #include "QDirEdit.h"
 #include "USBDeviceFilterBox.h"
 
@@ -69,7 +70,7 @@ void Ui_VyASMPreferences::setupGeneralTab()
     emuLayout->addWidget(emuPortLabel);
     emuPortSpin = named(new QSpinBox(emuGroup), "emuPortSpin");
     emuPortSpin->setRange(0, 65535);
-    emuPortSpin->setValue(5542);
+    emuPortSpin->setValue(VyDevice::DefaultEmulatorPort);
     emuLayout->addWidget(emuPortSpin);
     emuLayout->addStretch(1);
     generalLayout->addWidget(emuGroup);

@@ -1,5 +1,4 @@
-#ifndef VYASMPREFERENCESFORM_H
-#define VYASMPREFERENCESFORM_H
+#pragma once
 
 // The preferences dialog's widgets: the tabs General, Connection and Editor.
 
@@ -99,5 +98,3 @@ class VyASMPreferences : public Ui_VyASMPreferences
 {
 };
 } // namespace Ui
-
-#endif // VYASMPREFERENCESFORM_H

@@ -1,5 +1,4 @@
-#ifndef VYASMWINDOW_H
-#define VYASMWINDOW_H
+#pragma once
 
 // ZorvIDE's main window. The members are grouped by area; the bodies of each
 // area live in a source file of their own:
@@ -22,6 +21,7 @@
 #include <QTimer>
 
 #include "DeviceExchange.h"
+#include "VyDeviceProtocol.h"
 
 class QAction;
 class QCloseEvent;
@@ -295,7 +295,7 @@ private:
     // Test drivers reach the debug and upload state directly.
     friend class VyASMWindowRoadProbe;
 
-    void debugCommand(int argument, NextRequest *next = nullptr);
+    void debugCommand(VyDevice::VmControl argument, NextRequest *next = nullptr);
     void startDebugUpload();
     void finishDebugStop();
     // A debug start that cannot go on: idle, the VM halted, not debugging.
@@ -325,5 +325,3 @@ private:
     // route its packets as the packet dispatcher does.
     friend class VyASMWindowProbe;
 };
-
-#endif // VYASMWINDOW_H

@@ -250,7 +250,7 @@ void VyASMWindow::handleInfoReply(quint16 source, quint16 argument, const uchar 
             exchange.moveTo(ScriptInfo);
             next->send = true;
             next->command = CmdScriptInfo;
-            next->argument = 1;
+            next->argument = ScriptSize;
         } else if (configSize == 0) {
             connectionEstablished();
             scriptRoom = 0;
@@ -364,7 +364,7 @@ void VyASMWindow::handleConfigReadReply(quint16 offset, const uchar *data, int l
         exchange.moveTo(ScriptInfo);
         next->send = true;
         next->command = CmdScriptInfo;
-        next->argument = 1;
+        next->argument = ScriptSize;
     }
 }
 
@@ -624,7 +624,7 @@ bool VyASMWindow::setDeviceClock()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const quint32 seconds = quint32(quint64(now.toSecsSinceEpoch()) & 0xFFFFFFFFu);
     logInfo(tr("Setting the device clock to %1 (UTC)").arg(now.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"))));
-    return sendCommand(CmdClock, 1, u32Bytes(seconds));
+    return sendCommand(CmdClock, ClockSet, u32Bytes(seconds));
 }
 
 void VyASMWindow::handleClockReply(quint16 argument, const uchar *data, int length, NextRequest *next)

@@ -54,7 +54,7 @@ void VyASMWindow::on_actionStart_Debugging_triggered()
     }
     if (!startOperation(DebugStart))
         return;
-    if (!sendCommand(CmdVmControl, 0)) {
+    if (!sendCommand(CmdVmControl, VmStop)) {
         exchange.finish();
         reportReadError(tr("Communication error"));
     }
@@ -112,10 +112,10 @@ void VyASMWindow::disasm_finished(bool result)
         return;
     }
     debugModeFromSettings();
-    debugCommand(0);
+    debugCommand(VmStop);
 }
 
-void VyASMWindow::debugCommand(int argument, NextRequest *next)
+void VyASMWindow::debugCommand(VyDevice::VmControl argument, NextRequest *next)
 {
     // Inside a stop sequence (with a record), or started from idle.
     if (next)
@@ -126,11 +126,11 @@ void VyASMWindow::debugCommand(int argument, NextRequest *next)
     if (next) {
         next->send = true;
         next->command = CmdVmControl;
-        next->argument = quint16(argument & 0xFF);
+        next->argument = argument;
         next->data.clear();
         return;
     }
-    if (sendCommand(CmdVmControl, quint16(argument & 0xFF))) {
+    if (sendCommand(CmdVmControl, argument)) {
         if (messenger)
             messenger->setPollInterval(50);
         return;
@@ -157,7 +157,7 @@ void VyASMWindow::on_actionContinue_triggered()
     ui->vydbgPage->setMode(VyASMDebugger::Run);
     vmRunState = VmRunning;
     updateDeviceActions();
-    if (!sendCommand(CmdVmControl, 3)) {
+    if (!sendCommand(CmdVmControl, VmContinue)) {
         exchange.finish();
         reportReadError(tr("Communication error"));
     }
@@ -169,12 +169,12 @@ void VyASMWindow::on_actionRestart_Debugging_triggered()
     if (refuseWhenBusy())
         return;
     debugModeFromSettings();
-    debugCommand(0);
+    debugCommand(VmStop);
 }
 
 void VyASMWindow::on_actionDebug_Step_triggered()
 {
-    debugCommand(4);
+    debugCommand(VmStep);
 }
 
 void VyASMWindow::on_actionDebug_Next_triggered()
@@ -182,7 +182,7 @@ void VyASMWindow::on_actionDebug_Next_triggered()
     if (refuseWhenBusy())
         return;
     ui->vydbgPage->setMode(VyASMDebugger::Next);
-    debugCommand(4);
+    debugCommand(VmStep);
 }
 
 void VyASMWindow::on_actionInterrupt_triggered()
@@ -190,7 +190,7 @@ void VyASMWindow::on_actionInterrupt_triggered()
     if (refuseWhenBusy())
         return;
     ui->vydbgPage->setMode(VyASMDebugger::Step);
-    debugCommand(2);
+    debugCommand(VmPause);
 }
 
 void VyASMWindow::on_vydbgPage_syncRam()

@@ -4,6 +4,7 @@
 
 #include "ConnectionWidget.h"
 #include "DialogHook.h"
+#include "EmulatorPort.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -55,7 +56,7 @@ void delay(int ms)
 QString emulatorDevice(const QSettings &settings)
 {
     return QStringLiteral("127.0.0.1:%1")
-        .arg(settings.value(QStringLiteral("RemoteTCP/EMUPort"), ZorvLocalDebugger::DefaultPort).toInt());
+        .arg(VyDevice::emulatorPort(settings));
 }
 
 } // namespace
@@ -551,7 +552,7 @@ void VyASMWindow::usb_connected(bool nrst)
     dfuProduct = dfuTransport == QLatin1String("usb") ? QStringLiteral("IO DFU") : QString();
     int startDelay = connectDelayMs;
     if (nrst) {
-        sendCommand(CmdVmControl, 0);
+        sendCommand(CmdVmControl, VmStop);
         startDelay = connectResetDelayMs;
     }
     // The halt's answer is not awaited: the sequence starts after the wait.

@@ -1,5 +1,4 @@
-#ifndef VYASMWINDOWFORM_H
-#define VYASMWINDOWFORM_H
+#pragma once
 
 // The static user interface of the main window: actions, menus, tool bars,
 // the six pages, the log view and the progress bar. Built in code the way a
@@ -215,5 +214,3 @@ class VyASMWindow : public Ui_VyASMWindow
 {
 };
 } // namespace Ui
-
-#endif // VYASMWINDOWFORM_H

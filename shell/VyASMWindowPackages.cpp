@@ -72,14 +72,21 @@ void VyASMWindow::on_actionImport_Script_triggered()
         if (target.isEmpty())
             return;
     }
-    if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
-        logError(tr("Cannot create directory %1").arg(target));
-        return;
-    }
 
     const auto info = [this](const QString &text) { logInfo(text); };
     const auto error = [this](const QString &text) { logError(text); };
-    if (!ProjectPackage::extract(fileName, target, manifest.name, info, error))
+    const auto confirmReplace = [this, &target](const QStringList &existing) {
+        constexpr int shownFiles = 10;
+        QStringList shown = existing.mid(0, shownFiles);
+        if (existing.size() > shownFiles)
+            shown << tr("and %1 more").arg(existing.size() - shownFiles);
+        return DialogHook::question(this, tr("Import Project"),
+                                    tr("The folder %1 already holds files of this package:\n%2\n\nReplace them?")
+                                        .arg(QDir::toNativeSeparators(target), shown.join(QLatin1Char('\n'))),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    if (!ProjectPackage::extract(fileName, target, manifest.name, info, error, ProjectPackage::Limits(),
+                                 confirmReplace))
         return;
 
     const QString projectPath = target + QDir::separator() + manifest.project;

@@ -89,7 +89,7 @@ void VyASMWindow::on_actionUpload_triggered()
     bool sent;
     if (vmRunState != VmHalted && scriptDevice) {
         logInfo(tr("Preparing script upload - halt the virtual machine"));
-        sent = sendCommand(CmdVmControl, 0);
+        sent = sendCommand(CmdVmControl, VmStop);
     } else {
         logInfo(tr("Preparing script upload - request the current config"));
         sent = sendCommand(CmdInfo, InfoConfigVersion);
@@ -110,11 +110,11 @@ void VyASMWindow::on_actionLaunch_triggered()
     if (vmRunState == VmRunning) {
         logInfo(tr("Halting the virtual machine"));
         exchange.moveTo(VmHalt);
-        sent = sendCommand(CmdVmControl, 0);
+        sent = sendCommand(CmdVmControl, VmStop);
     } else if (vmRunState == VmHalted) {
         logInfo(tr("Restarting the virtual machine"));
         exchange.moveTo(VmStart);
-        sent = sendCommand(CmdVmControl, 1);
+        sent = sendCommand(CmdVmControl, VmRestart);
     } else {
         return;
     }
@@ -166,7 +166,7 @@ void VyASMWindow::requestVmState(NextRequest *next)
 {
     next->send = true;
     next->command = CmdVmState;
-    next->argument = 0;
+    next->argument = VmStateMachine;
     next->data.clear();
 }
 
@@ -176,7 +176,7 @@ void VyASMWindow::handleScriptSizeReply(quint16 argument, const uchar *data, int
         restorePollInterval();
         return;
     }
-    if (argument == 1) {
+    if (argument == ScriptSize) {
         if (length == 4) {
             scriptSize = readU32(reinterpret_cast<const char *>(data));
             requestVmState(next);
@@ -187,7 +187,7 @@ void VyASMWindow::handleScriptSizeReply(quint16 argument, const uchar *data, int
         progressHide();
         next->done = true;
         updateDeviceActions();
-        reportReadError(replyLengthError(CmdScriptInfo, 1, length));
+        reportReadError(replyLengthError(CmdScriptInfo, ScriptSize, length));
         return;
     }
     // VM flags: the last step of the connection sequence. A halted script
@@ -211,7 +211,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
         return;
     }
     const char *bytes = reinterpret_cast<const char *>(data);
-    if (argument == 2) {
+    if (argument == VmStateInterruptLevel) {
         if (operationState() != DebugCommand) {
             restorePollInterval();
             return;
@@ -231,7 +231,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
         next->argument = 0;
         return;
     }
-    if (argument != 0) {
+    if (argument != VmStateMachine) {
         restorePollInterval();
         return;
     }
@@ -241,7 +241,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
         progressHide();
         updateDeviceActions();
         next->done = true;
-        reportReadError(replyLengthError(CmdVmState, 0, length));
+        reportReadError(replyLengthError(CmdVmState, VmStateMachine, length));
         return;
     }
     if (operationState() == DebugCommand) {
@@ -252,7 +252,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
         page->setRegisterCount(readU32(bytes + 12));
         next->send = true;
         next->command = CmdVmState;
-        next->argument = 2;
+        next->argument = VmStateInterruptLevel;
         return;
     }
     const quint32 ramSize = readU32(bytes + 8);
@@ -271,7 +271,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
     logInfo(tr("The device script occupies %1 bytes").arg(scriptSize));
     next->send = true;
     next->command = CmdScriptInfo;
-    next->argument = 0;
+    next->argument = ScriptFlags;
 }
 
 void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length, NextRequest *next)
@@ -314,14 +314,14 @@ void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length,
 
 void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, NextRequest *next)
 {
-    if (argument == 0)
+    if (argument == VmStop)
         logInfo(tr("The virtual machine has been stopped"));
-    else if (argument == 2)
+    else if (argument == VmPause)
         logInfo(tr("Script execution has been paused"));
 
     switch (operationState()) {
     case Upload:
-        if (argument != 0)
+        if (argument != VmStop)
             break;
         // The halt before a debug upload does not end the debugging.
         if (vmRunState != VmDebugging)
@@ -333,7 +333,7 @@ void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, Nex
         next->argument = InfoConfigVersion;
         return;
     case VmHalt:
-        if (argument != 0)
+        if (argument != VmStop)
             break;
         exchange.finish();
         vmRunState = VmHalted;
@@ -342,12 +342,12 @@ void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, Nex
         restorePollInterval();
         return;
     case DebugStart:
-        if (argument != 0)
+        if (argument != VmStop)
             break;
         startDebugUpload();
         return;
     case VmStart:
-        if (argument != 1 && argument != 3)
+        if (argument != VmRestart && argument != VmContinue)
             break;
         logInfo(tr("Script execution has been started"));
         vmRunState = VmRunning;
@@ -357,7 +357,7 @@ void VyASMWindow::handleVmControlReply(quint16 argument, const uchar *, int, Nex
         restorePollInterval();
         return;
     case DebugCommand:
-        if (argument != 0 && argument != 2 && argument != 4)
+        if (argument != VmStop && argument != VmPause && argument != VmStep)
             break;
         requestVmState(next);
         return;
@@ -390,7 +390,7 @@ void VyASMWindow::handleRegistersReply(quint16, const uchar *data, int length, N
     // The page decides whether stepping goes on; the window only sends.
     const VyASMDebugger::Mode mode = page->mode();
     if (mode == VyASMDebugger::RunToMain || mode == VyASMDebugger::Next) {
-        debugCommand(4, next);
+        debugCommand(VmStep, next);
         return;
     }
     next->send = true;

@@ -1,5 +1,4 @@
-#ifndef VYSCRIPTUPLOAD_H
-#define VYSCRIPTUPLOAD_H
+#pragma once
 
 // The size rules of a script upload, free of windows and devices.
 //
@@ -32,5 +31,3 @@ struct Check
 Check check(quint32 imageLength, bool scriptDevice, quint32 configSize, quint32 scriptRoom, quint32 configLength);
 
 } // namespace VyScriptUpload
-
-#endif // VYSCRIPTUPLOAD_H

@@ -1,5 +1,4 @@
-#ifndef DARKMODE_H
-#define DARKMODE_H
+#pragma once
 
 #include <QColor>
 #include <QString>
@@ -26,5 +25,3 @@ QColor darkModeTextColor();
 // Replaces a leading "%USERPROFILE%" or "%HOMEPATH%" with the user's home
 // directory and returns the canonical path (empty when it does not exist).
 QString expandHomePath(const QString &path);
-
-#endif // DARKMODE_H

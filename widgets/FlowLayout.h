@@ -1,5 +1,4 @@
-#ifndef FLOWLAYOUT_H
-#define FLOWLAYOUT_H
+#pragma once
 
 #include <QLayout>
 #include <QList>
@@ -39,5 +38,3 @@ private:
     int m_hSpace;
     int m_vSpace;
 };
-
-#endif // FLOWLAYOUT_H

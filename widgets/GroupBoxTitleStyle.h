@@ -1,5 +1,4 @@
-#ifndef GROUPBOXTITLESTYLE_H
-#define GROUPBOXTITLESTYLE_H
+#pragma once
 
 #include <QProxyStyle>
 
@@ -23,5 +22,3 @@ public:
 // it after the look is set up: a later QApplication::setStyle replaces it.
 // Without an application object it does nothing.
 void fitGroupBoxTitles();
-
-#endif // GROUPBOXTITLESTYLE_H

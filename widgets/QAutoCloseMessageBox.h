@@ -1,5 +1,4 @@
-#ifndef QAUTOCLOSEMESSAGEBOX_H
-#define QAUTOCLOSEMESSAGEBOX_H
+#pragma once
 
 #include <QMessageBox>
 
@@ -96,5 +95,3 @@ private:
     int m_remaining = 0;
     QString m_savedText;
 };
-
-#endif // QAUTOCLOSEMESSAGEBOX_H

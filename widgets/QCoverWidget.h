@@ -1,5 +1,4 @@
-#ifndef QCOVERWIDGET_H
-#define QCOVERWIDGET_H
+#pragma once
 
 #include <QPointer>
 #include <QWidget>
@@ -25,5 +24,3 @@ protected:
 private:
     QPointer<QWidget> m_covered;
 };
-
-#endif // QCOVERWIDGET_H

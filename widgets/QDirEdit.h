@@ -1,5 +1,4 @@
-#ifndef QDIREDIT_H
-#define QDIREDIT_H
+#pragma once
 
 #include <QPalette>
 #include <QWidget>
@@ -37,5 +36,3 @@ private:
     QToolButton *selector = nullptr;
     QPalette m_errorPalette;
 };
-
-#endif // QDIREDIT_H

@@ -1,5 +1,4 @@
-#ifndef QFOLDWIDGET_H
-#define QFOLDWIDGET_H
+#pragma once
 
 #include <QWidget>
 
@@ -45,5 +44,3 @@ private:
     QFrame *widgetContainer = nullptr;
     QVBoxLayout *containerLayout = nullptr;
 };
-
-#endif // QFOLDWIDGET_H

@@ -1,5 +1,4 @@
-#ifndef QFONTICONENGINE_H
-#define QFONTICONENGINE_H
+#pragma once
 
 #include <QColor>
 #include <QIconEngine>
@@ -34,5 +33,3 @@ private:
     QColor m_color;
     QColor m_activeColor;
 };
-
-#endif // QFONTICONENGINE_H

@@ -1,5 +1,4 @@
-#ifndef QHEXLINEEDIT_H
-#define QHEXLINEEDIT_H
+#pragma once
 
 #include <QLineEdit>
 
@@ -27,5 +26,3 @@ private:
     int m_length = 4;
     int m_fillByte = 0xFF;
 };
-
-#endif // QHEXLINEEDIT_H

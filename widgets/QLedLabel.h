@@ -1,5 +1,4 @@
-#ifndef QLEDLABEL_H
-#define QLEDLABEL_H
+#pragma once
 
 #include <QColor>
 #include <QWidget>
@@ -29,5 +28,3 @@ private:
     QColor m_ledColor;
     QColor m_frameColor;
 };
-
-#endif // QLEDLABEL_H

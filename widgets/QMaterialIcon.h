@@ -1,5 +1,4 @@
-#ifndef QMATERIALICON_H
-#define QMATERIALICON_H
+#pragma once
 
 #include <QColor>
 #include <QHash>
@@ -70,5 +69,3 @@ private:
     QHash<QString, ushort> m_codepoints;
     QVector<QColor> m_colors;
 };
-
-#endif // QMATERIALICON_H

@@ -1,5 +1,4 @@
-#ifndef QMODEWIDGET_H
-#define QMODEWIDGET_H
+#pragma once
 
 #include <QColor>
 #include <QStringList>
@@ -63,5 +62,3 @@ private:
     QColor m_base = Qt::black;
     QColor m_highlight = Qt::white;
 };
-
-#endif // QMODEWIDGET_H

@@ -1,5 +1,4 @@
-#ifndef QNUMBERINPUT_H
-#define QNUMBERINPUT_H
+#pragma once
 
 #include <QLineEdit>
 #include <QPalette>
@@ -55,5 +54,3 @@ private:
     QPalette m_errorPalette;
     QPalette m_hexPalette;
 };
-
-#endif // QNUMBERINPUT_H

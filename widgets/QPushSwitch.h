@@ -1,5 +1,4 @@
-#ifndef QPUSHSWITCH_H
-#define QPUSHSWITCH_H
+#pragma once
 
 #include <QWidget>
 
@@ -44,5 +43,3 @@ private:
     QButtonGroup *m_group = nullptr;
     int m_mode = 0;
 };
-
-#endif // QPUSHSWITCH_H

@@ -1,5 +1,4 @@
-#ifndef QSTATUSLABEL_H
-#define QSTATUSLABEL_H
+#pragma once
 
 #include "QMaterialIcon.h"
 
@@ -25,5 +24,3 @@ public:
 private:
     int m_iconSize = 22;
 };
-
-#endif // QSTATUSLABEL_H

@@ -1,5 +1,4 @@
-#ifndef QTOOLLINEEDIT_H
-#define QTOOLLINEEDIT_H
+#pragma once
 
 #include <QLineEdit>
 
@@ -42,5 +41,3 @@ private:
     QToolButton *m_button = nullptr;
     QString m_filter;
 };
-
-#endif // QTOOLLINEEDIT_H

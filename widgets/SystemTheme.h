@@ -1,5 +1,4 @@
-#ifndef SYSTEMTHEME_H
-#define SYSTEMTHEME_H
+#pragma once
 
 #include <functional>
 
@@ -21,5 +20,3 @@ public:
     // palette means a dark desktop theme. False without an application.
     static bool paletteIsDark();
 };
-
-#endif // SYSTEMTHEME_H

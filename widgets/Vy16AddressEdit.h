@@ -1,5 +1,4 @@
-#ifndef VY16ADDRESSEDIT_H
-#define VY16ADDRESSEDIT_H
+#pragma once
 
 #include <QWidget>
 
@@ -34,5 +33,3 @@ private:
     QSpinBox *addressSpin = nullptr;
     QCheckBox *hexCheck = nullptr;
 };
-
-#endif // VY16ADDRESSEDIT_H

@@ -1,5 +1,4 @@
-#ifndef QCODEEDITOR_H
-#define QCODEEDITOR_H
+#pragma once
 
 #include "QSyntaxStyle.h"
 
@@ -113,5 +112,3 @@ private:
     // when the character is deleted.
     QList<QTextCursor> m_autoClosers;
 };
-
-#endif // QCODEEDITOR_H

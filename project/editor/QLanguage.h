@@ -1,5 +1,4 @@
-#ifndef QLANGUAGE_H
-#define QLANGUAGE_H
+#pragma once
 
 #include <QMap>
 #include <QObject>
@@ -32,5 +31,3 @@ private:
     QMap<QString, QStringList> m_sections;
     bool m_loaded = false;
 };
-
-#endif // QLANGUAGE_H

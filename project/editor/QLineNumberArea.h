@@ -1,5 +1,4 @@
-#ifndef QLINENUMBERAREA_H
-#define QLINENUMBERAREA_H
+#pragma once
 
 #include "QSyntaxStyle.h"
 
@@ -28,5 +27,3 @@ private:
     QCodeEditor *m_editor;
     QPointer<QSyntaxStyle> m_syntaxStyle;
 };
-
-#endif // QLINENUMBERAREA_H

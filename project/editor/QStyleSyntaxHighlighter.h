@@ -1,5 +1,4 @@
-#ifndef QSTYLESYNTAXHIGHLIGHTER_H
-#define QSTYLESYNTAXHIGHLIGHTER_H
+#pragma once
 
 #include "QSyntaxStyle.h"
 
@@ -43,5 +42,3 @@ protected:
 private:
     QPointer<QSyntaxStyle> m_syntaxStyle;
 };
-
-#endif // QSTYLESYNTAXHIGHLIGHTER_H

@@ -1,5 +1,4 @@
-#ifndef QSYNTAXSTYLE_H
-#define QSYNTAXSTYLE_H
+#pragma once
 
 #include <QMap>
 #include <QObject>
@@ -44,5 +43,3 @@ private:
     QMap<QString, QTextCharFormat> m_formats;
     bool m_loaded = false;
 };
-
-#endif // QSYNTAXSTYLE_H

@@ -1,5 +1,4 @@
-#ifndef QXMLHIGHLIGHTER_H
-#define QXMLHIGHLIGHTER_H
+#pragma once
 
 #include "QStyleSyntaxHighlighter.h"
 
@@ -30,5 +29,3 @@ private:
     QRegularExpression m_commentStart;
     QRegularExpression m_commentEnd;
 };
-
-#endif // QXMLHIGHLIGHTER_H

@@ -1,5 +1,4 @@
-#ifndef QZOSHIGHLIGHTER_H
-#define QZOSHIGHLIGHTER_H
+#pragma once
 
 #include "QStyleSyntaxHighlighter.h"
 
@@ -38,5 +37,3 @@ private:
     QRegularExpression commentStartPattern;
     QRegularExpression commentEndPattern;
 };
-
-#endif // QZOSHIGHLIGHTER_H

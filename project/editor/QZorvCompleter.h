@@ -1,5 +1,4 @@
-#ifndef QZORVCOMPLETER_H
-#define QZORVCOMPLETER_H
+#pragma once
 
 #include <QCompleter>
 
@@ -12,5 +11,3 @@ class QZorvCompleter : public QCompleter
 public:
     explicit QZorvCompleter(QObject *parent = nullptr);
 };
-
-#endif // QZORVCOMPLETER_H

@@ -1,5 +1,4 @@
-#ifndef QZORVEXTENDEDCOMPLETER_H
-#define QZORVEXTENDEDCOMPLETER_H
+#pragma once
 
 #include <QCompleter>
 #include <QStringList>
@@ -35,5 +34,3 @@ public:
     // makes it the completer's model; the previous model is released.
     QStandardItemModel *setBsp(const zorv::Bsp *bsp);
 };
-
-#endif // QZORVEXTENDEDCOMPLETER_H

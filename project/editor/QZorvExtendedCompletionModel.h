@@ -1,5 +1,4 @@
-#ifndef QZORVEXTENDEDCOMPLETIONMODEL_H
-#define QZORVEXTENDEDCOMPLETIONMODEL_H
+#pragma once
 
 #include <QAbstractItemModel>
 #include <QVector>
@@ -55,5 +54,3 @@ private:
 
     Node *root;
 };
-
-#endif // QZORVEXTENDEDCOMPLETIONMODEL_H

@@ -1,5 +1,4 @@
-#ifndef SVGVIEWER_H
-#define SVGVIEWER_H
+#pragma once
 
 #include <QWidget>
 
@@ -27,5 +26,3 @@ private:
     QVBoxLayout *verticalLayout;
     QSvgWidget *widget;
 };
-
-#endif // SVGVIEWER_H

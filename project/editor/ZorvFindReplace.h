@@ -1,5 +1,4 @@
-#ifndef ZORVFINDREPLACE_H
-#define ZORVFINDREPLACE_H
+#pragma once
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -71,5 +70,3 @@ private:
     Options m_options;
     int m_position = -1;
 };
-
-#endif // ZORVFINDREPLACE_H

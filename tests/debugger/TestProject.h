@@ -1,5 +1,4 @@
-#ifndef TESTPROJECT_H
-#define TESTPROJECT_H
+#pragma once
 
 #include <ZorvProject.h>
 
@@ -42,5 +41,3 @@ private:
     QTemporaryDir m_folder;
     QScopedPointer<ZorvProject> m_project;
 };
-
-#endif // TESTPROJECT_H

@@ -1,5 +1,4 @@
-#ifndef ZDBDEBUGSERVER_H
-#define ZDBDEBUGSERVER_H
+#pragma once
 
 #include "tvar.h"
 
@@ -35,5 +34,3 @@ private:
     QTcpSocket m_socket;
     QString m_error;
 };
-
-#endif // ZDBDEBUGSERVER_H

@@ -1,5 +1,4 @@
-#ifndef EXCHANGEACCESS_H
-#define EXCHANGEACCESS_H
+#pragma once
 
 #include "DeviceExchange.h"
 
@@ -13,5 +12,3 @@ struct DeviceExchangeTestAccess
         exchange.m_state = state;
     }
 };
-
-#endif // EXCHANGEACCESS_H

@@ -1,5 +1,4 @@
-#ifndef DIALOGSCRIPT_H
-#define DIALOGSCRIPT_H
+#pragma once
 
 #include <QDialog>
 #include <QFileDialog>
@@ -65,5 +64,3 @@ private:
     QList<std::function<int(QDialog *)>> m_answers;
     QList<Seen> m_seen;
 };
-
-#endif // DIALOGSCRIPT_H

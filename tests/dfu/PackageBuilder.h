@@ -1,5 +1,4 @@
-#ifndef PACKAGEBUILDER_H
-#define PACKAGEBUILDER_H
+#pragma once
 
 #include <QByteArray>
 #include <QFile>
@@ -42,5 +41,3 @@ inline QString writeFileBytes(const QString &path, const QByteArray &bytes)
         file.write(bytes);
     return path;
 }
-
-#endif // PACKAGEBUILDER_H

@@ -1,5 +1,4 @@
-#ifndef SIMRS485BOOTLOADER_H
-#define SIMRS485BOOTLOADER_H
+#pragma once
 
 #include <QByteArray>
 #include <QList>
@@ -91,5 +90,3 @@ private:
     QByteArray m_buffer;
     std::vector<Delayed> m_delayed;
 };
-
-#endif // SIMRS485BOOTLOADER_H

@@ -1,5 +1,4 @@
-#ifndef SIMUSBBOOTLOADER_H
-#define SIMUSBBOOTLOADER_H
+#pragma once
 
 #include "UsbSim.h"
 
@@ -73,5 +72,3 @@ private:
     QList<quint32> m_addresses;
     QList<int> m_bulkSizes;
 };
-
-#endif // SIMUSBBOOTLOADER_H

@@ -486,6 +486,15 @@ void WindowTest::storageEraseAborted()
     window->eepromTool->click();
     QCOMPARE(m_dialogs.texts().last(), windowText("The device is busy"));
     QCOMPARE(m_sim->eraseCount(), 1);
+    // Nor is a dropped package flashed over the running erase.
+    m_dialogs.answer(QMessageBox::Ok);
+    const QString package = writePackage("fw.dfu", buildPackage(config.board, "B", patternImage(200)));
+    QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, package));
+    QCOMPARE(m_dialogs.texts().last(), windowText("The device is busy"));
+    QCOMPARE(window->stackedWidget->currentIndex(), 0);
+    QVERIFY(window->controlWidget->isEnabled());
+    QCOMPARE(m_sim->eraseCount(), 1);
+    QCOMPARE(m_sim->dataMessages(), 0);
 }
 
 void WindowTest::repliesFromAnotherDeviceIgnored()

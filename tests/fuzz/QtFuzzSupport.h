@@ -2,8 +2,7 @@
 // object for the whole run, a scratch folder, the input as a QByteArray,
 // and the check that turns a broken promise into a crash.
 
-#ifndef QTFUZZSUPPORT_H
-#define QTFUZZSUPPORT_H
+#pragma once
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -65,5 +64,3 @@ extern "C" const char *__asan_default_options()
     return "fast_unwind_on_malloc=0";
 }
 #endif
-
-#endif // QTFUZZSUPPORT_H

@@ -1,5 +1,4 @@
-#ifndef DIALOGANSWERS_H
-#define DIALOGANSWERS_H
+#pragma once
 
 #include "ZorvProjectWindow.h"
 
@@ -50,5 +49,3 @@ public:
     std::deque<ZorvProjectDialogAnswer> answers;
     int unexpected = 0;
 };
-
-#endif // DIALOGANSWERS_H

@@ -133,6 +133,9 @@ TEST_F(ProjectModelTest, LoadErrorsInOrder)
         {"document outside", json({{"files", QJsonArray{mainEntry}},
                                    {"misc", QJsonArray{QJsonObject{{"type", "schematic"}, {"name", "../x.svg"}}}}}),
          "Project file refers to ../x.svg outside the project directory"},
+        // Qt reads a leading ':' as a resource path, never a file in the folder.
+        {"package as a resource path", json({{"files", QJsonArray{mainEntry}}, {"bsp", ":o"}}),
+         "Project file refers to :o outside the project directory"},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(folder.write("bad.zcpro", c.content));

@@ -1,5 +1,4 @@
-#ifndef PROJECTTESTSUPPORT_H
-#define PROJECTTESTSUPPORT_H
+#pragma once
 
 #include "ZorvProject.h"
 
@@ -54,5 +53,3 @@ public:
 private:
     QSignalSpy m_spy;
 };
-
-#endif // PROJECTTESTSUPPORT_H

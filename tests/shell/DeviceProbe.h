@@ -1,5 +1,4 @@
-#ifndef DEVICEPROBE_H
-#define DEVICEPROBE_H
+#pragma once
 
 // Test access to the device half of the main window: its state, its reply
 // handlers and its timers, so tests drive the handlers with data and read
@@ -211,5 +210,3 @@ private:
     static const uchar *bytes(const QByteArray &data) { return reinterpret_cast<const uchar *>(data.constData()); }
     VyASMWindow *w;
 };
-
-#endif // DEVICEPROBE_H

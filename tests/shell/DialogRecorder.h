@@ -1,5 +1,4 @@
-#ifndef DIALOGRECORDER_H
-#define DIALOGRECORDER_H
+#pragma once
 
 #include <QList>
 #include <QString>
@@ -46,5 +45,3 @@ private:
     QList<Answer> m_answers;
     QList<Record> m_records;
 };
-
-#endif // DIALOGRECORDER_H

@@ -1,5 +1,4 @@
-#ifndef FAKEDEVICE_H
-#define FAKEDEVICE_H
+#pragma once
 
 // A scripted device on a loopback TCP port: it decodes the window's SLIP
 // frames and answers each control request with what the script says, or
@@ -165,5 +164,3 @@ private:
     QPointer<QTcpSocket> m_client;
     SlipBuffer m_slip;
 };
-
-#endif // FAKEDEVICE_H

@@ -1,5 +1,4 @@
-#ifndef WINDOWPROBE_H
-#define WINDOWPROBE_H
+#pragma once
 
 // Gives a test's loopback messenger to the main window; received packets go
 // through the window's own packet dispatcher.
@@ -76,5 +75,3 @@ inline QString logText(VyASMWindow &window)
 {
     return window.findChild<QTextBrowser *>(QStringLiteral("logBrowser"))->toPlainText();
 }
-
-#endif // WINDOWPROBE_H

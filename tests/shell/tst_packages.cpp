@@ -288,6 +288,10 @@ private slots:
         QTest::newRow("many big entries") << "bombs" << "too large";
         QTest::newRow("too many entries") << "many" << "more than 10 entries";
         QTest::newRow("size understated") << "lying" << "package damaged";
+        QTest::newRow("name too long") << "long-name" << "longer than 256 bytes";
+        QTest::newRow("long names sharing a prefix") << "long-names" << "longer than 256 bytes";
+        QTest::newRow("one file twice") << "twice" << "holds file good.zos twice";
+        QTest::newRow("file over a folder of the target") << "over-folder" << "cannot be replaced";
     }
     void hostileArchives()
     {
@@ -335,11 +339,14 @@ private slots:
                 entries << Entry{QStringLiteral("zeros%1").arg(i), QByteArray(900 * 1024, '\0')};
             QVERIFY(makeZip(package, entries));
         } else if (kind == "lying") {
-            // The headers claim 10 bytes for 3 MiB of zeros.
+            // The headers claim 10 bytes for 3 MiB of zeros, which come after
+            // two sound files.
             python(QStringLiteral(
                        "import struct,sys,zipfile\n"
                        "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
                        "z.writestr('.manifest','{\"name\":\"demo\",\"project\":\"demo.zcpro\"}')\n"
+                       "z.writestr('demo.zcpro','{}')\n"
+                       "z.writestr('lib/good.zos','main() { }')\n"
                        "z.writestr('zeros',bytes(3*1024*1024))\n"
                        "z.close()\n"
                        "b=bytearray(open(sys.argv[1],'rb').read())\n"
@@ -353,6 +360,18 @@ private slots:
                        "open(sys.argv[1],'wb').write(b)\n"),
                    {package});
             QVERIFY(QFile::exists(package));
+        } else if (kind == "long-name") {
+            const QString longName = QStringLiteral("lib/") + QString(120, 'a') + '/' + QString(140, 'b') + ".zos";
+            QVERIFY(makeZip(package, fine + QList<Entry>{{longName, "x"}}));
+        } else if (kind == "long-names") {
+            // Cut to 256 bytes, both would be one name.
+            const QString prefix = QString(120, 'a') + '/' + QString(140, 'b');
+            QVERIFY(makeZip(package, fine + QList<Entry>{{prefix + "1.zos", "1"}, {prefix + "2.zos", "2"}}));
+        } else if (kind == "twice") {
+            QVERIFY(makeZip(package, fine + QList<Entry>{{"good.zos", "main() { pwned(); }"}}));
+        } else if (kind == "over-folder") {
+            QVERIFY(QDir().mkpath(target + "/good.zos"));
+            QVERIFY(makeZip(package, fine));
         } else if (kind == "many") {
             QList<Entry> entries = fine;
             for (int i = 0; i < 10; ++i)
@@ -360,18 +379,97 @@ private slots:
             QVERIFY(makeZip(package, entries));
         }
 
-        const QStringList before = contentsOf(target);
-        QStringList errors;
-        QStringList infos;
-        const bool extracted = ProjectPackage::extract(
-            package, target, QStringLiteral("demo"), [&](const QString &t) { infos << t; },
-            [&](const QString &t) { errors << t; }, limits);
-        QVERIFY(!extracted);
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
-        QCOMPARE(infos, QStringList());
-        QCOMPARE(contentsOf(outside), QStringList());
-        QCOMPARE(contentsOf(target), before); // nothing written, nothing half-written
+        // Into the existing folder, with leave to replace its files, and into
+        // a new one: either way nothing written, nothing half-written, no
+        // folder made and nothing left beside the target.
+        for (const bool existing : {true, false}) {
+            const QString into = existing ? target : work.filePath("new/target");
+            const QStringList before = contentsOf(work.path());
+            QStringList errors;
+            QStringList infos;
+            const bool extracted = ProjectPackage::extract(
+                package, into, QStringLiteral("demo"), [&](const QString &t) { infos << t; },
+                [&](const QString &t) { errors << t; }, limits, [](const QStringList &) { return true; });
+            QVERIFY(!extracted);
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
+            QCOMPARE(infos, QStringList());
+            QCOMPARE(contentsOf(outside), QStringList());
+            QCOMPARE(contentsOf(work.path()), before);
+            if (kind == "linked-folder" || kind == "over-folder")
+                break; // what refuses them lies in the existing target
+        }
+    }
+
+    // Into a folder that already holds files of the package: the user is
+    // asked; a refusal or a package found damaged on the way changes nothing.
+    void importIntoExistingFolder_data()
+    {
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("replace") << "sound" << int(QMessageBox::Yes) << "Successfully imported project demo" << true;
+        QTest::newRow("keep") << "sound" << int(QMessageBox::No) << "Import cancelled - nothing was changed in" << false;
+        QTest::newRow("damaged") << "damaged" << int(QMessageBox::Yes) << "Import failed (package damaged)" << false;
+    }
+    void importIntoExistingFolder()
+    {
+        QFETCH(QString, package);
+        QFETCH(int, answer);
+        QFETCH(QString, log);
+        QFETCH(bool, replaced);
+        QTemporaryDir work;
+        const QString folder = work.filePath("mine");
+        QVERIFY(writeFile(folder + "/demo.zos", "my work"));
+        QVERIFY(writeFile(folder + "/notes.txt", "my notes"));
+        const QString path = work.filePath("demo.zip");
+        QVERIFY(makeZip(path, {manifest(), {"demo.zcpro", "{}"}, {"demo.zos", "theirs"},
+                                {"lib/util.zos", QByteArray("blink() { }\n").repeated(20)}}));
+        if (package == "damaged") {
+            // The last entry's stored bytes no longer match its checksum.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            const QByteArray name("lib/util.zos");
+            // Its local header: 30 bytes, then the name and the extra field.
+            const int header = bytes.indexOf(name) - 30;
+            QVERIFY(header >= 0 && bytes.mid(header, 4) == QByteArray("PK\x03\x04"));
+            const int extra = quint8(bytes.at(header + 28)) | quint8(bytes.at(header + 29)) << 8;
+            const int data = header + 30 + name.size() + extra;
+            bytes[data] = char(bytes.at(data) ^ 0x55);
+            QVERIFY(file.seek(0));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            file.close();
+        }
+        // The name's folder exists under "Directory", so "Import to" is asked.
+        QSettings().setValue("Directory", work.path());
+        QVERIFY(QDir().mkpath(work.filePath("demo")));
+
+        DialogRecorder dialogs;
+        VyASMWindow window;
+        answerFile(dialogs, path);
+        answerFile(dialogs, folder);
+        dialogs.press(answer);
+        if (replaced)
+            dialogs.press(QMessageBox::Ok); // "{}" is no project the window can open
+        child<QAction>(&window, "actionImport_Script")->trigger();
+        QCOMPARE(dialogs.records().value(2).title, QStringLiteral("Import Project"));
+        const QString question = dialogs.records().value(2).text;
+        QVERIFY2(question.contains(QDir::toNativeSeparators(folder)) && question.contains("demo.zos") &&
+                     !question.contains("util.zos") && question.contains("Replace them?"),
+                 qPrintable(question));
+        const QString text = logText(window);
+        QVERIFY2(text.contains(log), qPrintable(text));
+        QCOMPARE(text.contains("Successfully imported"), replaced);
+        QCOMPARE(readFile(folder + "/demo.zos"), replaced ? QByteArray("theirs") : QByteArray("my work"));
+        QCOMPARE(readFile(folder + "/notes.txt"), QByteArray("my notes"));
+        QCOMPARE(contentsOf(folder), replaced ? QStringList({"demo.zcpro", "demo.zos", "lib", "lib/util.zos", "notes.txt"})
+                                              : QStringList({"demo.zos", "notes.txt"}));
+        QCOMPARE(contentsOf(work.path()).filter(QRegularExpression("^[^/]*$")),
+                 QStringList({"demo", "demo.zip", "mine"}));
+        QCOMPARE(dialogs.unexpectedCount(), 0);
+        QCOMPARE(dialogs.pending(), 0);
     }
 
     void exportFailures()
@@ -422,8 +520,15 @@ private slots:
         QVERIFY2(logText(window).contains("Import refused - entry ../../evil.zos would be written outside"),
                  qPrintable(logText(window)));
         QVERIFY(!logText(window).contains("Successfully imported"));
-        QCOMPARE(contentsOf(base + "/demo"), QStringList());
-        QCOMPARE(contentsOf(work.path()), QStringList({"hostile.zip", "projects", "projects/demo"}));
+        // No folder is left behind, so the corrected package can take the name.
+        QCOMPARE(contentsOf(work.path()), QStringList({"hostile.zip", "projects"}));
+        // Nor the missing folders of "Directory".
+        QSettings().setValue("Directory", work.filePath("missing/projects"));
+        answerFile(dialogs, package);
+        child<QAction>(&window, "actionImport_Script")->trigger();
+        QCOMPARE(logText(window).count("Import refused - entry ../../evil.zos"), 2);
+        QCOMPARE(contentsOf(work.path()), QStringList({"hostile.zip", "projects"}));
+        QSettings().setValue("Directory", base);
 
         // A name that is no plain folder name leads to the "Import to" dialog.
         QVERIFY(makeZip(package, {manifest(QStringLiteral("../up")), {"demo.zcpro", "{}"}}));

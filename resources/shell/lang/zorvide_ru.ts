@@ -2241,6 +2241,36 @@ Further communication may misbehave</source>
         <source>The connection to the device was lost</source>
         <translation>Связь с устройством потеряна</translation>
     </message>
+    <message>
+        <source>Import refused - entry %1 has a name longer than %2 bytes</source>
+        <translation>Импорт отклонён: имя элемента %1 длиннее %2 байт</translation>
+    </message>
+    <message>
+        <source>Import refused - the package holds file %1 twice</source>
+        <translation>Импорт отклонён: файл %1 встречается в пакете дважды</translation>
+    </message>
+    <message>
+        <source>Import refused - %1 already exists in the target folder and cannot be replaced</source>
+        <translation>Импорт отклонён: %1 уже есть в целевой папке и не может быть заменён</translation>
+    </message>
+    <message>
+        <source>Import cancelled - nothing was changed in %1</source>
+        <translation>Импорт отменён: в %1 ничего не изменено</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>и ещё %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 already holds files of this package:
+%2
+
+Replace them?</source>
+        <translation>В папке %1 уже есть файлы этого пакета:
+%2
+
+Заменить их?</translation>
+    </message>
 </context>
 <context>
     <name>VyGPIOSetupHelper</name>

@@ -1,5 +1,4 @@
-#ifndef GALLERY_H
-#define GALLERY_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
@@ -36,5 +35,3 @@ public:
 private:
     QString m_directory;
 };
-
-#endif // GALLERY_H

@@ -1,5 +1,4 @@
-#ifndef ICONPROBE_H
-#define ICONPROBE_H
+#pragma once
 
 #include <QColor>
 #include <QIcon>
@@ -27,5 +26,3 @@ bool hasInk(const QImage &image);
 bool sameImage(const QImage &a, const QImage &b);
 
 } // namespace IconProbe
-
-#endif // ICONPROBE_H

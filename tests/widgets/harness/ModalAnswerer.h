@@ -1,5 +1,4 @@
-#ifndef MODALANSWERER_H
-#define MODALANSWERER_H
+#pragma once
 
 #include <QList>
 #include <QMessageBox>
@@ -60,5 +59,3 @@ private:
     QList<Box> m_boxes;
     QPointer<QWidget> m_lastHandled;
 };
-
-#endif // MODALANSWERER_H

@@ -1,5 +1,4 @@
-#ifndef SCENARIO_H
-#define SCENARIO_H
+#pragma once
 
 #include <QTest>
 
@@ -12,5 +11,3 @@
         if (++zorvScenarioRuns > 1)                                                                \
             QSKIP("scenario needs a process of its own: run the test function by name");          \
     } while (false)
-
-#endif // SCENARIO_H

@@ -1,5 +1,4 @@
-#ifndef SETTINGSSANDBOX_H
-#define SETTINGSSANDBOX_H
+#pragma once
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -27,5 +26,3 @@ private:
     bool m_hadHome = false;
     bool m_hadConfigHome = false;
 };
-
-#endif // SETTINGSSANDBOX_H
