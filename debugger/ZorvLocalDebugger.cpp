@@ -25,6 +25,8 @@ const QString NetCategory = QStringLiteral("net ");
 const QString NoteLevel = QStringLiteral("note: ");
 const QString ErrorLevel = QStringLiteral("error: ");
 const QString WarningLevel = QStringLiteral("warning: ");
+const QString CannotListenLine = QStringLiteral("asm net error: cannot listen on ");
+const QString RunSummary = QStringLiteral("Return value: ");
 } // namespace
 
 ZorvLocalDebugger::ZorvLocalDebugger(QObject *parent)
@@ -84,6 +86,7 @@ void ZorvLocalDebugger::start()
         return;
     m_port = VyDevice::emulatorPort(QSettings());
     m_listening = false;
+    m_cannotListen = false;
     m_failureText.clear();
     m_process->setProgram(m_program);
     m_process->setArguments({QStringLiteral("-e"), QStringLiteral("-l"), QStringLiteral("info"),
@@ -209,6 +212,12 @@ void ZorvLocalDebugger::handleStderrLine(const QString &line)
 {
     if (line.isEmpty())
         return;
+    // After a listening failure velmora-zdb still sums up the run it never
+    // began ("Return value: null [crashed]"): the log says why it ended instead.
+    if (line.startsWith(CannotListenLine))
+        m_cannotListen = true;
+    else if (m_cannotListen && line.startsWith(RunSummary))
+        return;
     QString text;
     switch (classifyStderrLine(line, &text)) {
     case LineKind::Information: emit output(text); break;
@@ -265,7 +274,10 @@ void ZorvLocalDebugger::dbg_finished(int code, QProcess::ExitStatus status)
 
     if (status == QProcess::NormalExit && code == ExitCannotListen) {
         // velmora-zdb gives its reason as a network line, which the log drops.
-        fail(tr("emulator cannot listen on 127.0.0.1:%1 - the port is in use or not available").arg(m_port));
+        m_cannotListen = true;
+        fail(tr("emulator cannot listen on 127.0.0.1:%1 - the port is in use or not available; choose another "
+                "port under Edit → Preferences → Emulator")
+                 .arg(m_port));
     } else if (!wasListening && m_failureText.isEmpty()) {
         m_failureText = tr("emulator process ended before it listened (exit code %1)").arg(code);
     }

@@ -53,6 +53,9 @@ public:
     // Why the last start did not lead to a serving emulator; empty when it did
     // or nothing failed yet.
     QString failureText() const { return m_failureText; }
+    // True when the last start ended because the port could not be listened
+    // on; the error line saying so has been sent.
+    bool cannotListen() const { return m_cannotListen; }
 
     // The effect of one standard-error line of velmora-zdb, and the text to
     // log for it.
@@ -92,6 +95,7 @@ private:
     QTimer m_listenPoll;
     int m_port = VyDevice::DefaultEmulatorPort;
     bool m_listening = false;
+    bool m_cannotListen = false;
     QString m_failureText;
     int m_stopWaitMs = StopWaitMs;
 };

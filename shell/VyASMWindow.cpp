@@ -122,12 +122,12 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     setupMessagePage();
     ui->progressBar->hide();
 
-    bindPageAction(ui->actionEditor, 0);
-    bindPageAction(ui->actionDevice_Setup, 1);
-    bindPageAction(ui->actionDebugger, 2);
-    bindPageAction(ui->actionTerminal, 3);
-    bindPageAction(ui->actionChat, 4);
-    bindPageAction(ui->actionZorv_Help, 5);
+    bindPageAction(ui->actionEditor, MainPage::Editor);
+    bindPageAction(ui->actionDevice_Setup, MainPage::Device);
+    bindPageAction(ui->actionDebugger, MainPage::Debugger);
+    bindPageAction(ui->actionTerminal, MainPage::Messages);
+    bindPageAction(ui->actionChat, MainPage::Chat);
+    bindPageAction(ui->actionZorv_Help, MainPage::Reference);
 
     setupStatusBar();
     ui->actionDebug_Next->setEnabled(false);
@@ -359,7 +359,7 @@ void VyASMWindow::restoreSettings()
     if (!lastFile.isEmpty())
         openProject(lastFile);
     ui->actionAutoStart->setChecked(settings.value(QStringLiteral("AutoStart"), false).toBool());
-    pagesel_clicked(0);
+    pagesel_clicked(MainPage::Editor);
 }
 
 void VyASMWindow::saveSettings()

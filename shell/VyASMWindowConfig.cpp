@@ -418,12 +418,12 @@ void VyASMWindow::setupDeviceConfig()
     if (!(capabilities & CapScripts)) {
         vmRunState = VmHalted;
         updateDeviceActions();
-        pagesel_clicked(1);
+        pagesel_clicked(MainPage::Device);
         ui->actionUpload->setEnabled(true);
     } else {
         vmRunState = VmRunning;
         updateDeviceActions();
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
     }
 }
 
@@ -503,7 +503,7 @@ void VyASMWindow::handleConfigVersionReply(const uchar *data, int length, NextRe
                             tr("Cannot configure this device - device config version %1 is unknown").arg(version));
         vmRunState = VmUnknown;
         updateDeviceActions();
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         ui->menuView->setEnabled(false);
         return;
     }
@@ -712,7 +712,7 @@ void VyASMWindow::reportTransmissionError(const QString &text)
 void VyASMWindow::reportInvalidDeviceId()
 {
     DialogHook::warning(this, tr("Device Confguration"), tr("Cannot configure this device - device reports invalid id"));
-    pagesel_clicked(0);
+    pagesel_clicked(MainPage::Editor);
     ui->menuView->setEnabled(false);
 }
 

@@ -8,6 +8,7 @@
 #include "VyDeviceProtocol.h"
 #include "VyHalAbstractMessenger.h"
 #include "ZorvDisassembler.h"
+#include "ZorvLocalDebugger.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ void VyASMWindow::on_actionStart_Debugging_triggered()
     }
     if (!messenger)
         return; // the connection ended during the compile
-    pagesel_clicked(2);
+    pagesel_clicked(MainPage::Debugger);
     if (vmRunState == VmHalted) {
         startDebugUpload();
         return;
@@ -108,7 +109,7 @@ void VyASMWindow::disasm_finished(bool result)
         // listing of an earlier session.
         abortDebugStart();
         ui->debugToolbar->setEnabled(false);
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         return;
     }
     debugModeFromSettings();
@@ -208,5 +209,8 @@ void VyASMWindow::on_vydbgPage_syncRam()
 
 void VyASMWindow::emulator_finished(bool, int code)
 {
+    // An emulator that could not listen on its port has said so already.
+    if (localDebugger->cannotListen())
+        return;
     logError(tr("emulator process has unexpectedly finished with code %1").arg(code));
 }

@@ -163,7 +163,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         if (checkChatReceipt(packet))
             return;
         receiveChatMessage(packet, false, false);
-        if (ui->stackedWidget->currentIndex() != 4)
+        if (ui->stackedWidget->currentIndex() != MainPage::Chat)
             chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success, tr("New Chat Message"));
         return;
     }
@@ -202,7 +202,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
             ui->chatAdvancedGroup->findChild<QSpinBox *>(QStringLiteral("msgDestPort"));
         if (ui->chatAdvancedGroup->isChecked() && destPort && destPort->value() == port) {
             receiveChatMessage(packet, false, false);
-            if (ui->stackedWidget->currentIndex() != 4)
+            if (ui->stackedWidget->currentIndex() != MainPage::Chat)
                 chatStatus->setStatus(QStringLiteral("mark_chat_unread"), QMaterialIcon::Success,
                                       tr("New Chat Message"));
         }
@@ -331,7 +331,7 @@ void VyASMWindow::updateDeviceActions()
         deviceInfoText.clear();
         auxInfoText.clear();
         enablePageActions();
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         ui->menuView->setEnabled(false);
         ui->menuView->menuAction()->setEnabled(false);
         return;
@@ -347,7 +347,7 @@ void VyASMWindow::updateDeviceActions()
                          ui->actionLaunch);
     ui->actionStart_Debugging->setEnabled(vmRunState != VmDebugging);
     if (vmRunState == VmUnknown) {
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         ui->menuView->setEnabled(false);
         ui->menuView->menuAction()->setEnabled(false);
         ui->actionDownload->setEnabled(false);
@@ -366,7 +366,7 @@ void VyASMWindow::updateDeviceActions()
         DialogHook::warning(this, tr("Unknown Device"),
                             tr("Connected device %1 is not known")
                                 .arg(firmwareText.isEmpty() ? messenger->device() : firmwareText));
-        pagesel_clicked(0);
+        pagesel_clicked(MainPage::Editor);
         ui->menuView->setEnabled(false);
         ui->menuView->menuAction()->setEnabled(false);
         ui->actionDownload->setEnabled(false);
@@ -410,7 +410,9 @@ bool VyASMWindow::ensureLocalEmulator(bool showProgress)
     const bool ready = localDebugger->state() == QProcess::Running && localDebugger->isListening();
     if (!ready) {
         const QString reason = localDebugger->failureText();
-        logError(reason.isEmpty() ? tr("The emulator did not start listening on its port") : reason);
+        // A port in use has been told already, with what to do about it.
+        if (!localDebugger->cannotListen())
+            logError(reason.isEmpty() ? tr("The emulator did not start listening on its port") : reason);
         if (localDebugger->state() != QProcess::NotRunning)
             localDebugger->stop(false);
     }

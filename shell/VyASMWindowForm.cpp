@@ -436,7 +436,7 @@ void Ui_VyASMWindow::setupUi(QMainWindow *window)
     retranslateUi(window);
     QObject::connect(actionLog, &QAction::toggled, logBrowser, &QWidget::setVisible);
 
-    stackedWidget->setCurrentIndex(3);
+    stackedWidget->setCurrentIndex(MainPage::Messages);
     msgHalRegValueStack->setCurrentIndex(0);
 
     QMetaObject::connectSlotsByName(window);

@@ -214,3 +214,8 @@ class VyASMWindow : public Ui_VyASMWindow
 {
 };
 } // namespace Ui
+
+// The pages of the main window's stack, in the order the form adds them.
+namespace MainPage {
+enum Index : int { Editor = 0, Device = 1, Debugger = 2, Messages = 3, Chat = 4, Reference = 5 };
+} // namespace MainPage

@@ -27,7 +27,6 @@ namespace {
 
 enum : quint8 { ScriptPort = 0, CorePort = 1, HostPort = 2, HalPort = 3 };
 enum : quint8 { HalGet = 0, HalSet = 1, HalRead = 2, HalWrite = 3, HalTransceive = 4 };
-enum { MessagePageIndex = 3 };
 
 QStringList sortedNames(const std::vector<std::string> &names)
 {
@@ -261,7 +260,7 @@ void VyASMWindow::on_msgHalPeriphCombo_currentIndexChanged(int index)
 
 void VyASMWindow::showMessageNotification()
 {
-    if (ui->stackedWidget->currentIndex() != MessagePageIndex)
+    if (ui->stackedWidget->currentIndex() != MainPage::Messages)
         messageStatus->setStatus(QStringLiteral("mark_email_unread"), QMaterialIcon::Success, tr("New message"));
 }
 

@@ -14,13 +14,13 @@
 
 void VyASMWindow::pagesel_clicked(int ind)
 {
-    ui->debugToolbar->setVisible(ind == 2);
-    ui->codeToolbar->setVisible(ind == 0);
-    if (ind == 3)
+    ui->debugToolbar->setVisible(ind == MainPage::Debugger);
+    ui->codeToolbar->setVisible(ind == MainPage::Editor);
+    if (ind == MainPage::Messages)
         messageStatus->clearStatus();
-    else if (ind == 4)
+    else if (ind == MainPage::Chat)
         chatStatus->clearStatus();
-    else if (ind == 1) {
+    else if (ind == MainPage::Device) {
         if (messenger)
             ui->deviceInfoBrowser->setText(deviceInfoText);
         else

@@ -152,10 +152,13 @@ TEST_F(ZorvLocalDebuggerTest, PortInUseEndsTheWaitWithOneClearLine)
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     EXPECT_EQ(finished.at(0).at(0).toBool(), false);
     EXPECT_EQ(finished.at(0).at(1).toInt(), ZorvLocalDebugger::ExitCannotListen);
-    const QString expected = QStringLiteral("emulator cannot listen on 127.0.0.1:%1 - the port is in use or not available")
+    const QString expected = QString::fromUtf8("emulator cannot listen on 127.0.0.1:%1 - the port is in use or not "
+                                               "available; choose another port under Edit \u2192 Preferences \u2192 "
+                                               "Emulator")
                                  .arg(port);
-    EXPECT_TRUE(texts(error).contains(expected)) << texts(error).join('|').toStdString();
-    EXPECT_EQ(texts(error).filter("cannot listen").size(), 1);
+    // The one line, not velmora-zdb's summary of the run it never began.
+    EXPECT_EQ(texts(error), QStringList{expected}) << texts(error).join('|').toStdString();
+    EXPECT_TRUE(driver->cannotListen());
     EXPECT_EQ(driver->failureText(), expected);
     EXPECT_EQ(listening.count(), 0);
     EXPECT_FALSE(driver->isListening());

@@ -128,6 +128,7 @@ private slots:
 
     void connectConfigureAndReset();
     void emulatorThatExits();
+    void portInUse();
     void lightLook();
     void darkLook();
 };
@@ -219,6 +220,43 @@ void DeviceEmulatorTest::emulatorThatExits()
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Emulator process failure"));
     QVERIFY(!probe->messenger());
     QCOMPARE(probe->emulator()->state(), QProcess::NotRunning);
+}
+
+void DeviceEmulatorTest::portInUse()
+{
+    // Another program holds the emulator's port: the box, and one log line
+    // naming the port and where to change it.
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+    startWindow();
+    port = occupant.serverPort();
+    QSettings().setValue(QStringLiteral("RemoteTCP/EMUPort"), port);
+    chosenDevice.clear();
+    dialogs->answer([this](QDialog *dialog) {
+        if (auto *selection = qobject_cast<ConnectionWidget *>(dialog))
+            chosenDevice = selection->device();
+        dialog->accept();
+        return int(QDialog::Accepted);
+    });
+    dialogs->press(QMessageBox::Ok);
+    probe->ui()->actionConnect->trigger();
+    QCOMPARE(chosenDevice, QStringLiteral("127.0.0.1:%1").arg(port));
+    QCOMPARE(dialogs->records().size(), 2);
+    QCOMPARE(dialogs->records().last().text, QStringLiteral("There was a problem starting the emulator process."));
+    QCOMPARE(probe->emulator()->state(), QProcess::NotRunning);
+    QVERIFY(!probe->messenger());
+    // Whatever was still queued reaches the log too.
+    QCoreApplication::processEvents();
+    const QString log = probe->log();
+    const QStringList lines = log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList told = lines.filter(QStringLiteral("cannot listen"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("127.0.0.1:%1").arg(port)) &&
+                 told.first().contains(QString::fromUtf8("Edit \u2192 Preferences \u2192 Emulator")),
+             qPrintable(told.first()));
+    QVERIFY2(!log.contains(QStringLiteral("crashed")), qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("finished with code")), qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("Return value")), qPrintable(log));
 }
 
 void DeviceEmulatorTest::pictures(const QString &look)

@@ -10,6 +10,7 @@
 #include "VYPLCConfigV1Widget.h"
 #include "VYPLCConfigV2Widget.h"
 #include "Vy16AddressEdit.h"
+#include "ZorvProjectWindow.h"
 
 #include <QAction>
 #include <QDialog>
@@ -1045,7 +1046,7 @@ void DeviceHandlersTest::deviceActions()
     }
     // Where the view menu is off, the editor page is shown.
     if (!ui->menuView->isEnabled())
-        QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+        QCOMPARE(ui->stackedWidget->currentWidget(), static_cast<QWidget *>(ui->projectPage));
 }
 
 void DeviceHandlersTest::deviceActionsWithoutConnection()
@@ -1059,7 +1060,7 @@ void DeviceHandlersTest::deviceActionsWithoutConnection()
     QVERIFY(!ui->deviceBar->isEnabled());
     QVERIFY(!ui->menuOptions->menuAction()->isEnabled());
     QVERIFY(!ui->menuView->menuAction()->isEnabled());
-    QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+    QCOMPARE(ui->stackedWidget->currentWidget(), static_cast<QWidget *>(ui->projectPage));
     // Nothing of the device that was connected is kept for the next one.
     QVERIFY(p.deviceInfoText().isEmpty());
     QVERIFY(p.firmwareText().isEmpty());
@@ -1133,7 +1134,7 @@ void DeviceHandlersTest::failedDisassemblyAbortsTheDebugStart()
     QCOMPARE(p.vmRunState(), int(VyASMWindow::VmHalted));
     QVERIFY(ui->actionStart_Debugging->isEnabled());
     QVERIFY(!ui->debugToolbar->isEnabled());
-    QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+    QCOMPARE(ui->stackedWidget->currentWidget(), static_cast<QWidget *>(ui->projectPage));
     QCOMPARE(p.state(), int(VyASMWindow::Idle));
     QVERIFY(messenger->sent.isEmpty());
 }

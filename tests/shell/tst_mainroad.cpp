@@ -521,7 +521,7 @@ void MainRoadTest::debugRoad(const QString &look)
     waitDebugStop(*window);
     QCOMPARE(Probe::vmRunState(*window), int(VyASMWindow::VmDebugging));
     QVERIFY(!action(*window, "actionStart_Debugging")->isEnabled());
-    QCOMPARE(Probe::ui(*window)->stackedWidget->currentIndex(), 2);
+    QCOMPARE(Probe::ui(*window)->stackedWidget->currentWidget(), static_cast<QWidget *>(Probe::ui(*window)->vydbgPage));
     QCOMPARE(page->mode(), VyASMDebugger::Step);
     QCOMPARE(page->registersModel()->rowCount(), 7);
     QCOMPARE(page->stackModel()->rowCount(), 128);

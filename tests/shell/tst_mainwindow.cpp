@@ -356,7 +356,7 @@ void MainWindowTest::logToggleAndRetranslate()
     form.msgZorvTypeCombo->setCurrentIndex(1);
     form.msgHalRegTypeCombo->setCurrentIndex(1);
     form.msgMcAsciiRadio->setChecked(true);
-    form.stackedWidget->setCurrentIndex(5);
+    form.stackedWidget->setCurrentIndex(MainPage::Reference);
     form.actionAutoStart->setChecked(true);
     form.retranslateUi(&bare);
     form.retranslateUi(&bare);
@@ -364,7 +364,7 @@ void MainWindowTest::logToggleAndRetranslate()
     QCOMPARE(form.msgZorvTypeCombo->currentText(), QStringLiteral("ASCII"));
     QCOMPARE(form.msgHalRegTypeCombo->currentIndex(), 1);
     QVERIFY(form.msgMcAsciiRadio->isChecked());
-    QCOMPARE(form.stackedWidget->currentIndex(), 5);
+    QCOMPARE(form.stackedWidget->currentIndex(), int(MainPage::Reference));
     QVERIFY(form.actionAutoStart->isChecked());
 }
 

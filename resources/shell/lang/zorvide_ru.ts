@@ -2498,12 +2498,12 @@ Replace them?</source>
         <translation>процесс эмулятора сообщил об ошибке (%1)</translation>
     </message>
     <message>
-        <source>emulator cannot listen on 127.0.0.1:%1 - the port is in use or not available</source>
-        <translation>эмулятор не может прослушивать 127.0.0.1:%1: порт занят или недоступен</translation>
-    </message>
-    <message>
         <source>emulator process ended before it listened (exit code %1)</source>
         <translation>процесс эмулятора завершился, не начав прослушивание (код выхода %1)</translation>
+    </message>
+    <message>
+        <source>emulator cannot listen on 127.0.0.1:%1 - the port is in use or not available; choose another port under Edit → Preferences → Emulator</source>
+        <translation>эмулятор не может прослушивать 127.0.0.1:%1: порт занят или недоступен; выберите другой порт в меню Правка → Настройки → Эмулятор</translation>
     </message>
 </context>
 <context>
