@@ -109,8 +109,10 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     fitStackToCurrentPage(ui->msgHalRegValueStack);
     ui->msgHalRegValueStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // Room for the longest item text, whatever the language: measured in
-    // pixels, since a count of characters gives too little for wide letters.
+    // pixels, since a count of characters gives too little for wide letters,
+    // and never squeezed below it by the row.
     ui->msgHalRegTypeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ui->msgHalRegTypeCombo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setupIcons();
     ui->actionRemote->setVisible(false);
     ui->actionDownload->setVisible(false);

@@ -261,6 +261,13 @@ TEST(ZorvLocalDebuggerOrphanTest, EmulatorEndsWhenTheIdeDies)
 {
     QProcess ide;
     ide.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Killed, the stand-in leaves its temporary settings behind: in a folder
+    // of this test's, removed with it.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), scratch.path());
+    ide.setProcessEnvironment(environment);
     ide.start(QCoreApplication::applicationFilePath(),
               {"--emulator-parent", velmoraProgram(), QString::number(freeLoopbackPort())});
     ASSERT_TRUE(ide.waitForStarted(5000));

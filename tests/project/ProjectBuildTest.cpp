@@ -278,6 +278,10 @@ TEST_F(ProjectBuildTest, OutputLocations)
     makeProject("var main() { return 5; }\n");
     ASSERT_TRUE(folder.write("notes.txt", "my notes"));
     ASSERT_TRUE(folder.write("../outside-marker", "x")); // a sibling of the project folder
+    struct RemovedAtEnd {
+        QString path;
+        ~RemovedAtEnd() { QFile::remove(path); }
+    } marker{folder.path("../outside-marker")};
     const struct {
         const char *output;
         const char *warning; // empty: the build succeeds

@@ -1,5 +1,6 @@
 #include "ZdbProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 std::string tempDirectory()
@@ -16,6 +18,17 @@ std::string tempDirectory()
     const char *dir = std::getenv("TMPDIR");
     return dir && *dir ? dir : "/tmp";
 }
+
+// Images written for the child processes, removed when the test process ends.
+struct TempFiles {
+    std::vector<std::string> paths;
+    ~TempFiles()
+    {
+        for (const std::string &path : paths)
+            unlink(path.c_str());
+    }
+};
+TempFiles tempFiles;
 } // namespace
 
 ZdbProcess::~ZdbProcess()
@@ -33,6 +46,8 @@ std::string ZdbProcess::writeTempFile(const std::string &name, const std::vector
     const std::string path = tempDirectory() + "/" + name + "." + std::to_string(getpid());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    if (std::find(tempFiles.paths.begin(), tempFiles.paths.end(), path) == tempFiles.paths.end())
+        tempFiles.paths.push_back(path);
     return path;
 }
 

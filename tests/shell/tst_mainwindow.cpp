@@ -655,9 +655,11 @@ void MainWindowTest::savePictures(const QString &look)
         child<QAction>(window.get(), page.action)->trigger();
         QVERIFY(!gallery.save(window.get(), QString::fromLatin1(page.name)).isEmpty());
     }
-    invoke(window.get(), "logInfo", QStringLiteral("Connected to 0001h"));
-    invoke(window.get(), "logError", QStringLiteral("MC is not responding"));
-    window->progressBusy(QStringLiteral("Erasing flash"));
+    // The window's own texts, so the pictures show them in the test's language.
+    auto text = [](const char *source) { return QCoreApplication::translate("VyASMWindow", source); };
+    invoke(window.get(), "logInfo", text("Connected to %1").arg(QStringLiteral("0001h")));
+    invoke(window.get(), "logError", text("MC is not responding"));
+    window->progressBusy(text("Erasing flash"));
     child<QAction>(window.get(), "actionTerminal")->trigger();
     QVERIFY(!gallery.save(window.get(), QStringLiteral("window-log-and-progress")).isEmpty());
 

@@ -618,7 +618,7 @@
     </message>
     <message>
         <source>Virtual Machine Flags</source>
-        <translation>Флаги виртуальной машины</translation>
+        <translation>Флаги ВМ</translation>
     </message>
     <message>
         <source>Error</source>
@@ -812,7 +812,7 @@
     </message>
     <message>
         <source>ms</source>
-        <translation>мс</translation>
+        <translation> мс</translation>
     </message>
     <message>
         <source>Automatically display log on error</source>
@@ -860,7 +860,7 @@
     </message>
     <message>
         <source>pt</source>
-        <translation>пт</translation>
+        <translation> пт</translation>
     </message>
     <message>
         <source>Tab width:</source>
@@ -2404,11 +2404,11 @@ Replace them?</source>
     </message>
     <message>
         <source>Software Interrupt Debounce</source>
-        <translation>Подавление дребезга (программное прерывание)</translation>
+        <translation>Подавление дребезга</translation>
     </message>
     <message>
         <source>ms</source>
-        <translation>мс</translation>
+        <translation> мс</translation>
     </message>
     <message>
         <source>PWM Output Initial Duty</source>
@@ -3156,7 +3156,7 @@ Error: %2</source>
     </message>
     <message>
         <source>flashing</source>
-        <translation>запись</translation>
+        <translation>Запись</translation>
     </message>
     <message>
         <source>flashing at %1. internal error %2</source>
@@ -3183,7 +3183,7 @@ Error: %2</source>
     </message>
     <message>
         <source>flashing</source>
-        <translation>запись</translation>
+        <translation>Запись</translation>
     </message>
     <message>
         <source>Bulk interface not supported - fallback to the slower one</source>

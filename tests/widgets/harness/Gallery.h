@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -20,8 +21,13 @@ public:
 
     QString directory() const { return m_directory; }
     // Shows and lays out the widget, grabs it and writes the PNG; returns the
-    // file path, or an empty string when it could not be written.
+    // file path, or an empty string when it could not be written. A text cut
+    // off (clippedTexts) fails the running test, in every language.
     QString save(QWidget *widget, const QString &name) const;
+
+    // The visible texts below `root` that get less width than they need:
+    // button, label and group box texts, and the shown item of a closed list.
+    static QStringList clippedTexts(QWidget *root);
 
     // The language the pictures are taken in; empty for the source texts.
     static QString language();
