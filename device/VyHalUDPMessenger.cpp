@@ -1,5 +1,7 @@
 #include "VyHalUDPMessenger.h"
 
+#include "Preferences.h"
+
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QSettings>
@@ -8,7 +10,6 @@
 
 namespace {
 
-constexpr quint16 DefaultMeshPort = 54242;
 constexpr int ScanQuietMs = 1000;
 // A peer that keeps sending must not hold the scan forever.
 constexpr qint64 ScanLimitMs = 10000;
@@ -26,8 +27,7 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 
 quint16 meshPort()
 {
-    QSettings settings;
-    return quint16(settings.value(QStringLiteral("RemoteUDP/MeshPort"), DefaultMeshPort).toUInt());
+    return quint16(Preferences::MeshPort.read(QSettings()));
 }
 
 } // namespace
@@ -59,11 +59,8 @@ void VyHalUDPMessenger::setScanDestination(const QHostAddress &address)
 QList<VyHalDeviceInfo> VyHalUDPMessenger::availableDevices()
 {
     QList<VyHalDeviceInfo> list;
-    {
-        QSettings settings;
-        if (!settings.value(QStringLiteral("RemoteUDP/Scan"), false).toBool())
-            return list;
-    }
+    if (!Preferences::UdpScan.read(QSettings()))
+        return list;
 
     const QHostAddress destination = scanDestination();
     const bool broadcast = destination == QHostAddress(QHostAddress::Broadcast);

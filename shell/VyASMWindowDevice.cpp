@@ -4,7 +4,7 @@
 
 #include "ConnectionWidget.h"
 #include "DialogHook.h"
-#include "EmulatorPort.h"
+#include "Preferences.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -56,7 +56,7 @@ void delay(int ms)
 QString emulatorDevice(const QSettings &settings)
 {
     return QStringLiteral("127.0.0.1:%1")
-        .arg(VyDevice::emulatorPort(settings));
+        .arg(Preferences::EmulatorPort.read(settings));
 }
 
 } // namespace
@@ -115,7 +115,7 @@ void VyASMWindow::sendNextRequest(const NextRequest &next)
 void VyASMWindow::restorePollInterval()
 {
     if (messenger)
-        messenger->setPollInterval(int(settings.value(QStringLiteral("Poll"), 500).toUInt()));
+        messenger->setPollInterval(Preferences::Poll.read(settings));
 }
 
 void VyASMWindow::ignoreReply(quint16, const uchar *, int, NextRequest *)
@@ -734,7 +734,7 @@ void VyASMWindow::showDeviceStatus()
 void VyASMWindow::connectionEstablished()
 {
     logInfo(tr("Connected to %1").arg(deviceAddressText(deviceAddress)));
-    if (settings.value(QStringLiteral("TimeSync"), false).toBool())
+    if (Preferences::TimeSync.read(settings))
         QTimer::singleShot(timeSyncDelayMs, this, SLOT(on_actionTime_Sync_triggered()));
 }
 
