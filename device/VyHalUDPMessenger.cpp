@@ -1,6 +1,7 @@
 #include "VyHalUDPMessenger.h"
 
 #include "Preferences.h"
+#include "VyDeviceProtocol.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -66,8 +67,8 @@ QList<VyHalDeviceInfo> VyHalUDPMessenger::availableDevices()
     const bool broadcast = destination == QHostAddress(QHostAddress::Broadcast);
 
     VyHalPacket request;
-    request.setDstPort(1);
-    request.setSrcPort(2);
+    request.setDstPort(VyDevice::ControlPort);
+    request.setSrcPort(VyDevice::HostPort);
     static const VyHalKey noKey{};
     request.setPayload(QByteArray("\x01\x06\x00", 3), noKey);
 
@@ -88,7 +89,7 @@ QList<VyHalDeviceInfo> VyHalUDPMessenger::availableDevices()
                 continue;
             const QByteArray data = datagram.data();
             VyHalPacket reply;
-            if (!reply.parse(data.constData(), data.size()) || reply.srcPort() != 1)
+            if (!reply.parse(data.constData(), data.size()) || reply.srcPort() != VyDevice::ControlPort)
                 continue;
             const QByteArray payload = reply.payload();
             if (payload.size() <= 3 || quint8(payload.at(0)) != 1 || payload.at(1) != 6 || payload.at(2) != 0)
