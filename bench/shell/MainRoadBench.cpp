@@ -12,26 +12,16 @@
 // The second form only starts the debugger (one upload) and times N steps;
 // it prints "step_ms" with their median, which bench/run.sh reads.
 #include "AppIdentity.h"
-#include "DialogHook.h"
-#include "SettingsSandbox.h"
 #include "ShellResources.h"
-#include "VyASMDebugger.h"
 #include "VyASMWindow.h"
 #include "VyASMWindowForm.h"
-#include "ZorvDisassembler.h"
-#include "ZorvLocalDebugger.h"
-#include "ZorvProject.h"
+#include "WindowFixture.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QSettings>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -39,23 +29,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-class VyASMWindowRoadProbe
-{
-public:
-    static void useBuiltPrograms(VyASMWindow &window)
-    {
-        window.localDebugger->setProgram(QStringLiteral(ZORV_BIN_DIR "/velmora-zdb"));
-        window.disassembler->setProgram(QStringLiteral(ZORV_BIN_DIR "/velmora-zdb"));
-    }
-    static bool idle(const VyASMWindow &window) { return window.operationState() == VyASMWindow::Idle; }
-    static bool connected(const VyASMWindow &window)
-    {
-        return window.messenger && window.vmRunState != VyASMWindow::VmUnknown;
-    }
-    static Ui::VyASMWindow *ui(const VyASMWindow &window) { return window.ui; }
-};
-using Probe = VyASMWindowRoadProbe;
 
 namespace {
 
@@ -121,37 +94,20 @@ int main(int argc, char **argv)
     const int repeats = stepsOnly ? 0 : argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int stepCount = stepsOnly ? qMax(1, atoi(argv[2])) : repeats * 20;
 
-    SettingsSandbox sandbox;
-    QTemporaryDir work;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        QSettings().setValue(QStringLiteral("RemoteTCP/EMUPort"), int(probe.serverPort()));
-    }
-    // Every dialog is accepted: the connection choice preselects the emulator.
-    DialogHook::setHandler([](QDialog *dialog) {
-        dialog->accept();
-        return int(QDialog::Accepted);
-    });
-
     int result = 1;
     {
-        VyASMWindow window;
-        Probe::useBuiltPrograms(window);
-        window.show();
-        Ui::VyASMWindow *ui = Probe::ui(window);
-
-        const QString script = work.filePath(QStringLiteral("big.zos"));
-        QFile file(script);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bigScript(16)) < 0)
+        // Its own settings, the local emulator on a free loopback port, the
+        // project in the fixture's work folder.
+        WindowFixture fixture;
+        if (!fixture.isValid() || !fixture.useEmulator())
             return 1;
-        file.close();
-        ZorvProject *created = ZorvProject::create(script, {}, QStringLiteral("Big"), QString(),
-                                                   QStringLiteral("sys://Emulator.zbsp"));
-        const QString projectPath = work.filePath(QStringLiteral("big.zcpro"));
-        const bool saved = created->save(projectPath);
-        delete created;
-        if (!saved || !window.openProject(projectPath))
+        WindowFixture::WindowOptions options;
+        options.size = QSize();
+        VyASMWindow &window = fixture.openWindow(options);
+        Ui::VyASMWindow *ui = fixture.probe().ui();
+        auto idle = [&fixture] { return fixture.idle(); };
+
+        if (!fixture.openProject(QStringLiteral("Big"), bigScript(16), QStringLiteral("big.zos")))
             return 1;
         ui->actionBuild->trigger();
         const int imageSize = ui->projectPage->uploadImage().size();
@@ -160,8 +116,7 @@ int main(int argc, char **argv)
             return 1;
         }
 
-        ui->actionConnect->trigger();
-        if (!waitFor([&] { return Probe::connected(window) && Probe::idle(window); })) {
+        if (!fixture.connectEmulator(30000)) {
             std::fprintf(stderr, "no connection to the emulator\n");
         } else {
             QList<double> uploads, steps;
@@ -171,7 +126,7 @@ int main(int argc, char **argv)
                 clock.start();
                 ui->actionUpload->trigger();
                 if (!waitFor([&] {
-                        return Probe::idle(window) &&
+                        return idle() &&
                                ui->logBrowser->toPlainText().contains(QStringLiteral("of script to the device"));
                     }))
                     break;
@@ -180,12 +135,12 @@ int main(int argc, char **argv)
             ui->actionStart_Debugging->trigger();
             const bool debugging = waitFor([&] {
                 return ui->logBrowser->toPlainText().contains(QStringLiteral("Disassembly completed")) &&
-                       Probe::idle(window) && ui->debugToolbar->isEnabled();
+                       idle() && ui->debugToolbar->isEnabled();
             });
             for (int i = 0; debugging && i < stepCount; ++i) {
                 clock.start();
                 ui->actionDebug_Step->trigger();
-                if (!waitFor([&] { return Probe::idle(window) && ui->debugToolbar->isEnabled(); }))
+                if (!waitFor([&] { return idle() && ui->debugToolbar->isEnabled(); }))
                     break;
                 steps << clock.nsecsElapsed() / 1e6;
             }
@@ -198,8 +153,12 @@ int main(int argc, char **argv)
             std::printf("step_ms %.3f\n", median(steps));
             result = uploads.size() == repeats && steps.size() == stepCount ? 0 : 1;
         }
+        if (fixture.dialogs().unexpectedCount() > 0) {
+            std::fprintf(stderr, "a dialog nobody expected: %s\n",
+                         qPrintable(fixture.dialogs().records().last().title));
+            result = 1;
+        }
         window.close();
     }
-    DialogHook::setHandler(DialogHook::Handler());
     return result;
 }

@@ -11,6 +11,7 @@
 #include "VyDeviceProtocol.h"
 #include "VyHalAbstractMessenger.h"
 #include "VyHalPacket.h"
+#include "ZorvDisassembler.h"
 #include "ZorvLocalDebugger.h"
 
 #include <QLabel>
@@ -117,6 +118,7 @@ public:
     QTimer &connectTimer() { return w->connectTimer; }
     QTimer &pingTimer() { return w->pingTimer; }
     ZorvLocalDebugger *emulator() const { return w->localDebugger; }
+    ZorvDisassembler *disassembler() const { return w->disassembler; }
     QString statusText() const { return w->statusText->text(); }
     QString log() const { return w->ui->logBrowser->toPlainText(); }
 

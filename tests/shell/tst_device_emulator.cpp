@@ -4,19 +4,14 @@
 // reboot and the factory reset. Pictures of Device Setup light and dark.
 #include "AppIdentity.h"
 #include "ConnectionWidget.h"
-#include "DarkMode.h"
-#include "DeviceProbe.h"
-#include "DialogRecorder.h"
 #include "Gallery.h"
-#include "QMaterialIcon.h"
 #include "Scenario.h"
-#include "SettingsSandbox.h"
 #include "ShellResources.h"
 #include "VYPLCConfigV2Widget.h"
 #include "Vy16AddressEdit.h"
+#include "WindowFixture.h"
 
 #include <QAction>
-#include <QCommandLineParser>
 #include <QDialog>
 #include <QGroupBox>
 #include <QMessageBox>
@@ -28,79 +23,39 @@
 
 #include <memory>
 
-namespace {
-
-int freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-void useLook(bool dark)
-{
-    QSettings().setValue(QStringLiteral("DarkMode"), dark);
-    QCommandLineParser parser;
-    addDarkModeOption(&parser);
-    parser.parse({QStringLiteral("ZorvIDE")});
-    setupDarkMode(&parser, QStringLiteral("DarkMode"));
-    QMaterialIcon::instance()->setDarkMode(isDarkMode());
-}
-
-} // namespace
-
 class DeviceEmulatorTest : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<SettingsSandbox> sandbox;
-    std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<VyASMWindow> window;
-    std::unique_ptr<VyASMWindowDeviceProbe> probe;
-    QString chosenDevice;
+    std::unique_ptr<WindowFixture> fixture;
+    VyASMWindow *window = nullptr;
+    VyASMWindowDeviceProbe *probe = nullptr;
     int port = 0;
 
+    DialogRecorder &dialogs() { return fixture->dialogs(); }
     void startWindow()
     {
-        port = freeLoopbackPort();
-        QVERIFY(port > 0);
-        QSettings().setValue(QStringLiteral("RemoteTCP/EMUPort"), port);
-        window = std::make_unique<VyASMWindow>();
-        probe = std::make_unique<VyASMWindowDeviceProbe>(window.get());
-        probe->shortenWaits();
-        probe->emulator()->setProgram(QStringLiteral(ZORV_BIN_DIR "/velmora-zdb"));
-        window->resize(1051, 711);
-        window->show();
+        QVERIFY(fixture->useEmulator());
+        port = fixture->emulatorPort();
+        WindowFixture::WindowOptions options;
+        options.shortWaits = true;
+        window = &fixture->openWindow(options);
+        probe = &fixture->probe();
     }
     // Connects through the selection dialog, accepting its default choice.
     void connectDefault()
     {
-        chosenDevice.clear();
-        dialogs->answer([this](QDialog *dialog) {
-            auto *selection = qobject_cast<ConnectionWidget *>(dialog);
-            if (selection)
-                chosenDevice = selection->device();
-            dialog->accept();
-            return int(QDialog::Accepted);
-        });
-        // The log line in the window's language: the Russian pictures connect too.
-        const QString connected =
-            QCoreApplication::translate("VyASMWindow", "Connected to %1").section(QStringLiteral("%1"), 0, 0);
-        const int connectedBefore = probe->log().count(connected);
-        probe->ui()->actionConnect->trigger();
-        QCOMPARE(chosenDevice, QStringLiteral("127.0.0.1:%1").arg(port));
-        QTRY_VERIFY2_WITH_TIMEOUT(probe->log().count(connected) > connectedBefore,
-                                  qPrintable(probe->log()), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
+        QVERIFY(fixture->connectEmulator());
+        QCOMPARE(fixture->chosenDevice(), QStringLiteral("127.0.0.1:%1").arg(port));
     }
     void stopWindow()
     {
         window->close();
         QCOMPARE(probe->emulator()->state(), QProcess::NotRunning);
-        probe.reset();
-        window.reset();
+        fixture->destroyWindow();
+        probe = nullptr;
+        window = nullptr;
     }
     void pictures(const QString &look);
 
@@ -114,16 +69,15 @@ private slots:
     void init()
     {
         ZORV_SCENARIO_INIT();
-        sandbox = std::make_unique<SettingsSandbox>();
-        dialogs = std::make_unique<DialogRecorder>();
+        fixture = std::make_unique<WindowFixture>();
+        QVERIFY(fixture->isValid());
     }
     void cleanup()
     {
         if (window)
             stopWindow();
-        QCOMPARE(dialogs->unexpectedCount(), 0);
-        dialogs.reset();
-        sandbox.reset();
+        QCOMPARE(dialogs().unexpectedCount(), 0);
+        fixture.reset();
     }
 
     void connectConfigureAndReset();
@@ -174,9 +128,8 @@ void DeviceEmulatorTest::connectConfigureAndReset()
     p.ui()->actionTime_Sync->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(p.log().contains(QStringLiteral("The device clock has been synchronized")), 5000);
     QCOMPARE(p.deviceAddress(), quint16(0x0123));
-    QCOMPARE(dialogs->records().size(), 1); // the selection dialog only
-    dialogs.reset();
-    dialogs = std::make_unique<DialogRecorder>();
+    QCOMPARE(dialogs().records().size(), 1); // the selection dialog only
+    fixture->resetDialogs();
 
     // Disconnect and connect again: the record read back holds the address.
     p.ui()->actionConnect->trigger();
@@ -194,7 +147,7 @@ void DeviceEmulatorTest::connectConfigureAndReset()
 
     // Factory reset: 6/0, then the reboot; the device takes a new address
     // and the next request still gets through.
-    dialogs->press(QMessageBox::Yes);
+    dialogs().press(QMessageBox::Yes);
     p.ui()->actionReset_Device->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(p.state(), int(VyASMWindow::Idle), 5000);
     QVERIFY(!p.replyTimer().isActive());
@@ -211,12 +164,12 @@ void DeviceEmulatorTest::emulatorThatExits()
     // the attempt ends at once with a clear message, no messenger is made.
     startWindow();
     probe->emulator()->setProgram(QStringLiteral("/bin/false"));
-    dialogs->accept();
-    dialogs->press(QMessageBox::Ok);
+    dialogs().accept();
+    dialogs().press(QMessageBox::Ok);
     probe->ui()->actionConnect->trigger();
-    QCOMPARE(dialogs->records().size(), 2);
-    QCOMPARE(dialogs->records().last().title, QStringLiteral("Emulator"));
-    QCOMPARE(dialogs->records().last().text, QStringLiteral("There was a problem starting the emulator process."));
+    QCOMPARE(dialogs().records().size(), 2);
+    QCOMPARE(dialogs().records().last().title, QStringLiteral("Emulator"));
+    QCOMPARE(dialogs().records().last().text, QStringLiteral("There was a problem starting the emulator process."));
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Emulator process failure"));
     QVERIFY(!probe->messenger());
     QCOMPARE(probe->emulator()->state(), QProcess::NotRunning);
@@ -231,18 +184,18 @@ void DeviceEmulatorTest::portInUse()
     startWindow();
     port = occupant.serverPort();
     QSettings().setValue(QStringLiteral("RemoteTCP/EMUPort"), port);
-    chosenDevice.clear();
-    dialogs->answer([this](QDialog *dialog) {
+    QString chosenDevice;
+    dialogs().answer([&chosenDevice](QDialog *dialog) {
         if (auto *selection = qobject_cast<ConnectionWidget *>(dialog))
             chosenDevice = selection->device();
         dialog->accept();
         return int(QDialog::Accepted);
     });
-    dialogs->press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok);
     probe->ui()->actionConnect->trigger();
     QCOMPARE(chosenDevice, QStringLiteral("127.0.0.1:%1").arg(port));
-    QCOMPARE(dialogs->records().size(), 2);
-    QCOMPARE(dialogs->records().last().text, QStringLiteral("There was a problem starting the emulator process."));
+    QCOMPARE(dialogs().records().size(), 2);
+    QCOMPARE(dialogs().records().last().text, QStringLiteral("There was a problem starting the emulator process."));
     QCOMPARE(probe->emulator()->state(), QProcess::NotRunning);
     QVERIFY(!probe->messenger());
     // Whatever was still queued reaches the log too.
@@ -265,19 +218,19 @@ void DeviceEmulatorTest::pictures(const QString &look)
     connectDefault();
     Gallery gallery(look);
     probe->ui()->actionDevice_Setup->trigger();
-    QVERIFY(!gallery.save(window.get(), QStringLiteral("device-setup-emulator")).isEmpty());
+    QVERIFY(!gallery.save(window, QStringLiteral("device-setup-emulator")).isEmpty());
     QVERIFY(!gallery.save(probe->ui()->deviceConfigGroup, QStringLiteral("device-configuration-group")).isEmpty());
 }
 
 void DeviceEmulatorTest::lightLook()
 {
-    useLook(false);
+    WindowFixture::useLook(false);
     pictures(QStringLiteral("light"));
 }
 
 void DeviceEmulatorTest::darkLook()
 {
-    useLook(true);
+    WindowFixture::useLook(true);
     pictures(QStringLiteral("dark"));
 }
 

@@ -3,15 +3,10 @@
 // device that drops the connection. Every failure leaves the window idle.
 #include "AppIdentity.h"
 #include "ConnectionWidget.h"
-#include "DeviceProbe.h"
-#include "DialogRecorder.h"
-#include "FakeDevice.h"
 #include "PlcConfigV1.h"
-#include "SettingsSandbox.h"
 #include "ShellResources.h"
 #include "VyASMDebugger.h"
-#include "VyHalTCPMessenger.h"
-#include "ZorvProject.h"
+#include "WindowFixture.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
@@ -19,10 +14,8 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QStatusBar>
-#include <QFile>
 #include <QTcpServer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -35,47 +28,24 @@ class DeviceFakePeerTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SettingsSandbox> sandbox;
-    std::unique_ptr<DialogRecorder> dialogs;
-    std::unique_ptr<VyASMWindow> window;
-    std::unique_ptr<VyASMWindowDeviceProbe> probe;
-    std::unique_ptr<FakeDevice> device;
-    QTemporaryDir projectDir;
+    std::unique_ptr<WindowFixture> fixture;
+    VyASMWindow *window = nullptr;
+    VyASMWindowDeviceProbe *probe = nullptr;
+    FakeDevice *device = nullptr;
 
-    bool connectToFake(bool nrst = false) { return connectTo(*device, nrst); }
-    bool connectTo(const FakeDevice &peer, bool nrst = false)
-    {
-        auto *messenger = new VyHalTCPMessenger;
-        QSignalSpy connected(messenger, &VyHalAbstractMessenger::connected);
-        if (!messenger->open(peer.device()) || !(connected.count() || connected.wait(5000))) {
-            delete messenger;
-            return false;
-        }
-        probe->startSequence(messenger, nrst);
-        return true;
-    }
+    DialogRecorder &dialogs() const { return fixture->dialogs(); }
+    bool connectToFake(bool nrst = false) { return fixture->connectDevice(nrst); }
+    bool connectTo(const FakeDevice &peer, bool nrst = false) { return fixture->connectTo(peer, nrst); }
     // A built project on the emulator's board package, open in the window.
     bool openBuiltProject()
     {
-        if (!projectDir.isValid())
-            return false;
-        const QString script = projectDir.filePath(QStringLiteral("main.zos"));
-        QFile file(script);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write("#define PC_TX 0x41200000\n"
-                   "var twice(var n)\n{\n    return n + n;\n}\n"
-                   "var main()\n{\n    var total = twice(20);\n"
-                   "    sprintf(PC_TX, \"Fake test says %d\\n\", total);\n"
-                   "    while (total) {\n        total = total + 0;\n    }\n    return total;\n}\n");
-        file.close();
-        std::unique_ptr<ZorvProject> project(ZorvProject::create(script, {}, QStringLiteral("Fake"), QString(),
-                                                                 QStringLiteral("sys://Emulator.zbsp")));
-        const QString path = projectDir.filePath(QStringLiteral("Fake.zcpro"));
-        if (!project->save(path) || !window->openProject(path))
-            return false;
-        probe->ui()->actionBuild->trigger();
-        return probe->ui()->projectPage->compiled;
+        return fixture->openProject(QStringLiteral("Fake"),
+                                    "#define PC_TX 0x41200000\n"
+                                    "var twice(var n)\n{\n    return n + n;\n}\n"
+                                    "var main()\n{\n    var total = twice(20);\n"
+                                    "    sprintf(PC_TX, \"Fake test says %d\\n\", total);\n"
+                                    "    while (total) {\n        total = total + 0;\n    }\n    return total;\n}\n") &&
+               fixture->build();
     }
     QList<int> chunkOffsets() const
     {
@@ -89,7 +59,7 @@ private:
     QString dialogTexts() const
     {
         QStringList texts;
-        for (const auto &record : dialogs->records())
+        for (const auto &record : dialogs().records())
             texts << record.title + QStringLiteral(": ") + record.text;
         return texts.join(QLatin1Char('\n'));
     }
@@ -103,22 +73,25 @@ private slots:
     }
     void init()
     {
-        sandbox = std::make_unique<SettingsSandbox>();
-        dialogs = std::make_unique<DialogRecorder>();
-        window = std::make_unique<VyASMWindow>();
-        probe = std::make_unique<VyASMWindowDeviceProbe>(window.get());
-        probe->shortenWaits();
-        probe->replyTimer().setInterval(400);
-        device = std::make_unique<FakeDevice>();
+        fixture = std::make_unique<WindowFixture>();
+        QVERIFY(fixture->isValid());
+        WindowFixture::WindowOptions options;
+        options.shortWaits = true;
+        options.replyTimeoutMs = 400;
+        options.show = false;
+        window = &fixture->openWindow(options);
+        probe = &fixture->probe();
+        device = &fixture->device();
         QVERIFY(device->port() != 0);
     }
     void cleanup()
     {
-        window.reset();
-        device.reset();
-        QCOMPARE(dialogs->unexpectedCount(), 0);
-        dialogs.reset();
-        sandbox.reset();
+        fixture->destroyWindow();
+        window = nullptr;
+        probe = nullptr;
+        device = nullptr;
+        QCOMPARE(dialogs().unexpectedCount(), 0);
+        fixture.reset();
     }
 
     void haltedScriptCompletesTheConnection();
@@ -162,17 +135,17 @@ void DeviceFakePeerTest::haltedScriptCompletesTheConnection()
         asked << QString::fromLatin1(request.left(3).toHex());
     QCOMPARE(asked, QStringList({"010000", "010300", "010600", "010400", "010700", "020000", "010100", "010200",
                                  "030000", "200100", "240000", "200000"}));
-    QCOMPARE(dialogs->records().size(), 0);
+    QCOMPARE(dialogs().records().size(), 0);
 }
 
 void DeviceFakePeerTest::silentDevice()
 {
     device->script = [](quint8, quint16, const QByteArray &) { return std::optional<QByteArray>(); };
-    dialogs->press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok);
     QVERIFY(connectToFake());
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
-    QCOMPARE(dialogs->records().first().title, QStringLiteral("Communication Failure"));
-    QCOMPARE(dialogs->records().first().text,
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 1, 5000);
+    QCOMPARE(dialogs().records().first().title, QStringLiteral("Communication Failure"));
+    QCOMPARE(dialogs().records().first().text,
              QStringLiteral("MC did not respond to an address request.\nAborting connection..."));
     QTRY_VERIFY_WITH_TIMEOUT(!probe->messenger(), 5000);
     QCOMPARE(probe->state(), int(VyASMWindow::Idle));
@@ -184,11 +157,11 @@ void DeviceFakePeerTest::silentAfterTheInformation()
     device->script = [answering](quint8 command, quint16 argument, const QByteArray &data) {
         return command == CmdScriptInfo ? std::optional<QByteArray>() : answering(command, argument, data);
     };
-    dialogs->press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok);
     QVERIFY(connectToFake());
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
-    QCOMPARE(dialogs->records().first().title, QStringLiteral("Communication Error"));
-    QCOMPARE(dialogs->records().first().text, QStringLiteral("MC is not responding"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 1, 5000);
+    QCOMPARE(dialogs().records().first().title, QStringLiteral("Communication Error"));
+    QCOMPARE(dialogs().records().first().text, QStringLiteral("MC is not responding"));
     QVERIFY(!probe->messenger());
     QCOMPARE(probe->state(), int(VyASMWindow::Idle));
     QVERIFY(probe->ui()->progressBar->isHidden());
@@ -222,11 +195,11 @@ void DeviceFakePeerTest::badReplies()
     device->script = [=](quint8 c, quint16 a, const QByteArray &d) {
         return c == command && a == argument ? std::optional<QByteArray>(data) : answering(c, a, d);
     };
-    dialogs->press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok);
     QVERIFY(connectToFake());
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
-    QCOMPARE(dialogs->records().first().title, QStringLiteral("Read from the Device"));
-    QVERIFY2(dialogs->records().first().text.startsWith(QStringLiteral("Cannot retrieve configuration<br>") + text),
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 1, 5000);
+    QCOMPARE(dialogs().records().first().title, QStringLiteral("Read from the Device"));
+    QVERIFY2(dialogs().records().first().text.startsWith(QStringLiteral("Cannot retrieve configuration<br>") + text),
              qPrintable(dialogTexts()));
     QCOMPARE(probe->state(), int(VyASMWindow::Idle));
     QVERIFY(probe->ui()->progressBar->isHidden());
@@ -237,7 +210,7 @@ void DeviceFakePeerTest::badReplies()
     probe->ui()->actionTime_Sync->setEnabled(true);
     probe->ui()->actionTime_Sync->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("The device clock has been synchronized")), 5000);
-    QCOMPARE(dialogs->records().size(), 1);
+    QCOMPARE(dialogs().records().size(), 1);
 }
 
 void DeviceFakePeerTest::shortConfigurationChunks()
@@ -265,7 +238,7 @@ void DeviceFakePeerTest::deviceDropsTheConnection()
     QVERIFY(probe->ui()->progressBar->isHidden());
     QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmUnknown));
     QVERIFY(!probe->replyTimer().isActive());
-    QCOMPARE(dialogs->records().size(), 0);
+    QCOMPARE(dialogs().records().size(), 0);
     QVERIFY2(probe->log().contains(QStringLiteral("The connection to the device was lost: the connection sequence "
                                                   "was interrupted; the device was only queried")),
              qPrintable(probe->log()));
@@ -282,7 +255,7 @@ void DeviceFakePeerTest::underResetWithClockSync()
     QCOMPARE(device->requests.at(1).toHex(), QByteArray("010000"));
     QCOMPARE(device->requests.last().left(3).toHex(), QByteArray("070100"));
     QCOMPARE(probe->state(), int(VyASMWindow::Idle));
-    QCOMPARE(dialogs->records().size(), 0);
+    QCOMPARE(dialogs().records().size(), 0);
 }
 
 void DeviceFakePeerTest::refusedConnection()
@@ -296,7 +269,7 @@ void DeviceFakePeerTest::refusedConnection()
         closedPort = server.serverPort();
     }
     const QString target = QStringLiteral("127.0.0.1:%1").arg(closedPort);
-    dialogs->answer([&](QDialog *dialog) {
+    dialogs().answer([&](QDialog *dialog) {
         auto *selection = qobject_cast<ConnectionWidget *>(dialog);
         selection->addDevices(2, {VyHalDeviceInfo{target, "Remote", "PLC", "1"}});
         selection->selectDevice(target);
@@ -312,7 +285,7 @@ void DeviceFakePeerTest::refusedConnection()
 
 void DeviceFakePeerTest::connectThroughTheSelectionDialog()
 {
-    dialogs->answer([&](QDialog *dialog) {
+    dialogs().answer([&](QDialog *dialog) {
         auto *selection = qobject_cast<ConnectionWidget *>(dialog);
         selection->addDevices(2, {VyHalDeviceInfo{device->device(), "Fake", "PLC", "1"}});
         selection->selectDevice(device->device());
@@ -327,7 +300,7 @@ void DeviceFakePeerTest::connectThroughTheSelectionDialog()
     probe->ui()->actionConnect->trigger();
     QVERIFY(!probe->messenger());
     QCOMPARE(probe->ui()->actionConnect->toolTip(), QStringLiteral("Connect"));
-    QCOMPARE(dialogs->records().size(), 1);
+    QCOMPARE(dialogs().records().size(), 1);
 }
 
 void DeviceFakePeerTest::nextDeviceWithoutConfiguration()
@@ -349,10 +322,10 @@ void DeviceFakePeerTest::nextDeviceWithoutConfiguration()
             return u32Bytes(0x0004);
         return answering(c, a, d);
     };
-    dialogs->press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok);
     QVERIFY(connectTo(plain));
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
-    QCOMPARE(dialogs->records().first().text,
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 1, 5000);
+    QCOMPARE(dialogs().records().first().text,
              QStringLiteral("Cannot setup the current device - device config is missing/unknown"));
     QVERIFY(!probe->configWidget());
     QCOMPARE(probe->state(), int(VyASMWindow::Idle));
@@ -389,7 +362,7 @@ void DeviceFakePeerTest::uploadToAVersionOneDevice()
     probe->ui()->actionUpload->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Written %1 bytes of script").arg(written)), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
-    QCOMPARE(dialogs->records().size(), 0);
+    QCOMPARE(dialogs().records().size(), 0);
     // The record went out in one write, with the device's own Header.
     QCOMPARE(device->count(CmdConfigWrite), 1);
     QByteArray configWrite;
@@ -425,11 +398,11 @@ void DeviceFakePeerTest::copiedChunkRepliesDoNotHideAFlashError()
     device->copies = [](quint8 command, quint16) { return command == CmdScriptChunk ? 2 : 1; };
     QVERIFY(connectToFake());
     QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
-    dialogs->press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok);
     probe->ui()->actionUpload->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
-    QCOMPARE(dialogs->records().first().title, QStringLiteral("Write Script"));
-    QCOMPARE(dialogs->records().first().text, QStringLiteral("Flash Error 5"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 1, 5000);
+    QCOMPARE(dialogs().records().first().title, QStringLiteral("Write Script"));
+    QCOMPARE(dialogs().records().first().text, QStringLiteral("Flash Error 5"));
     QVERIFY(!probe->log().contains(QStringLiteral("Written")));
     QCOMPARE(window->statusBar()->currentMessage(), QString());
     // One request per chunk, in order.
@@ -465,7 +438,7 @@ void DeviceFakePeerTest::copiedRepliesDuringADebuggerStop()
     QCOMPARE(device->count(CmdRam), 6);
     QCOMPARE(device->requests.size(), 10);
     QCOMPARE(page->ramModel()->bytes().left(int(FakeDevice::RamSize)), QByteArray(FakeDevice::RamSize, '\x5a'));
-    QCOMPARE(dialogs->records().size(), 0);
+    QCOMPARE(dialogs().records().size(), 0);
 }
 
 // Every reply of the connection sequence arrives twice: each request goes
@@ -485,7 +458,7 @@ void DeviceFakePeerTest::copiedRepliesDuringTheConnection()
     QCOMPARE(probe->deviceInfoText().count(QStringLiteral("Device capabilities:")), 1);
     QCOMPARE(probe->log().count(QStringLiteral("Connected to 0042h")), 1);
     QCOMPARE(probe->statusText(), QStringLiteral(" Address: 0042h Battery: 80%"));
-    QCOMPARE(dialogs->records().size(), 0);
+    QCOMPARE(dialogs().records().size(), 0);
 }
 
 // The device prints a line and then never answers the UUID request: the
@@ -493,7 +466,7 @@ void DeviceFakePeerTest::copiedRepliesDuringTheConnection()
 void DeviceFakePeerTest::strayTextThenSilence()
 {
     const FakeDevice::Script answering = FakeDevice::defaultScript();
-    FakeDevice *fake = device.get();
+    FakeDevice *fake = device;
     device->script = [=](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
         if (c == CmdInfo && a == InfoUuid) {
             fake->push(TextPort, QByteArray("a line the script printed"));
@@ -501,13 +474,13 @@ void DeviceFakePeerTest::strayTextThenSilence()
         }
         return answering(c, a, d);
     };
-    dialogs->press(QMessageBox::Ok);
-    dialogs->press(QMessageBox::Ok); // the firmware was never named
+    dialogs().press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok); // the firmware was never named
     QVERIFY(connectToFake());
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 2, 5000);
-    QCOMPARE(dialogs->records().first().text,
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 2, 5000);
+    QCOMPARE(dialogs().records().first().text,
              QStringLiteral("MC did not provide all the required information.\nFurther communication may misbehave"));
-    QCOMPARE(dialogs->records().last().title, QStringLiteral("Unknown Device"));
+    QCOMPARE(dialogs().records().last().title, QStringLiteral("Unknown Device"));
     QVERIFY(probe->log().contains(QStringLiteral("PLC: a line the script printed")));
     QCOMPARE(probe->state(), int(VyASMWindow::Idle));
     QVERIFY(probe->ui()->progressBar->isHidden());
@@ -549,10 +522,10 @@ void DeviceFakePeerTest::echoesOfAnotherArgument()
         return answering(c, a, d);
     };
     device->echoedArgument = [=](quint8 c, quint16 a) { return c == command ? quint16(echo) : a; };
-    dialogs->press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok);
     QVERIFY(connectToFake());
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 1, 5000);
-    QCOMPARE(dialogs->records().first().text, box);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 1, 5000);
+    QCOMPARE(dialogs().records().first().text, box);
     QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
     QVERIFY(!probe->replyTimer().isActive());
     QVERIFY(probe->ui()->progressBar->isHidden());
@@ -569,7 +542,7 @@ void DeviceFakePeerTest::floodsLeaveTheWindowUsable()
     QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
     window->resize(1051, 711);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     const QSize size = window->size();
     QCOMPARE(probe->statusText(), QStringLiteral(" Address: 0042h Battery: 80%"));
 
@@ -593,7 +566,7 @@ void DeviceFakePeerTest::floodsLeaveTheWindowUsable()
     probe->ui()->actionTime_Sync->setEnabled(true);
     probe->ui()->actionTime_Sync->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("The device clock has been synchronized")), 5000);
-    QCOMPARE(dialogs->records().size(), 0);
+    QCOMPARE(dialogs().records().size(), 0);
 }
 
 // The device drops the line in the middle of the script write: the log says
@@ -616,7 +589,7 @@ void DeviceFakePeerTest::connectionLostDuringTheUpload()
     QVERIFY(!probe->log().contains(QStringLiteral("Written")));
     QVERIFY(probe->ui()->progressBar->isHidden());
     QVERIFY(!probe->replyTimer().isActive());
-    QCOMPARE(dialogs->records().size(), 0);
+    QCOMPARE(dialogs().records().size(), 0);
 }
 
 // A device that never names its firmware after one that did: the warning
@@ -636,13 +609,13 @@ void DeviceFakePeerTest::unknownDeviceIsNotTheOneBefore()
             return std::nullopt;
         return answering(c, a, d);
     };
-    dialogs->press(QMessageBox::Ok);
-    dialogs->press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok);
+    dialogs().press(QMessageBox::Ok);
     QVERIFY(connectTo(mute));
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->records().size(), 2, 5000);
-    QCOMPARE(dialogs->records().at(0).title, QStringLiteral("Communication Failure"));
-    QCOMPARE(dialogs->records().at(1).title, QStringLiteral("Unknown Device"));
-    QCOMPARE(dialogs->records().at(1).text, QStringLiteral("Connected device %1 is not known").arg(mute.device()));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 2, 5000);
+    QCOMPARE(dialogs().records().at(0).title, QStringLiteral("Communication Failure"));
+    QCOMPARE(dialogs().records().at(1).title, QStringLiteral("Unknown Device"));
+    QCOMPARE(dialogs().records().at(1).text, QStringLiteral("Connected device %1 is not known").arg(mute.device()));
     QVERIFY(probe->messenger());
     probe->ui()->actionConnect->trigger();
 }

@@ -3,13 +3,11 @@
 #include "AppIdentity.h"
 #include "IconProbe.h"
 #include "QMaterialIcon.h"
-#include "DeviceProbe.h"
-#include "DialogRecorder.h"
-#include "SettingsSandbox.h"
 #include "ShellResources.h"
 #include "VYPLCConfigV1Widget.h"
 #include "VYPLCConfigV2Widget.h"
 #include "Vy16AddressEdit.h"
+#include "WindowFixture.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
@@ -54,11 +52,12 @@ class DeviceHandlersTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SettingsSandbox> sandbox;
-    std::unique_ptr<VyASMWindow> window;
-    std::unique_ptr<VyASMWindowDeviceProbe> probe;
-    // Answers every box; one without an answer is rejected and counted.
-    std::unique_ptr<DialogRecorder> recorder;
+    // Its dialog recorder answers every box; one without an answer is
+    // rejected and counted.
+    std::unique_ptr<WindowFixture> fixture;
+    VyASMWindow *window = nullptr;
+    VyASMWindowDeviceProbe *probe = nullptr;
+    DialogRecorder *recorder = nullptr;
     RecordingMessenger *messenger = nullptr;
 
 private slots:
@@ -70,10 +69,13 @@ private slots:
     }
     void init()
     {
-        sandbox = std::make_unique<SettingsSandbox>();
-        recorder = std::make_unique<DialogRecorder>();
-        window = std::make_unique<VyASMWindow>();
-        probe = std::make_unique<VyASMWindowDeviceProbe>(window.get());
+        fixture = std::make_unique<WindowFixture>();
+        QVERIFY(fixture->isValid());
+        WindowFixture::WindowOptions hidden;
+        hidden.show = false;
+        window = &fixture->openWindow(hidden);
+        probe = &fixture->probe();
+        recorder = &fixture->dialogs();
         messenger = new RecordingMessenger;
         probe->attach(messenger);
         probe->deviceKind() = 0;
@@ -81,11 +83,12 @@ private slots:
     void cleanup()
     {
         probe->disconnectDevice();
-        probe.reset();
-        window.reset();
+        fixture->destroyWindow();
+        probe = nullptr;
+        window = nullptr;
         QCOMPARE(recorder->unexpectedCount(), 0);
-        recorder.reset();
-        sandbox.reset();
+        recorder = nullptr;
+        fixture.reset();
     }
 
     void informationQuery();

@@ -5,13 +5,10 @@
 // interrupt and restart; the refusals with their boxes; open, save, close and
 // the recent menu. Every box is answered through the window's dialog hook.
 #include "AppIdentity.h"
-#include "DarkMode.h"
 #include "DialogRecorder.h"
 #include "ExchangeAccess.h"
 #include "Gallery.h"
-#include "QMaterialIcon.h"
 #include "Scenario.h"
-#include "SettingsSandbox.h"
 #include "ShellResources.h"
 #include "AsmViewModel.h"
 #include "VyASMDebugger.h"
@@ -19,8 +16,7 @@
 #include "VyASMWindowForm.h"
 #include "VyHalAbstractMessenger.h"
 #include "VyScriptUpload.h"
-#include "ZorvDisassembler.h"
-#include "ZorvLocalDebugger.h"
+#include "WindowFixture.h"
 #include "ZorvProject.h"
 #include "ZorvProjectWindow.h"
 
@@ -28,7 +24,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCommandLineParser>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -40,8 +35,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTextBrowser>
@@ -57,30 +50,8 @@
 
 namespace {
 
-const QString Zdb = QStringLiteral(ZORV_BIN_DIR "/velmora-zdb");
 const QString DataDir = QStringLiteral(MAINROAD_DATA_DIR);
 constexpr int RoadWaitMs = 20000;
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-void useLook(bool dark)
-{
-    {
-        QSettings settings;
-        settings.setValue(QStringLiteral("DarkMode"), dark);
-    }
-    QCommandLineParser parser;
-    addDarkModeOption(&parser);
-    parser.parse({QStringLiteral("ZorvIDE")});
-    setupDarkMode(&parser, QStringLiteral("DarkMode"));
-    QMaterialIcon::instance()->setDarkMode(isDarkMode());
-}
 
 QString describe(const DialogRecorder &dialogs)
 {
@@ -98,20 +69,9 @@ QString describe(const DialogRecorder &dialogs)
 class VyASMWindowRoadProbe
 {
 public:
-    static void useBuiltPrograms(VyASMWindow &window)
-    {
-        window.localDebugger->setProgram(Zdb);
-        window.localDebugger->setStopWait(5000);
-        window.disassembler->setProgram(Zdb);
-    }
     static int operationState(const VyASMWindow &window) { return window.operationState(); }
     static int vmRunState(const VyASMWindow &window) { return window.vmRunState; }
     static bool connected(const VyASMWindow &window) { return window.messenger != nullptr; }
-    static qint64 emulatorPid(const VyASMWindow &window) { return window.localDebugger->processId(); }
-    static bool emulatorRunning(const VyASMWindow &window)
-    {
-        return window.localDebugger->state() != QProcess::NotRunning;
-    }
     static Ui::VyASMWindow *ui(const VyASMWindow &window) { return window.ui; }
     static void setRoom(VyASMWindow &window, quint32 configSize, quint32 room)
     {
@@ -158,17 +118,10 @@ class MainRoadTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SettingsSandbox> sandbox;
-    std::unique_ptr<QTemporaryDir> workDir;
+    std::unique_ptr<WindowFixture> fixture;
 
-    std::unique_ptr<VyASMWindow> makeWindow()
-    {
-        auto window = std::make_unique<VyASMWindow>();
-        Probe::useBuiltPrograms(*window);
-        window->resize(1051, 711);
-        window->show();
-        return window;
-    }
+    // The window on the local emulator, with velmora-zdb of this build.
+    VyASMWindow *makeWindow() { return &fixture->openWindow(); }
     static QString logText(const VyASMWindow &window) { return Probe::ui(window)->logBrowser->toPlainText(); }
     static QAction *action(const VyASMWindow &window, const char *name)
     {
@@ -194,20 +147,11 @@ private slots:
     void init()
     {
         ZORV_SCENARIO_INIT();
-        sandbox = std::make_unique<SettingsSandbox>();
-        QVERIFY(sandbox->isValid());
-        workDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(workDir->isValid());
-        const quint16 port = freeLoopbackPort();
-        QVERIFY(port != 0);
-        QSettings settings;
-        settings.setValue(QStringLiteral("RemoteTCP/EMUPort"), int(port));
+        fixture = std::make_unique<WindowFixture>();
+        QVERIFY(fixture->isValid());
+        QVERIFY(fixture->useEmulator());
     }
-    void cleanup()
-    {
-        workDir.reset();
-        sandbox.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void uploadSizeRules();
     void replyHandlers();
@@ -222,7 +166,7 @@ private slots:
 
 void MainRoadTest::createProject(VyASMWindow &window, DialogRecorder &dialogs, const QString &scriptName)
 {
-    const QString outside = workDir->filePath(QStringLiteral("sources"));
+    const QString outside = fixture->workFile(QStringLiteral("sources"));
     QVERIFY(QDir().mkpath(outside));
     const QString script = outside + QLatin1Char('/') + scriptName;
     QFile::remove(script);
@@ -230,7 +174,7 @@ void MainRoadTest::createProject(VyASMWindow &window, DialogRecorder &dialogs, c
 
     dialogs.answer([&](QDialog *dialog) {
         dialog->findChild<QLineEdit *>(QStringLiteral("nameEdit"))->setText(QStringLiteral("Road"));
-        dialog->findChild<QDirEdit *>(QStringLiteral("dirEdit"))->setText(workDir->path());
+        dialog->findChild<QDirEdit *>(QStringLiteral("dirEdit"))->setText(fixture->workPath());
         dialog->findChild<QCheckBox *>(QStringLiteral("selfSubDirCheck"))->setChecked(true);
         dialog->findChild<QComboBox *>(QStringLiteral("scriptSourceSelector"))->setCurrentIndex(1);
         dialog->findChild<QLineEdit *>(QStringLiteral("mainExistEdit"))->setText(script);
@@ -246,7 +190,7 @@ void MainRoadTest::createProject(VyASMWindow &window, DialogRecorder &dialogs, c
     ZorvProject *project = Probe::ui(window)->projectPage->project;
     QVERIFY2(project, qPrintable(describe(dialogs)));
     // A script from elsewhere is copied in as "main.zos".
-    const QString folder = workDir->filePath(QStringLiteral("Road"));
+    const QString folder = fixture->workFile(QStringLiteral("Road"));
     QCOMPARE(QFileInfo(project->filePath()).absoluteFilePath(), QFileInfo(folder + "/Road.zcpro").absoluteFilePath());
     QVERIFY(QFile::exists(folder + QStringLiteral("/main.zos")));
     QVERIFY2(project->bsp().endsWith(QStringLiteral("Emulator.zbsp")), qPrintable(project->bsp()));
@@ -257,12 +201,10 @@ void MainRoadTest::createProject(VyASMWindow &window, DialogRecorder &dialogs, c
 
 void MainRoadTest::connectEmulator(VyASMWindow &window, DialogRecorder &dialogs)
 {
-    dialogs.accept(); // the connection choice: the local emulator is preselected
-    action(window, "actionConnect")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(Probe::connected(window) && idle(window) &&
-                                 Probe::vmRunState(window) != VyASMWindow::VmUnknown,
-                             RoadWaitMs);
-    QVERIFY(Probe::emulatorRunning(window));
+    // The connection choice: the local emulator is preselected.
+    QVERIFY(fixture->connectEmulator(RoadWaitMs));
+    QVERIFY(Probe::connected(window) && idle(window) && Probe::vmRunState(window) != VyASMWindow::VmUnknown);
+    QVERIFY(fixture->emulatorRunning());
     QCOMPARE(dialogs.unexpectedCount(), 0);
 }
 
@@ -313,8 +255,10 @@ void MainRoadTest::uploadSizeRules()
 // count check, the RAM read and its synchronisation.
 void MainRoadTest::replyHandlers()
 {
-    DialogRecorder dialogs;
-    VyASMWindow window;
+    DialogRecorder &dialogs = fixture->dialogs();
+    WindowFixture::WindowOptions hidden;
+    hidden.show = false;
+    VyASMWindow &window = fixture->openWindow(hidden);
 
     // 100 bytes go out as 48 + 48 + 4 at offsets 0, 48, 96; a multiple of 48
     // ends without an empty chunk.
@@ -457,7 +401,7 @@ void MainRoadTest::replyHandlers()
 
 void MainRoadTest::runRoad()
 {
-    DialogRecorder dialogs;
+    DialogRecorder &dialogs = fixture->dialogs();
     qint64 emulatorPid = 0;
     {
         auto window = makeWindow();
@@ -467,7 +411,7 @@ void MainRoadTest::runRoad()
         QVERIFY(action(*window, "actionLog")->isChecked());
 
         connectEmulator(*window, dialogs);
-        emulatorPid = Probe::emulatorPid(*window);
+        emulatorPid = fixture->emulatorPid();
         QVERIFY(emulatorPid > 0);
         QVERIFY(action(*window, "actionUpload")->isEnabled());
 
@@ -488,16 +432,17 @@ void MainRoadTest::runRoad()
 
         // Closing the IDE with the emulator running ends the child.
         QVERIFY(window->close());
-        QVERIFY(!Probe::emulatorRunning(*window));
+        QVERIFY(!fixture->emulatorRunning());
     }
+    fixture->destroyWindow();
     QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(emulatorPid), 0) != 0 && errno == ESRCH, 5000);
     QCOMPARE(dialogs.unexpectedCount(), 0);
 }
 
 void MainRoadTest::debugRoad(const QString &look)
 {
-    useLook(look == QLatin1String("dark"));
-    DialogRecorder dialogs;
+    WindowFixture::useLook(look == QLatin1String("dark"));
+    DialogRecorder &dialogs = fixture->dialogs();
     auto window = makeWindow();
     createProject(*window, dialogs, QStringLiteral("road.zos"));
     connectEmulator(*window, dialogs);
@@ -568,10 +513,10 @@ void MainRoadTest::debugRoad(const QString &look)
     QCOMPARE(page->registersModel()->rowCount(), 7);
 
     Gallery gallery(look);
-    QVERIFY(!gallery.save(window.get(), QStringLiteral("mainroad-debug-stopped")).isEmpty());
+    QVERIFY(!gallery.save(window, QStringLiteral("mainroad-debug-stopped")).isEmpty());
     QCOMPARE(dialogs.unexpectedCount(), 0);
     QVERIFY(window->close());
-    QVERIFY(!Probe::emulatorRunning(*window));
+    QVERIFY(!fixture->emulatorRunning());
 }
 
 void MainRoadTest::debugRoadLight()
@@ -587,7 +532,7 @@ void MainRoadTest::debugRoadDark()
 // Every refusal is a box answered through the hook, and nothing is sent.
 void MainRoadTest::refusals()
 {
-    DialogRecorder dialogs;
+    DialogRecorder &dialogs = fixture->dialogs();
     auto window = makeWindow();
     auto expectBox = [&](const char *actionName, const QString &title, const QString &text) {
         const int before = dialogs.records().size();
@@ -619,7 +564,7 @@ void MainRoadTest::refusals()
     // An image too big for the room: refused before anything is written, and
     // an aborted debug start does not leave the window "debugging".
     Probe::ui(*window)->projectPage->closeProject();
-    QDir(workDir->filePath(QStringLiteral("Road"))).removeRecursively();
+    QDir(fixture->workFile(QStringLiteral("Road"))).removeRecursively();
     createProject(*window, dialogs, QStringLiteral("road.zos"));
     action(*window, "actionBuild")->trigger();
     QVERIFY(Probe::ui(*window)->projectPage->compiled);
@@ -643,7 +588,7 @@ void MainRoadTest::refusals()
 // exact file names, also at the end of a path.
 void MainRoadTest::gpioHelper()
 {
-    DialogRecorder dialogs;
+    DialogRecorder &dialogs = fixture->dialogs();
     auto window = makeWindow();
     action(*window, "actionGPIO_Helper")->trigger();
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("No active project"));
@@ -684,7 +629,7 @@ void MainRoadTest::gpioHelper()
 // Open, save, close and the recent menu, as a user meets them.
 void MainRoadTest::projectFiles()
 {
-    DialogRecorder dialogs;
+    DialogRecorder &dialogs = fixture->dialogs();
     auto window = makeWindow();
     createProject(*window, dialogs, QStringLiteral("road.zos"));
     ZorvProjectWindow *projectWindow = Probe::ui(*window)->projectPage;
@@ -729,7 +674,7 @@ void MainRoadTest::projectFiles()
     // Opening the first again changes nothing; a missing file does nothing.
     QVERIFY(window->openProject(roadPath));
     QCOMPARE(recentList(), QStringList({roadPath, paths[1], paths[0]}));
-    QVERIFY(!window->openProject(workDir->filePath(QStringLiteral("gone.zcpro"))));
+    QVERIFY(!window->openProject(fixture->workFile(QStringLiteral("gone.zcpro"))));
     QCOMPARE(recentList().size(), 3);
     // Paths that differ only in letter case are different entries.
     const QString lowerCase = QFileInfo(roadPath).absolutePath() + QStringLiteral("/road.zcpro");
@@ -740,7 +685,7 @@ void MainRoadTest::projectFiles()
     QCOMPARE(recentList(), QStringList({roadPath, lowerCase, paths[1], paths[0]}));
 
     // A file that is not a project: a box, the current project stays.
-    const QString junk = workDir->filePath(QStringLiteral("junk.zcpro"));
+    const QString junk = fixture->workFile(QStringLiteral("junk.zcpro"));
     {
         QFile file(junk);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -786,7 +731,7 @@ void MainRoadTest::projectFiles()
 // "Add Files" in the window takes every file chosen in one dialog.
 void MainRoadTest::addSeveralFiles()
 {
-    DialogRecorder dialogs;
+    DialogRecorder &dialogs = fixture->dialogs();
     auto window = makeWindow();
     createProject(*window, dialogs, QStringLiteral("road.zos"));
     ZorvProjectWindow *projectWindow = Probe::ui(*window)->projectPage;

@@ -8,24 +8,22 @@
 #include "IconProbe.h"
 #include "QMaterialIcon.h"
 #include "Scenario.h"
-#include "SettingsSandbox.h"
 #include "ShellResources.h"
 #include "SystemPackageUpdater.h"
 #include "VyASMDebugger.h"
 #include "VyASMWindow.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCommandLineParser>
 #include <QFile>
 #include <QImage>
 #include "VyASMWindowForm.h"
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QLabel>
-#include <QTcpServer>
 #include "ZorvLocalDebugger.h"
 #include <csignal>
 #include <sys/types.h>
@@ -71,19 +69,6 @@ void invoke(QObject *object, const char *slot, const QString &argument)
     QVERIFY(QMetaObject::invokeMethod(object, slot, Qt::DirectConnection, Q_ARG(QString, argument)));
 }
 
-void useLook(bool dark)
-{
-    {
-        QSettings settings;
-        settings.setValue(QStringLiteral("DarkMode"), dark);
-    }
-    QCommandLineParser parser;
-    addDarkModeOption(&parser);
-    parser.parse({QStringLiteral("ZorvIDE")});
-    setupDarkMode(&parser, QStringLiteral("DarkMode"));
-    QMaterialIcon::instance()->setDarkMode(isDarkMode());
-}
-
 } // namespace
 
 class MainWindowTest : public QObject
@@ -91,7 +76,8 @@ class MainWindowTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SettingsSandbox> sandbox;
+    // Settings, dialog recorder and work folder; the emulator's window too.
+    std::unique_ptr<WindowFixture> fixture;
     std::unique_ptr<VyASMWindow> makeWindow()
     {
         auto window = std::make_unique<VyASMWindow>();
@@ -112,10 +98,10 @@ private slots:
     void init()
     {
         ZORV_SCENARIO_INIT();
-        sandbox = std::make_unique<SettingsSandbox>();
-        QVERIFY(sandbox->isValid());
+        fixture = std::make_unique<WindowFixture>();
+        QVERIFY(fixture->isValid());
     }
-    void cleanup() { sandbox.reset(); }
+    void cleanup() { fixture.reset(); }
 
     void formStructure();
     void logToggleAndRetranslate();
@@ -529,7 +515,7 @@ void MainWindowTest::recentProjectsMenu()
 
 void MainWindowTest::smallActions()
 {
-    DialogRecorder dialogs;
+    DialogRecorder &dialogs = fixture->dialogs();
     VyASMWindow window;
     window.show();
 
@@ -575,7 +561,7 @@ void MainWindowTest::packetKey()
 {
     // The default key comes from the settings, with a built-in default.
     QSettings().setValue(QStringLiteral("Device/PacketKey"), QStringLiteral("4142434445464748"));
-    DialogRecorder dialogs;
+    DialogRecorder &dialogs = fixture->dialogs();
     VyASMWindow window;
     QAction *keyAction = child<QAction>(&window, "actionKey");
 
@@ -614,18 +600,16 @@ void MainWindowTest::packetKey()
 
 void MainWindowTest::closeStopsEmulator()
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
-    QSettings().setValue(QStringLiteral("RemoteTCP/EMUPort"), port);
-    DialogRecorder dialogs;
-    auto window = makeWindow();
+    QVERIFY(fixture->useEmulator());
+    DialogRecorder &dialogs = fixture->dialogs();
+    WindowFixture::WindowOptions hidden;
+    hidden.show = false;
+    VyASMWindow *window = &fixture->openWindow(hidden);
+    window->restoreSettings();
+    window->show();
     auto *emulator = window->findChild<ZorvLocalDebugger *>();
     QVERIFY(emulator);
-    emulator->setProgram(QStringLiteral(ZORV_ZDB_PROGRAM));
+    QCOMPARE(emulator, fixture->probe().emulator());
     emulator->start();
     QVERIFY(emulator->waitForListening(20000));
     const qint64 pid = emulator->processId();
@@ -663,7 +647,7 @@ void MainWindowTest::savePictures(const QString &look)
     child<QAction>(window.get(), "actionTerminal")->trigger();
     QVERIFY(!gallery.save(window.get(), QStringLiteral("window-log-and-progress")).isEmpty());
 
-    DialogRecorder dialogs;
+    DialogRecorder &dialogs = fixture->dialogs();
     dialogs.answer([&](QDialog *dialog) {
         auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
         for (int i = 0; i < tabs->count(); ++i) {
@@ -681,13 +665,13 @@ void MainWindowTest::savePictures(const QString &look)
 
 void MainWindowTest::lightLook()
 {
-    useLook(false);
+    WindowFixture::useLook(false);
     savePictures(QStringLiteral("light"));
 }
 
 void MainWindowTest::darkLook()
 {
-    useLook(true);
+    WindowFixture::useLook(true);
     QVERIFY(isDarkMode());
     savePictures(QStringLiteral("dark"));
 }

@@ -3,34 +3,25 @@
 // and the HAL console (port 3) with the emulator's board support package.
 #include "AppIdentity.h"
 #include "Bsp.h"
-#include "DarkMode.h"
-#include "DialogRecorder.h"
 #include "Gallery.h"
-#include "QMaterialIcon.h"
 #include "QNumberInput.h"
 #include "QStatusLabel.h"
-#include "SettingsSandbox.h"
-#include "VyHalTCPMessenger.h"
+#include "WindowFixture.h"
 #include "WindowProbe.h"
 #include <QTextEdit>
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QCommandLineParser>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -44,90 +35,6 @@ T *child(QObject *parent, const char *name)
     return object;
 }
 
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-void useLook(bool dark)
-{
-    QSettings().setValue(QStringLiteral("DarkMode"), dark);
-    QCommandLineParser parser;
-    addDarkModeOption(&parser);
-    parser.parse({QStringLiteral("ZorvIDE")});
-    setupDarkMode(&parser, QStringLiteral("DarkMode"));
-    QMaterialIcon::instance()->setDarkMode(isDarkMode());
-}
-
-// velmora-zdb in emulator mode on a free loopback port, ended with the
-// console break (then killed) when the test is done.
-class Emulator
-{
-public:
-    ~Emulator()
-    {
-        messenger.reset();
-        if (process.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(process.processId()), SIGINT);
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    // Starts the emulator, connects a TCP messenger and learns the device address.
-    bool start()
-    {
-        const QString program = QStringLiteral(ZORV_BIN_DIR "/velmora-zdb");
-        if (!QFileInfo(program).isExecutable()) {
-            qWarning("velmora-zdb is not built");
-            return false;
-        }
-        const quint16 port = freeTcpPort();
-        process.start(program, {"-e", "-l", "info", "--log-emu", "-p", QString::number(port)});
-        if (!process.waitForStarted(5000))
-            return false;
-        process.closeWriteChannel();
-        const QString device = QStringLiteral("127.0.0.1:%1").arg(port);
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-            auto attempt = std::make_unique<VyHalTCPMessenger>();
-            bool connected = false;
-            QObject::connect(attempt.get(), &VyHalAbstractMessenger::connected, [&connected] { connected = true; });
-            attempt->open(device);
-            waitFor([&] { return connected || attempt->error() != QAbstractSocket::UnknownSocketError; }, 1000);
-            if (connected) {
-                messenger = std::move(attempt);
-                break;
-            }
-            waitFor([] { return false; }, 100);
-        }
-        if (!messenger)
-            return false;
-        // The device address: control request 1/0, answered from port 1.
-        VyHalPacket request;
-        request.setDstPort(1);
-        request.setSrcPort(2);
-        request.setPayload(QByteArray::fromHex("010000"), VyHalKey{});
-        if (!messenger->send(request) || !waitFor([&] { return messenger->pendingCount() > 0; }, 10000))
-            return false;
-        const QByteArray reply = messenger->takePacket().payload();
-        if (reply.size() != 5)
-            return false;
-        address = quint16(quint8(reply.at(3)) | quint8(reply.at(4)) << 8);
-        return true;
-    }
-
-    QString log() { return QString::fromLatin1(process.readAllStandardError()); }
-
-    QProcess process;
-    std::unique_ptr<VyHalTCPMessenger> messenger;
-    quint16 address = 0xFFFF;
-};
-
 } // namespace
 
 class MessagePageTest : public QObject
@@ -135,35 +42,37 @@ class MessagePageTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SettingsSandbox> sandbox;
-    std::unique_ptr<Emulator> emulator;
-    std::unique_ptr<VyASMWindow> window;
+    // velmora-zdb run by the fixture, its messenger given to the window.
+    std::unique_ptr<WindowFixture> fixture;
+    VyASMWindow *window = nullptr;
 
     void connectWindow()
     {
-        emulator = std::make_unique<Emulator>();
-        QVERIFY(emulator->start());
-        window = std::make_unique<VyASMWindow>();
-        window->show();
+        WindowFixture::WindowOptions options;
+        options.size = QSize();
+        window = &fixture->openWindow(options);
         // A disconnected window opens on the editor page; the tests work on the message page.
-        child<QAction>(window.get(), "actionTerminal")->trigger();
-        VyASMWindowProbe::attach(*window, emulator->messenger.get(), emulator->address, emulator->address);
+        child<QAction>(window, "actionTerminal")->trigger();
+        QVERIFY(fixture->attachEmulatorPeer());
     }
     // Waits for the emulator's answer and routes it as the dispatcher does.
-    bool awaitReply() { return waitFor([&] { return VyASMWindowProbe::pump(*window, *emulator->messenger) > 0; }, 10000); }
+    bool awaitReply()
+    {
+        return waitFor([&] { return VyASMWindowProbe::pump(*window, fixture->peerMessenger()) > 0; }, 10000);
+    }
     void loadEmulatorBsp()
     {
         auto *bsp = new zorv::Bsp;
         std::string error;
         QVERIFY2(bsp->load(ZORV_SOURCE_DIR "/resources/Emulator.zbsp", &error), error.c_str());
-        child<ZorvProjectWindow>(window.get(), "projectPage")->bspModel = bsp; // owned by the page
+        child<ZorvProjectWindow>(window, "projectPage")->bspModel = bsp; // owned by the page
         window->updateHalPeripherals();
     }
     void chooseRegister(const char *peripheral, const char *reg)
     {
-        auto *periph = child<QComboBox>(window.get(), "msgHalPeriphCombo");
+        auto *periph = child<QComboBox>(window, "msgHalPeriphCombo");
         periph->setCurrentIndex(periph->findText(QLatin1String(peripheral)));
-        auto *registers = child<QComboBox>(window.get(), "msgHalRegisterCombo");
+        auto *registers = child<QComboBox>(window, "msgHalRegisterCombo");
         registers->setCurrentIndex(registers->findText(QLatin1String(reg)));
         QCOMPARE(registers->currentText(), QLatin1String(reg));
     }
@@ -177,16 +86,14 @@ private slots:
     }
     void init()
     {
-        sandbox = std::make_unique<SettingsSandbox>();
-        QVERIFY(sandbox->isValid());
+        fixture = std::make_unique<WindowFixture>();
+        QVERIFY(fixture->isValid());
     }
     void cleanup()
     {
-        if (window)
-            VyASMWindowProbe::detach(*window);
-        window.reset();
-        emulator.reset();
-        sandbox.reset();
+        window = nullptr;
+        QCOMPARE(fixture->dialogs().unexpectedCount(), 0);
+        fixture.reset();
     }
 
     void fieldConversions()
@@ -225,13 +132,13 @@ private slots:
     void coreConsole()
     {
         connectWindow();
-        auto *command = child<QNumberInput>(window.get(), "msgMcCommandInput");
-        auto *param = child<QNumberInput>(window.get(), "msgMcParamInput");
-        auto *data = child<QLineEdit>(window.get(), "msgMcDataInput");
+        auto *command = child<QNumberInput>(window, "msgMcCommandInput");
+        auto *param = child<QNumberInput>(window, "msgMcParamInput");
+        auto *data = child<QLineEdit>(window, "msgMcDataInput");
         command->setValue(1, QNumberInput::Dec);
         param->setValue(4, QNumberInput::Dec);
         data->clear();
-        child<QPushButton>(window.get(), "msgMcSendButton")->click();
+        child<QPushButton>(window, "msgMcSendButton")->click();
         QVERIFY(logText(*window).contains(QStringLiteral("Packet sent to MC port 1")));
         QVERIFY(awaitReply());
         QCOMPARE(data->text(), QString::fromLatin1(QByteArray("ZOD-UDI (Dec 16 2020) 0.1o").toHex()));
@@ -240,17 +147,17 @@ private slots:
         QVERIFY(logText(*window).contains(QStringLiteral("Received reply from the MC core")));
         QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Reply received"));
         // The page is shown: no notification.
-        auto *notification = child<QStatusLabel>(window.get(), "messageStatus");
-        QCOMPARE(child<QStackedWidget>(window.get(), "stackedWidget")->currentIndex(), 3);
+        auto *notification = child<QStatusLabel>(window, "messageStatus");
+        QCOMPARE(child<QStackedWidget>(window, "stackedWidget")->currentIndex(), 3);
         QVERIFY(notification->pixmap(Qt::ReturnByValue).isNull());
-        child<QAction>(window.get(), "actionEditor")->trigger();
+        child<QAction>(window, "actionEditor")->trigger();
 
         // In ASCII the reply shows as text; command 1/7 answers the battery level.
-        child<QRadioButton>(window.get(), "msgMcAsciiRadio")->setChecked(true);
+        child<QRadioButton>(window, "msgMcAsciiRadio")->setChecked(true);
         QCOMPARE(data->text(), QStringLiteral("ZOD-UDI (Dec 16 2020) 0.1o"));
         param->setValue(7, QNumberInput::Dec);
         data->clear();
-        child<QPushButton>(window.get(), "msgMcSendButton")->click();
+        child<QPushButton>(window, "msgMcSendButton")->click();
         QVERIFY(awaitReply());
         QCOMPARE(data->text(), QStringLiteral("d"));
         QCOMPARE(notification->toolTip(), QStringLiteral("New message"));
@@ -260,13 +167,13 @@ private slots:
         VyHalPacket zero;
         zero.setSrcPort(1);
         zero.setDstPort(2);
-        zero.setSource(emulator->address);
+        zero.setSource(fixture->peerAddress());
         zero.setPayload(QByteArray::fromHex("00ffff"), VyHalKey{});
         VyASMWindowProbe::dispatch(*window, zero);
         QCOMPARE(command->value(), 1LL);
         QCOMPARE(param->value(), 65535LL);
         VyASMWindowProbe::setOperationState(*window, VyASMWindow::Upload);
-        child<QPushButton>(window.get(), "msgMcSendButton")->click();
+        child<QPushButton>(window, "msgMcSendButton")->click();
         QVERIFY(logText(*window).contains(QStringLiteral("Cannot send message - device busy")));
     }
 
@@ -274,48 +181,48 @@ private slots:
     {
         connectWindow();
         loadEmulatorBsp();
-        QVERIFY(child<QGroupBox>(window.get(), "msgHalGroup")->isEnabled());
-        auto *periph = child<QComboBox>(window.get(), "msgHalPeriphCombo");
+        QVERIFY(child<QGroupBox>(window, "msgHalGroup")->isEnabled());
+        auto *periph = child<QComboBox>(window, "msgHalPeriphCombo");
         QCOMPARE(periph->itemText(0), QStringLiteral("FLASH")); // sorted, case-sensitive
-        auto *value = child<QNumberInput>(window.get(), "msgHalValueInput");
+        auto *value = child<QNumberInput>(window, "msgHalValueInput");
 
         // Set pin PA3 and read it back.
         chooseRegister("PA3", "VALUE");
         value->setValue(1, QNumberInput::Dec);
-        child<QPushButton>(window.get(), "msgHalSetButton")->click();
+        child<QPushButton>(window, "msgHalSetButton")->click();
         QVERIFY(awaitReply());
         QVERIFY(logText(*window).contains(QStringLiteral("Received MC/HAL reply from the device with the address 0x40030000")));
         value->setValue(0, QNumberInput::Dec);
-        child<QPushButton>(window.get(), "msgHalGetButton")->click();
+        child<QPushButton>(window, "msgHalGetButton")->click();
         QVERIFY(awaitReply());
         QCOMPARE(value->value(), 1LL);
         QCOMPARE(value->text(), QStringLiteral("0x1")); // the Hex radio is on
 
         // Write to the user flash and read it back.
-        auto *data = child<QLineEdit>(window.get(), "msgHalDataEdit");
+        auto *data = child<QLineEdit>(window, "msgHalDataEdit");
         chooseRegister("FLASH", "USER");
         data->clear();
-        child<QPushButton>(window.get(), "msgHalWriteButton")->click();
+        child<QPushButton>(window, "msgHalWriteButton")->click();
         QVERIFY(logText(*window).contains(QStringLiteral("Cannot send HAL data - data field is empty")));
         data->setText(QStringLiteral("5a 6f 72 76"));
-        child<QPushButton>(window.get(), "msgHalWriteButton")->click();
+        child<QPushButton>(window, "msgHalWriteButton")->click();
         QVERIFY(awaitReply());
         QVERIFY(logText(*window).contains(QStringLiteral("4 (0x00000004)")));
         data->clear();
-        child<QPushButton>(window.get(), "msgHalReadButton")->click();
+        child<QPushButton>(window, "msgHalReadButton")->click();
         QVERIFY(awaitReply());
         QVERIFY2(data->text().startsWith(QStringLiteral("5a6f7276")), qPrintable(data->text()));
 
         // Text written to the PC link comes back from the script port.
         chooseRegister("PC", "TX");
-        child<QRadioButton>(window.get(), "msgHalAsciiRadio")->setChecked(true);
+        child<QRadioButton>(window, "msgHalAsciiRadio")->setChecked(true);
         data->setText(QStringLiteral("hello host"));
-        child<QPushButton>(window.get(), "msgHalWriteButton")->click();
+        child<QPushButton>(window, "msgHalWriteButton")->click();
         QVERIFY(waitFor([&] {
-            VyASMWindowProbe::pump(*window, *emulator->messenger);
-            return !child<QLineEdit>(window.get(), "msgZorvRxDataEdit")->text().isEmpty();
+            VyASMWindowProbe::pump(*window, fixture->peerMessenger());
+            return !child<QLineEdit>(window, "msgZorvRxDataEdit")->text().isEmpty();
         }, 10000));
-        QCOMPARE(child<QLineEdit>(window.get(), "msgZorvRxDataEdit")->text(), QStringLiteral("hello host"));
+        QCOMPARE(child<QLineEdit>(window, "msgZorvRxDataEdit")->text(), QStringLiteral("hello host"));
     }
 
     void halReplies_data()
@@ -353,14 +260,14 @@ private slots:
     void scriptPort()
     {
         connectWindow();
-        auto *type = child<QComboBox>(window.get(), "msgZorvTypeCombo");
+        auto *type = child<QComboBox>(window, "msgZorvTypeCombo");
         type->setCurrentIndex(1);
-        child<QLineEdit>(window.get(), "msgZorvTxDataEdit")->setText(QStringLiteral("ping"));
-        child<QPushButton>(window.get(), "msgZorvSendButton")->click();
+        child<QLineEdit>(window, "msgZorvTxDataEdit")->setText(QStringLiteral("ping"));
+        child<QPushButton>(window, "msgZorvSendButton")->click();
         QVERIFY(logText(*window).contains(QStringLiteral("Packet sent to MC port 0")));
         QString log;
         QVERIFY(waitFor([&] {
-            log += emulator->log();
+            log += fixture->peerLog();
             return log.contains(QStringLiteral("sending to the zorv script"));
         }, 10000));
         QVERIFY2(log.contains(QStringLiteral(" ping")), qPrintable(log));
@@ -372,7 +279,7 @@ private slots:
         text.setDstPort(2);
         text.setPayload(QByteArray::fromHex("01ff41"), VyHalKey{});
         VyASMWindowProbe::dispatch(*window, text);
-        QCOMPARE(child<QLineEdit>(window.get(), "msgZorvRxDataEdit")->text(), QStringLiteral("01FF41"));
+        QCOMPARE(child<QLineEdit>(window, "msgZorvRxDataEdit")->text(), QStringLiteral("01FF41"));
     }
 
     void lightLook() { savePictures(QStringLiteral("light")); }
@@ -381,20 +288,20 @@ private slots:
 
 void MessagePageTest::savePictures(const QString &look)
 {
-    useLook(look == QLatin1String("dark"));
+    WindowFixture::useLook(look == QLatin1String("dark"));
     connectWindow();
     loadEmulatorBsp();
     window->resize(1051, 711);
-    child<QAction>(window.get(), "actionTerminal")->trigger();
-    child<QNumberInput>(window.get(), "msgMcParamInput")->setValue(4, QNumberInput::Dec);
-    child<QRadioButton>(window.get(), "msgMcAsciiRadio")->setChecked(true);
-    child<QPushButton>(window.get(), "msgMcSendButton")->click();
+    child<QAction>(window, "actionTerminal")->trigger();
+    child<QNumberInput>(window, "msgMcParamInput")->setValue(4, QNumberInput::Dec);
+    child<QRadioButton>(window, "msgMcAsciiRadio")->setChecked(true);
+    child<QPushButton>(window, "msgMcSendButton")->click();
     QVERIFY(awaitReply());
     chooseRegister("TIME", "EPOCH");
-    child<QPushButton>(window.get(), "msgHalGetButton")->click();
+    child<QPushButton>(window, "msgHalGetButton")->click();
     QVERIFY(awaitReply());
     Gallery gallery(look);
-    QVERIFY(!gallery.save(window.get(), QStringLiteral("message-page")).isEmpty());
+    QVERIFY(!gallery.save(window, QStringLiteral("message-page")).isEmpty());
 }
 
 QTEST_MAIN(MessagePageTest)
