@@ -2,6 +2,7 @@
 
 #include "Bsp.h"
 #include "DarkMode.h"
+#include "DialogHook.h"
 #include "QCodeEditor.h"
 #include "QMaterialIcon.h"
 #include "QSyntaxStyle.h"
@@ -26,7 +27,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -131,44 +131,12 @@ ZorvProjectWindow::~ZorvProjectWindow()
 
 ZorvProjectDialogAnswer ZorvProjectWindow::ask(const ZorvProjectDialog &dialog)
 {
-    if (m_dialogHook)
-        return m_dialogHook(dialog);
-    ZorvProjectDialogAnswer answer;
-    switch (dialog.kind) {
-    case ZorvProjectDialog::Question:
-        answer.button = QMessageBox::question(this, dialog.title, dialog.text, dialog.buttons, dialog.defaultButton);
-        break;
-    case ZorvProjectDialog::Warning:
-        answer.button = QMessageBox::warning(this, dialog.title, dialog.text, dialog.buttons, dialog.defaultButton);
-        break;
-    case ZorvProjectDialog::SaveFile: {
-        const QString file = QFileDialog::getSaveFileName(this, dialog.title, dialog.directory, dialog.filter);
-        if (!file.isEmpty())
-            answer.files << file;
-        break;
-    }
-    case ZorvProjectDialog::OpenFiles:
-        answer.files = QFileDialog::getOpenFileNames(this, dialog.title, dialog.directory, dialog.filter);
-        break;
-    case ZorvProjectDialog::OpenFile: {
-        const QString file = QFileDialog::getOpenFileName(this, dialog.title, dialog.directory, dialog.filter);
-        if (!file.isEmpty())
-            answer.files << file;
-        break;
-    }
-    }
-    if (!answer.files.isEmpty())
-        answer.button = QMessageBox::Ok;
-    return answer;
+    return answerProjectDialog(this, dialog);
 }
 
 void ZorvProjectWindow::warn(const QString &title, const QString &text)
 {
-    ZorvProjectDialog dialog;
-    dialog.kind = ZorvProjectDialog::Warning;
-    dialog.title = title;
-    dialog.text = text;
-    ask(dialog);
+    ProjectDialogs::warn(this, title, text);
 }
 
 QMessageBox::StandardButton ZorvProjectWindow::askSaveChanges(const QString &text)
@@ -516,11 +484,6 @@ void ZorvProjectWindow::validateBsp()
              .arg(project->bsp(), QString::fromUtf8(errorText.c_str())));
 }
 
-int ZorvProjectWindow::runWindow(QDialog *window)
-{
-    return m_windowRunner ? m_windowRunner(window) : window->exec();
-}
-
 void ZorvProjectWindow::on_projectBspButton_clicked()
 {
     if (!bspModel)
@@ -528,7 +491,7 @@ void ZorvProjectWindow::on_projectBspButton_clicked()
     ZorvProjectBSPView view(this);
     connect(&view, &ZorvProjectBSPView::insert, this, &ZorvProjectWindow::insert);
     view.setBsp(bspModel);
-    runWindow(&view);
+    DialogHook::exec(&view);
 }
 
 // ---- Build ----
@@ -661,7 +624,7 @@ void ZorvProjectWindow::showProjectHexview()
     }
     ZorvProjectHexview view(this);
     view.setBinary(uploadImage(), project->name());
-    runWindow(&view);
+    DialogHook::exec(&view);
 }
 
 void ZorvProjectWindow::showProjectLocation()
@@ -683,9 +646,8 @@ void ZorvProjectWindow::showProjectOptions()
     if (!project)
         return;
     ZorvProjectEditor editor(this);
-    editor.setDialogHook(m_dialogHook);
     editor.setProject(project);
-    if (runWindow(&editor) == QDialog::Accepted) {
+    if (DialogHook::exec(&editor) == QDialog::Accepted) {
         editor.apply();
         validateBsp();
     }

@@ -3,7 +3,7 @@
 #include "AppIdentity.h"
 #include "ChatAdvancedForm.h"
 #include "DialogHook.h"
-#include "ProjectDialogs.h"
+#include "EventLoopDelay.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -77,14 +76,6 @@ void fitStackToCurrentPage(QStackedWidget *stack)
     fit(stack->currentIndex());
 }
 
-// Keeps events flowing while waiting, like the device link's delay().
-void waitProcessingEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 VyASMWindow::VyASMWindow(QWidget *parent)
@@ -100,8 +91,6 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     localDebugger = new ZorvLocalDebugger(this);
 
     ui->setupUi(this);
-    ui->projectPage->setDialogHook(
-        [this](const ZorvProjectDialog &dialog) { return answerProjectDialog(this, dialog); });
 
     hexValidator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-F0-9\\s]+"), QRegularExpression::CaseInsensitiveOption));
@@ -406,7 +395,7 @@ void VyASMWindow::stopLocalEmulator()
     disconnect(localDebugger, &ZorvLocalDebugger::finished, this, &VyASMWindow::emulator_finished);
     localDebugger->stop(false);
     for (int step = 0; step < 100 && localDebugger->state() != QProcess::NotRunning; ++step) {
-        waitProcessingEvents(20);
+        delay(20);
         progress->setValue(step + 1);
     }
     progress->setValue(100);

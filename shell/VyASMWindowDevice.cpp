@@ -5,6 +5,7 @@
 #include "ConnectionWidget.h"
 #include "DialogHook.h"
 #include "EmulatorPort.h"
+#include "EventLoopDelay.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -43,14 +44,6 @@ VyHalKey keyOf(const uchar bytes[8])
     VyHalKey key;
     std::copy(bytes, bytes + 8, key.begin());
     return key;
-}
-
-// Runs the event loop for ms milliseconds.
-void delay(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QString emulatorDevice(const QSettings &settings)
