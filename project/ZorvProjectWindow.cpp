@@ -3,6 +3,7 @@
 #include "Bsp.h"
 #include "DarkMode.h"
 #include "DialogHook.h"
+#include "Preferences.h"
 #include "QCodeEditor.h"
 #include "QMaterialIcon.h"
 #include "QSyntaxStyle.h"
@@ -244,7 +245,7 @@ bool ZorvProjectWindow::saveCurrentFile(bool noAsk)
             return false;
     }
     QString text = ui->codeEditor->toPlainText();
-    const bool clean = QSettings().value(QStringLiteral("Editor/CleanSpaces"), false).toBool();
+    const bool clean = Preferences::EditorCleanSpaces.read(QSettings());
     if (clean) {
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString &line : lines) {
@@ -578,25 +579,25 @@ void ZorvProjectWindow::setProjectOptimize(bool on)
 
 void ZorvProjectWindow::applySettings()
 {
+    using namespace Preferences;
     QSettings settings;
-    const int theme = settings.value(QStringLiteral("Editor/Theme"), 0).toInt();
+    const int theme = EditorTheme.read(settings);
     const bool dark = theme == 2 || (theme != 1 && isDarkMode());
     ui->codeEditor->setSyntaxStyle(dark ? QSyntaxStyle::darkStyle() : QSyntaxStyle::defaultStyle());
-    ui->codeEditor->setAutoParentheses(settings.value(QStringLiteral("Editor/AutoPar"), true).toBool());
-    ui->codeEditor->setTabReplace(settings.value(QStringLiteral("Editor/UseSpaces"), true).toBool());
-    ui->codeEditor->setTabReplaceSize(settings.value(QStringLiteral("Editor/TabWidth"), 4).toInt());
-    ui->codeEditor->setAutoIndentation(settings.value(QStringLiteral("Editor/AutoIndent"), true).toBool());
-    ui->codeEditor->setWordWrap(settings.value(QStringLiteral("Editor/WordWrap"), false).toBool());
-    ui->codeEditor->setVisualizeSpaces(settings.value(QStringLiteral("Editor/VisualizeSpaces"), false).toBool());
+    ui->codeEditor->setAutoParentheses(EditorAutoParentheses.read(settings));
+    ui->codeEditor->setTabReplace(EditorUseSpaces.read(settings));
+    ui->codeEditor->setTabReplaceSize(EditorTabWidth.read(settings));
+    ui->codeEditor->setAutoIndentation(EditorAutoIndent.read(settings));
+    ui->codeEditor->setWordWrap(EditorWordWrap.read(settings));
+    ui->codeEditor->setVisualizeSpaces(EditorVisualizeSpaces.read(settings));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const QString family = settings.value(QStringLiteral("Editor/Font")).toString();
+    // A family stored empty keeps the system's fixed font.
+    const QString family = EditorFont.read(settings);
     if (!family.isEmpty())
         font.setFamily(family);
-    const int size = settings.value(QStringLiteral("Editor/FontSize"), QApplication::font().pointSize()).toInt();
-    if (size > 0)
-        font.setPointSize(size);
+    font.setPointSize(EditorFontSize.read(settings));
     ui->codeEditor->setFont(font);
-    findToggle = settings.value(QStringLiteral("Editor/FindToggle"), false).toBool();
+    findToggle = EditorFindToggle.read(settings);
 }
 
 // ---- Project menu ----

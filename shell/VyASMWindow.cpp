@@ -4,6 +4,7 @@
 #include "ChatAdvancedForm.h"
 #include "DialogHook.h"
 #include "EventLoopDelay.h"
+#include "Preferences.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -342,7 +343,7 @@ void VyASMWindow::restoreSettings()
 {
     restoreGeometry(settings.value(QStringLiteral("Geometry")).toByteArray());
     restoreState(settings.value(QStringLiteral("Window")).toByteArray(), 0);
-    pingTimer.setInterval(qMax(1000, settings.value(QStringLiteral("Ping"), 3000).toInt()));
+    pingTimer.setInterval(Preferences::Ping.read(settings));
     ui->projectPage->applySettings();
     const QString lastFile = settings.value(QStringLiteral("Editor/LastFile")).toString();
     if (!lastFile.isEmpty())

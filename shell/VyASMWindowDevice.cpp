@@ -4,8 +4,8 @@
 
 #include "ConnectionWidget.h"
 #include "DialogHook.h"
-#include "EmulatorPort.h"
 #include "EventLoopDelay.h"
+#include "Preferences.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -49,7 +49,7 @@ VyHalKey keyOf(const uchar bytes[8])
 QString emulatorDevice(const QSettings &settings)
 {
     return QStringLiteral("127.0.0.1:%1")
-        .arg(VyDevice::emulatorPort(settings));
+        .arg(Preferences::EmulatorPort.read(settings));
 }
 
 } // namespace
@@ -108,7 +108,7 @@ void VyASMWindow::sendNextRequest(const NextRequest &next)
 void VyASMWindow::restorePollInterval()
 {
     if (messenger)
-        messenger->setPollInterval(int(settings.value(QStringLiteral("Poll"), 500).toUInt()));
+        messenger->setPollInterval(Preferences::Poll.read(settings));
 }
 
 void VyASMWindow::ignoreReply(quint16, const uchar *, int, NextRequest *)
@@ -727,7 +727,7 @@ void VyASMWindow::showDeviceStatus()
 void VyASMWindow::connectionEstablished()
 {
     logInfo(tr("Connected to %1").arg(deviceAddressText(deviceAddress)));
-    if (settings.value(QStringLiteral("TimeSync"), false).toBool())
+    if (Preferences::TimeSync.read(settings))
         QTimer::singleShot(timeSyncDelayMs, this, SLOT(on_actionTime_Sync_triggered()));
 }
 
