@@ -732,8 +732,11 @@ void HIDDfu::sendControl(int op)
 {
     if (!deviceOpen())
         return;
-    // The device belongs to the worker while an operation runs.
-    if (m_runner && m_runner->isBusy())
+    // The device belongs to the worker while an operation runs. The worker
+    // hands it back before it reports its result, so the window's own record
+    // is the one to ask: the runner stays busy until the worker's finished()
+    // arrives, which may come a moment after the result has enabled the tools.
+    if (m_operation != NoOperation)
         return;
     bool sent = false;
     if (m_kind == UsbDevice) {

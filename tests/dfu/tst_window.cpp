@@ -15,6 +15,7 @@
 #include "SimRs485Bootloader.h"
 #include "SystemTheme.h"
 #include "hiddfu_runner.h"
+#include "hiddfu_worker.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -177,34 +178,78 @@ void WindowTest::flashAndLaunch(bool dark)
     QVERIFY(window->init());
     window->show();
 
-    // Drives the window as a user would: waits for each state, takes its
-    // picture, presses Launch when the update is done.
+    // Any turn off the way below ends the run at once and names it; the
+    // window's log and boxes then tell what happened.
+    QString failure;
+    QObject scope; // the watchers below end with this run
+    auto fail = [&](const QString &why) {
+        if (failure.isEmpty()) {
+            failure = why;
+            qApp->exit(-2);
+        }
+    };
     bool searching = false, found = false, flashing = false, done = false;
+    connect(window, &HIDDfu::finished, &scope, [&] {
+        if (!done)
+            fail("the window ended before the update was done");
+    });
+    // Launch is pressed at the first moment a user could: as soon as the
+    // window has shown the result, while the worker may still be ending.
+    connect(window->runner(), &hiddfu_runner::error, &scope, [&](int result, const QVariant &param) {
+        if (result == hiddfu_worker::LogLine)
+            return;
+        if (result != hiddfu_worker::Success) {
+            fail(QString("the update failed with result %1 (%2)").arg(result).arg(param.toString()));
+            return;
+        }
+        if (!window->dfuLog->toPlainText().contains("Press 'Launch'")) {
+            fail("the update ended without asking for Launch");
+            return;
+        }
+        done = true;
+        // Pressed before the picture, which lets events through.
+        window->launchTool->click();
+        if (window->controlWidget->isEnabled())
+            fail("Launch did nothing");
+        snap(window, "done");
+    });
+    // Drives the window as a user would up to the result: waits for each
+    // state, takes its picture, drops the package once the device is found.
     QTimer driver;
     connect(&driver, &QTimer::timeout, [&] {
         if (!searching) {
             searching = true;
             snap(window, "searching");
         }
-        if (!found && window->statusBar->text() == QLatin1String(config.text)) {
+        if (!found && window->controlWidget->isEnabled()) {
+            if (window->statusBar->text() != QLatin1String(config.text)) {
+                fail(QString("the device was found with the status text \"%1\"").arg(window->statusBar->text()));
+                return;
+            }
             found = true;
             snap(window, "found");
             // As a drop of the package does.
             emit window->dfuDropArea->changed(package);
+            return;
+        }
+        // Once dropped, the tools come back only with the result.
+        if (found && !done && window->controlWidget->isEnabled()) {
+            fail("the package was not flashed");
+            return;
         }
         if (!flashing && window->progressBar->value() > 0 && window->progressBar->value() < 100) {
             flashing = true;
             snap(window, "flashing");
         }
-        if (!done && window->dfuLog->toPlainText().contains("Press 'Launch'")) {
-            done = true;
-            snap(window, "done");
-            window->launchTool->click();
-        }
     });
     driver.start(20);
-    const int code = runApplication();
+    // Well inside the test's own time limit, so a run that stalls still says where.
+    const int code = runApplication(30000);
     driver.stop();
+    const QString story = QString("; the window's log:\n%1\nits boxes: %2")
+                              .arg(window->dfuLog->toPlainText(), m_dialogs.texts().join(" | "));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure + story));
+    QVERIFY2(code != -1, qPrintable("the window did not end within 30 s" + story));
 
     QCOMPARE(code, 0);
     QCOMPARE(window->exitCode(), 1); // back to the IDE
