@@ -1,6 +1,7 @@
 #include "ZorvBinaryOp.h"
 #include "CodeGenerator.h"
 #include "InstructionSet.h"
+#include "WordOperations.h"
 #include "ZorvCompileSupport.h"
 
 #include "ZorvNodeNames.h"
@@ -48,7 +49,7 @@ bool ZorvBinaryOp::isConstant(const zorv::SymbolQueries &symbols) const
         // A zero divisor has no value at compile time; such an expression is
         // left to run time.
         return isFoldable(left, symbols) && isFoldable(right, symbols)
-            && foldedValue(right, symbols) != 0;
+            && !zorv::isa::word::divisionFaults(foldedValue(right, symbols));
     default:
         return false;
     }
@@ -56,29 +57,30 @@ bool ZorvBinaryOp::isConstant(const zorv::SymbolQueries &symbols) const
 
 uint32_t ZorvBinaryOp::constantValue(const zorv::SymbolQueries &symbols) const
 {
+    namespace word = zorv::isa::word;
     const uint32_t a = foldedValue(left, symbols);
     const uint32_t b = foldedValue(right, symbols);
     switch (op) {
     case ZorvToken::Lex_MathPlus:
-        return a + b;
+        return word::add(a, b);
     case ZorvToken::Lex_MathMinus:
-        return a - b;
+        return word::subtract(a, b);
     case ZorvToken::Lex_MathMult:
-        return a * b;
+        return word::multiply(a, b);
     case ZorvToken::Lex_MathDiv:
-        return b ? a / b : 0;
+        return word::divisionFaults(b) ? 0 : word::divide(a, b);
     case ZorvToken::Lex_MathMod:
-        return b ? a % b : 0;
+        return word::divisionFaults(b) ? 0 : word::remainder(a, b);
     case ZorvToken::Lex_MathAnd:
-        return a & b;
+        return word::bitAnd(a, b);
     case ZorvToken::Lex_MathOr:
-        return a | b;
+        return word::bitOr(a, b);
     case ZorvToken::Lex_MathXor:
-        return a ^ b;
+        return word::bitXor(a, b);
     case ZorvToken::Lex_MathShl:
-        return a << (b % 32);
+        return word::shiftLeft(a, b);
     case ZorvToken::Lex_MathShr:
-        return a >> (b % 32);
+        return word::shiftRight(a, b);
     default:
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "ZorvComparisonExpression.h"
 #include "CodeGenerator.h"
 #include "InstructionSet.h"
+#include "WordOperations.h"
 #include "ZorvCompileSupport.h"
 #include "ZorvFunctionCall.h"
 #include "ZorvIdentifier.h"
@@ -55,27 +56,30 @@ bool ZorvComparisonExpression::isConstant(const zorv::SymbolQueries &symbols) co
 
 uint32_t ZorvComparisonExpression::constantValue(const zorv::SymbolQueries &symbols) const
 {
+    namespace word = zorv::isa::word;
     const uint32_t a = foldedValue(left, symbols);
-    // The logical operators look at the right operand only when they must.
-    if (op == ZorvToken::Lex_CondOr)
-        return a != 0 || foldedValue(right, symbols) != 0 ? 1 : 0;
-    if (op == ZorvToken::Lex_CondAnd)
-        return a != 0 && foldedValue(right, symbols) != 0 ? 1 : 0;
-
-    const uint32_t b = foldedValue(right, symbols);
+    // The logical operators look at the right operand only when it decides
+    // (when it does not, 0 in its place gives the same result).
+    const bool rightDecides = op == ZorvToken::Lex_CondOr ? a == 0 : op == ZorvToken::Lex_CondAnd ? a != 0 : true;
+    const uint32_t b = rightDecides ? foldedValue(right, symbols) : 0;
+    // The operations of the instructions emitComparison() picks, on the same operands.
     switch (op) {
     case ZorvToken::Lex_CondEq:
-        return a == b;
+        return word::equal(a, b);
     case ZorvToken::Lex_CondNeq:
-        return a != b;
+        return word::logicalNot(word::equal(a, b));
     case ZorvToken::Lex_CondLess:
-        return a < b;
+        return word::less(a, b);
     case ZorvToken::Lex_CondLessEq:
-        return a <= b;
+        return word::lessOrEqual(a, b);
     case ZorvToken::Lex_CondGreat:
-        return a > b;
+        return word::less(b, a);
     case ZorvToken::Lex_CondGreatEq:
-        return a >= b;
+        return word::lessOrEqual(b, a);
+    case ZorvToken::Lex_CondOr:
+        return word::logicalOr(a, b);
+    case ZorvToken::Lex_CondAnd:
+        return word::logicalAnd(a, b);
     default:
         return 0;
     }

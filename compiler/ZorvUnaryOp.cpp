@@ -1,6 +1,7 @@
 #include "ZorvUnaryOp.h"
 #include "CodeGenerator.h"
 #include "InstructionSet.h"
+#include "WordOperations.h"
 #include "ZorvArrayElement.h"
 #include "ZorvAssignmentExpression.h"
 #include "ZorvCompileSupport.h"
@@ -95,18 +96,19 @@ uint32_t ZorvUnaryOp::constantValue(const zorv::SymbolQueries &symbols) const
 {
     if (op == ZorvToken::Lex_MathAnd)
         return addressValue(symbols);
+    namespace word = zorv::isa::word;
     const uint32_t a = foldedValue(operand, symbols);
     switch (op) {
     case ZorvToken::Lex_MathUnoAdd:
-        return a + 1;
+        return word::add(a, 1);
     case ZorvToken::Lex_MathUnoSub:
-        return a - 1;
+        return word::subtract(a, 1);
     case ZorvToken::Lex_MathPlus:
         return a;
     case ZorvToken::Lex_BoolNot:
-        return a == 0 ? 1 : 0;
+        return word::logicalNot(a);
     case ZorvToken::Lex_MathNot:
-        return ~a;
+        return word::bitNot(a);
     default:
         return 0;
     }

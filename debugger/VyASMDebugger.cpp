@@ -1,6 +1,7 @@
 #include "VyASMDebugger.h"
 
 #include "JsonRead.h"
+#include "Preferences.h"
 #include "VyASMDebuggerForm.h"
 #include "VyDeviceProtocol.h"
 
@@ -237,7 +238,7 @@ bool VyASMDebugger::darkSourceStyleFor(int themeSetting, bool darkMode)
 
 void VyASMDebugger::applyTheme()
 {
-    const int theme = QSettings().value(QStringLiteral("Editor/Theme"), 0).toInt();
+    const int theme = Preferences::EditorTheme.read(QSettings());
     m_darkSourceStyle = darkSourceStyleFor(theme, isDarkMode());
     applySourceStyle(ui->codeEditor, m_darkSourceStyle);
 }

@@ -2,6 +2,7 @@
 
 #include "EmulatorProcess.h"
 #include "ListeningPortProbe.h"
+#include "Preferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,7 +85,7 @@ void ZorvLocalDebugger::start()
 {
     if (!prepareStart())
         return;
-    m_port = VyDevice::emulatorPort(QSettings());
+    m_port = Preferences::EmulatorPort.read(QSettings());
     m_listening = false;
     m_cannotListen = false;
     m_failureText.clear();

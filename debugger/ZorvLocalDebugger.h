@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EmulatorPort.h"
+#include "Preferences.h"
 #include "StreamLineSplitter.h"
 
 #include <QObject>
@@ -93,7 +93,7 @@ private:
     StreamLineSplitter m_stdoutBuffer;
     StreamLineSplitter m_stderrBuffer;
     QTimer m_listenPoll;
-    int m_port = VyDevice::DefaultEmulatorPort;
+    int m_port = Preferences::EmulatorPort.fallback;
     bool m_listening = false;
     bool m_cannotListen = false;
     QString m_failureText;

@@ -2,9 +2,7 @@
 
 #include "UsbDeviceStrings.h"
 
-#include <QEventLoop>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <hidapi.h>
 #include <libusb.h>
@@ -48,17 +46,6 @@ QString makeId(int vendorId, int productId, const QString &serial)
 }
 
 } // namespace
-
-void delay(int ms)
-{
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setInterval(qMax(0, ms));
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start();
-    loop.exec();
-}
 
 HIDProxyDesktop::HIDProxyDesktop(QObject *parent)
     : HIDProxy(parent)

@@ -83,6 +83,3 @@ private:
     // read it back.
     QString m_openedSerial;
 };
-
-// Waits ms milliseconds while the calling thread's events keep running.
-void delay(int ms);

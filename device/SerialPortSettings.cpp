@@ -10,10 +10,11 @@
 
 namespace {
 
-constexpr quint32 DefaultBaud = 115200;
+using SerialPortSettings::DefaultBaud;
+using SerialPortSettings::DefaultFlow;
+static_assert(DefaultFlow == QSerialPort::NoFlowControl, "no flow control by default");
 constexpr int DefaultParity = QSerialPort::NoParity;
 constexpr int DefaultBits = QSerialPort::Data8;
-constexpr int DefaultFlow = QSerialPort::NoFlowControl;
 constexpr int DefaultStopBits = QSerialPort::OneStop;
 
 bool validBits(int v) { return v >= 5 && v <= 8; }

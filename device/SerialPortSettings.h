@@ -12,6 +12,10 @@ class QSettings;
 // "/StopBits", holding QSerialPort's own enumeration values.
 namespace SerialPortSettings {
 
+// Read when a key is absent; the preferences' device filter shows the same.
+constexpr quint32 DefaultBaud = 115200;
+constexpr int DefaultFlow = 0; // QSerialPort::NoFlowControl
+
 void writeDefaults(QSettings *settings, const QString &group);
 
 // Selects the port, applies the group's line settings (storing defaults and

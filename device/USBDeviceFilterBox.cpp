@@ -1,5 +1,7 @@
 #include "USBDeviceFilterBox.h"
 
+#include "SerialPortSettings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -127,13 +129,13 @@ void USBDeviceFilterBox::load(QSettings *settings, const QString &defaultProduct
     productCheck->setChecked(!product.isEmpty());
     productEdit->setText(product);
 
-    const uint speed = settings->value(SerialGroup + QStringLiteral("/Baud"), 115200u).toUInt();
+    const uint speed = settings->value(SerialGroup + QStringLiteral("/Baud"), SerialPortSettings::DefaultBaud).toUInt();
     const int speedIndex = uartSpeedCombo->findText(QString::number(speed));
     if (speedIndex >= 0)
         uartSpeedCombo->setCurrentIndex(speedIndex);
     // A stored value outside the list keeps the current item instead of
     // leaving the box without one.
-    const int flow = settings->value(SerialGroup + QStringLiteral("/FlowCtrl"), 0).toInt();
+    const int flow = settings->value(SerialGroup + QStringLiteral("/FlowCtrl"), SerialPortSettings::DefaultFlow).toInt();
     if (flow >= 0 && flow < uartFlowCombo->count())
         uartFlowCombo->setCurrentIndex(flow);
     uartBlackList->setText(settings->value(SerialGroup + QStringLiteral("/BlackList"), QString()).toString());

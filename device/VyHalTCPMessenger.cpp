@@ -1,6 +1,6 @@
 #include "VyHalTCPMessenger.h"
 
-#include "EmulatorPort.h"
+#include "Preferences.h"
 
 #include <QHostAddress>
 #include <QSettings>
@@ -28,9 +28,9 @@ VyHalTCPMessenger::~VyHalTCPMessenger()
 QList<VyHalDeviceInfo> VyHalTCPMessenger::availableDevices()
 {
     QSettings settings;
-    if (!settings.value(QStringLiteral("RemoteTCP/EMUEnabled"), true).toBool())
+    if (!Preferences::EmulatorEnabled.read(settings))
         return {};
-    const int port = VyDevice::emulatorPort(settings);
+    const int port = Preferences::EmulatorPort.read(settings);
     return {VyHalDeviceInfo{QStringLiteral("127.0.0.1:") + QString::number(port), tr("ZORV-Platform"),
                             tr("Emulator"), QStringLiteral("EMU-0000000000")}};
 }

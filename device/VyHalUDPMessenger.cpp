@@ -1,5 +1,8 @@
 #include "VyHalUDPMessenger.h"
 
+#include "Preferences.h"
+#include "VyDeviceProtocol.h"
+
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QSettings>
@@ -8,7 +11,6 @@
 
 namespace {
 
-constexpr quint16 DefaultMeshPort = 54242;
 constexpr int ScanQuietMs = 1000;
 // A peer that keeps sending must not hold the scan forever.
 constexpr qint64 ScanLimitMs = 10000;
@@ -26,8 +28,7 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 
 quint16 meshPort()
 {
-    QSettings settings;
-    return quint16(settings.value(QStringLiteral("RemoteUDP/MeshPort"), DefaultMeshPort).toUInt());
+    return quint16(Preferences::MeshPort.read(QSettings()));
 }
 
 } // namespace
@@ -59,18 +60,15 @@ void VyHalUDPMessenger::setScanDestination(const QHostAddress &address)
 QList<VyHalDeviceInfo> VyHalUDPMessenger::availableDevices()
 {
     QList<VyHalDeviceInfo> list;
-    {
-        QSettings settings;
-        if (!settings.value(QStringLiteral("RemoteUDP/Scan"), false).toBool())
-            return list;
-    }
+    if (!Preferences::UdpScan.read(QSettings()))
+        return list;
 
     const QHostAddress destination = scanDestination();
     const bool broadcast = destination == QHostAddress(QHostAddress::Broadcast);
 
     VyHalPacket request;
-    request.setDstPort(1);
-    request.setSrcPort(2);
+    request.setDstPort(VyDevice::ControlPort);
+    request.setSrcPort(VyDevice::HostPort);
     static const VyHalKey noKey{};
     request.setPayload(QByteArray("\x01\x06\x00", 3), noKey);
 
@@ -91,7 +89,7 @@ QList<VyHalDeviceInfo> VyHalUDPMessenger::availableDevices()
                 continue;
             const QByteArray data = datagram.data();
             VyHalPacket reply;
-            if (!reply.parse(data.constData(), data.size()) || reply.srcPort() != 1)
+            if (!reply.parse(data.constData(), data.size()) || reply.srcPort() != VyDevice::ControlPort)
                 continue;
             const QByteArray payload = reply.payload();
             if (payload.size() <= 3 || quint8(payload.at(0)) != 1 || payload.at(1) != 6 || payload.at(2) != 0)

@@ -1,6 +1,7 @@
 #include "DropArea.h"
 
 #include "DarkMode.h"
+#include "DialogHook.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -86,7 +87,7 @@ void DropArea::mouseDoubleClickEvent(QMouseEvent *event)
                        tr("DFU Files (*.dfu)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (runDfuDialog(m_dialogHook, &dialog) != QDialog::Accepted)
+    if (DialogHook::exec(&dialog) != QDialog::Accepted)
         return;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty())

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DfuDialogHook.h"
-
 #include <QLabel>
 
 class QMimeData;
@@ -18,8 +16,6 @@ public:
 
     explicit DropArea(QWidget *parent = nullptr);
 
-    // How the file dialog is run (the owning window's dialog hook).
-    void setDialogHook(const DfuDialogHook &hook) { m_dialogHook = hook; }
     // Where the picture goes for the current size (lower left corner).
     QRect pictureRect() const;
 
@@ -43,5 +39,4 @@ private:
     static QString singleLocalFile(const QMimeData *mime);
 
     bool m_dark;
-    DfuDialogHook m_dialogHook;
 };

@@ -4,6 +4,7 @@
 #include "DfuPackage.h"
 #include "DfuResources.h"
 #include "DfuStatus.h"
+#include "DialogHook.h"
 #include "DropArea.h"
 #include "GroupBoxTitleStyle.h"
 #include "QAutoCloseMessageBox.h"
@@ -57,7 +58,6 @@ QString latin1UpToZero(const QByteArray &bytes)
 
 HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
-    , m_dialogHook(defaultDfuDialogHook())
 {
     if ((flags & Qt::WindowType_Mask) == Qt::Dialog) {
         m_windowMode = DialogMode;
@@ -114,7 +114,6 @@ void HIDDfu::buildForm()
     dropLayout->setContentsMargins(0, 0, 0, 0);
     dfuDropArea = new DropArea(dropPage);
     dfuDropArea->setObjectName(QStringLiteral("dfuDropArea"));
-    dfuDropArea->setDialogHook([this](QDialog *dialog) { return runDfuDialog(m_dialogHook, dialog); });
     dropLayout->addWidget(dfuDropArea);
     dfuPage = new QWidget(stackedWidget);
     dfuPage->setObjectName(QStringLiteral("dfuPage"));
@@ -178,11 +177,6 @@ HIDDfu::~HIDDfu()
 void HIDDfu::setFile(const QString &file)
 {
     m_file = file.isEmpty() ? file : expandHomePath(file);
-}
-
-void HIDDfu::setDialogHook(const DfuDialogHook &hook)
-{
-    m_dialogHook = hook;
 }
 
 void HIDDfu::dropUsbProxy()
@@ -448,7 +442,7 @@ void HIDDfu::warn(const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
-    runDfuDialog(m_dialogHook, &box);
+    DialogHook::exec(&box);
 }
 
 void HIDDfu::warnAndLog(const QString &text)
@@ -457,7 +451,7 @@ void HIDDfu::warnAndLog(const QString &text)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setTimeout(5);
-    runDfuDialog(m_dialogHook, &box);
+    DialogHook::exec(&box);
     dfuLog->append(text.toHtmlEscaped());
 }
 
@@ -467,7 +461,7 @@ int HIDDfu::ask(const QString &title, const QString &text, bool defaultNo)
     box.setTextFormat(Qt::PlainText);
     if (defaultNo)
         box.setDefaultButton(QMessageBox::No);
-    return runDfuDialog(m_dialogHook, &box);
+    return DialogHook::exec(&box);
 }
 
 bool HIDDfu::checkPackage(QFile *file, QString *name)
@@ -588,7 +582,7 @@ void HIDDfu::on_eepromTool_clicked()
 {
     QMessageBox box(QMessageBox::Question, tr("EEPROM Tool"), tr("Erase EEPROM?"),
                     QMessageBox::Yes | QMessageBox::No, this);
-    if (runDfuDialog(m_dialogHook, &box) == QMessageBox::Yes)
+    if (DialogHook::exec(&box) == QMessageBox::Yes)
         eraseStorage();
 }
 
@@ -811,7 +805,7 @@ int runDfuMode(int argc, char **argv, const QString &transport, const QString &p
                         QStringLiteral("A problem with the Updater application has been detected. "
                                        "The applictaion will be closed."),
                         QMessageBox::Ok);
-        runDfuDialog(defaultDfuDialogHook(), &box);
+        DialogHook::exec(&box);
         next = 1;
     }
     delete window;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DfuDialogHook.h"
-
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -65,10 +63,6 @@ public:
     void setProducts(const QStringList &products) { m_products = products; }
     hiddfu_runner *runner() const { return m_runner; }
     QTimer *searchTimer() { return &m_searchTimer; }
-
-    // Every modal box and file dialog of the window runs through this hook.
-    void setDialogHook(const DfuDialogHook &hook);
-    DfuDialogHook dialogHook() const { return m_dialogHook; }
 
     bool init();
     bool checkPackage(QFile *file, QString *name);
@@ -152,7 +146,6 @@ private:
     QPointer<QProgressDialog> m_searchDialog;
     int m_tries = 0;
     bool m_inTick = false;
-    DfuDialogHook m_dialogHook;
 };
 
 // Installs the interface translations into the updater pass's application

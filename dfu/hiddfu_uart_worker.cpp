@@ -1,7 +1,7 @@
 #include "hiddfu_uart_worker.h"
 
 #include "DfuStatus.h"
-#include "HIDProxyDesktop.h" // delay
+#include "EventLoopDelay.h"
 #include "UARTCommunicator.h"
 
 #include <QCoreApplication>

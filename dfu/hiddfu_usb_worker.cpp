@@ -1,8 +1,8 @@
 #include "hiddfu_usb_worker.h"
 
 #include "DfuStatus.h"
+#include "EventLoopDelay.h"
 #include "HIDProxy.h"
-#include "HIDProxyDesktop.h" // delay
 #include "hiddfu_usb_geometry.h"
 
 #include <QFile>

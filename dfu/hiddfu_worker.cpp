@@ -1,7 +1,7 @@
 #include "hiddfu_worker.h"
 
 #include "DfuStatus.h"
-#include "HIDProxyDesktop.h" // delay
+#include "EventLoopDelay.h"
 
 #include <QElapsedTimer>
 

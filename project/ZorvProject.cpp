@@ -1,5 +1,6 @@
 #include "ZorvProject.h"
 
+#include "Preferences.h"
 #include "RegularFile.h"
 #include "ZorvProjectResources.h"
 
@@ -11,7 +12,6 @@
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
@@ -80,15 +80,12 @@ QString ZorvProject::projectFilter()
 
 QString ZorvProject::defaultDirectory()
 {
-    // A fresh account may have no Documents folder yet: the home folder is
-    // always there.
-    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return Preferences::defaultProjectDirectory();
 }
 
 QString ZorvProject::projectsDirectory()
 {
-    const QString stored = QSettings().value(QStringLiteral("Directory")).toString();
+    const QString stored = Preferences::ProjectDirectory.read(QSettings());
     return !stored.isEmpty() && QFileInfo(stored).isDir() ? stored : defaultDirectory();
 }
 

@@ -1,5 +1,6 @@
 #include "ZorvProjectCreator.h"
 
+#include "ProjectDialogs.h"
 #include "QDirEdit.h"
 #include "QMaterialIcon.h"
 #include "ZorvProject.h"
@@ -290,15 +291,15 @@ bool ZorvProjectCreator::validate()
 void ZorvProjectCreator::on_mainSelectTool_clicked()
 {
     const QString file =
-        dialogs.openFile(this, tr("Select Existing Script"), dirText(), ZorvProject::scriptFilter());
+        ProjectDialogs::openFile(this, tr("Select Existing Script"), dirText(), ZorvProject::scriptFilter());
     if (!file.isEmpty())
         ui->mainExistEdit->setText(file);
 }
 
 void ZorvProjectCreator::on_bspSelectTool_clicked()
 {
-    const QString file =
-        dialogs.openFile(this, tr("Select BSP"), dirText(), tr("Board Support Package") + QStringLiteral("(*.zbsp)"));
+    const QString file = ProjectDialogs::openFile(this, tr("Select BSP"), dirText(),
+                                                  tr("Board Support Package") + QStringLiteral("(*.zbsp)"));
     if (file.isEmpty())
         return;
     ui->boardCombo->setCurrentIndex(ui->boardCombo->findData(2));
@@ -317,13 +318,13 @@ void ZorvProjectCreator::accept_processor()
 {
     const QString dir = projectDirectory();
     if (ui->selfSubDirCheck->isChecked() && !QFileInfo::exists(dir) && !QDir().mkpath(dir)) {
-        dialogs.warn(this, tr("Create Project"), tr("Cannot create directory %1").arg(dir));
+        ProjectDialogs::warn(this, tr("Create Project"), tr("Cannot create directory %1").arg(dir));
         return;
     }
     // The project file is saved after this dialog: never over an existing one.
     if (QFileInfo::exists(projectFilePath())) {
-        dialogs.warn(this, tr("Create Project"),
-                     tr("The project file %1 already exists").arg(projectFilePath()));
+        ProjectDialogs::warn(this, tr("Create Project"),
+                             tr("The project file %1 already exists").arg(projectFilePath()));
         update();
         return;
     }
@@ -338,22 +339,23 @@ void ZorvProjectCreator::accept_processor()
         QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly;
         if (QFileInfo::exists(path)) {
             // Someone's script: replace it only when the user says so.
-            const QMessageBox::StandardButton answer =
-                dialogs.question(this, tr("Create Project"),
-                                 tr("The script %1 already exists. Do you want to replace it?").arg(path),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            const QMessageBox::StandardButton answer = ProjectDialogs::question(
+                this, tr("Create Project"), tr("The script %1 already exists. Do you want to replace it?").arg(path),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
             if (answer != QMessageBox::Yes)
                 return;
             mode = QIODevice::WriteOnly | QIODevice::Truncate;
         }
         QFile file(path);
         if (!file.open(mode)) {
-            dialogs.warn(this, tr("Create Project"), tr("Cannot write to %1: %2").arg(path, file.errorString()));
+            ProjectDialogs::warn(this, tr("Create Project"),
+                                 tr("Cannot write to %1: %2").arg(path, file.errorString()));
             return;
         }
         const QByteArray text = scriptTemplate(name, projectName(), QDateTime::currentDateTime()).toUtf8();
         if (file.write(text) != text.size() || !file.flush()) {
-            dialogs.warn(this, tr("Create Project"), tr("Cannot write to %1: %2").arg(path, file.errorString()));
+            ProjectDialogs::warn(this, tr("Create Project"),
+                                 tr("Cannot write to %1: %2").arg(path, file.errorString()));
             return;
         }
         file.close();

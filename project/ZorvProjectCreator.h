@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ZorvDialogHost.h"
-
 #include <QDialog>
 #include <QPalette>
 
@@ -39,9 +37,6 @@ public:
     // The text of a new script: a header comment and an empty main.
     static QString scriptTemplate(const QString &fileName, const QString &projectName, const QDateTime &created);
 
-    // Warnings, the replace question and the file choices go through this hook.
-    void setDialogHook(ZorvProjectWindow::DialogHook hook) { dialogs.setHook(std::move(hook)); }
-
 private slots:
     void on_mainSelectTool_clicked();
     void on_bspSelectTool_clicked();
@@ -74,5 +69,4 @@ private:
     Form *ui;
     QPalette errorPalette;
     QPushButton *okButton = nullptr;
-    ZorvDialogHost dialogs;
 };

@@ -1,5 +1,6 @@
 #include "ZorvProjectDefinesEditor.h"
 
+#include "ProjectDialogs.h"
 #include "QMaterialIcon.h"
 #include "ZorvProject.h"
 
@@ -106,13 +107,13 @@ void ZorvProjectDefinesEditor::on_clearTool_clicked()
 
 void ZorvProjectDefinesEditor::on_importTool_clicked()
 {
-    const QString file =
-        dialogs.openFile(this, tr("Select Project"), ZorvProject::projectsDirectory(), ZorvProject::projectFilter());
+    const QString file = ProjectDialogs::openFile(this, tr("Select Project"), ZorvProject::projectsDirectory(),
+                                                  ZorvProject::projectFilter());
     if (file.isEmpty())
         return;
     ZorvProject other;
     if (!other.load(file)) {
-        dialogs.warn(this, tr("Import Defines"), tr("Project could not be loaded"));
+        ProjectDialogs::warn(this, tr("Import Defines"), tr("Project could not be loaded"));
         return;
     }
     for (const QString &text : other.defineList())

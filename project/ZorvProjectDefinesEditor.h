@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ZorvDialogHost.h"
 #include "ZorvProjectDefinesModel.h"
 
 #include <QWidget>
@@ -20,9 +19,6 @@ public:
 
     void setDefines(const QStringList &list);
     QStringList defines() const;
-
-    // The file choice and the warning of Import go through this hook.
-    void setDialogHook(ZorvProjectWindow::DialogHook hook) { dialogs.setHook(std::move(hook)); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -44,5 +40,4 @@ private:
     };
     Form *ui;
     ZorvProjectDefinesModel model;
-    ZorvDialogHost dialogs;
 };

@@ -1,5 +1,6 @@
 #include "ZorvProjectEditor.h"
 
+#include "ProjectDialogs.h"
 #include "ZorvProject.h"
 #include "ZorvProjectDefinesEditor.h"
 
@@ -86,12 +87,6 @@ ZorvProjectEditor::~ZorvProjectEditor()
     delete ui;
 }
 
-void ZorvProjectEditor::setDialogHook(const ZorvProjectWindow::DialogHook &hook)
-{
-    dialogs.setHook(hook);
-    ui->definesEditor->setDialogHook(hook);
-}
-
 void ZorvProjectEditor::setProject(ZorvProject *edited)
 {
     if (!edited)
@@ -147,7 +142,7 @@ void ZorvProjectEditor::chooseOutput()
         suggested = QFileInfo(project->filePath()).absolutePath() + QDir::separator() +
                     QFileInfo(project->mainFilePath()).completeBaseName() + QStringLiteral(".zcs");
     }
-    QString file = dialogs.saveFile(this, tr("Save As"), suggested, ZorvProject::binaryFilter());
+    QString file = ProjectDialogs::saveFile(this, tr("Save As"), suggested, ZorvProject::binaryFilter());
     if (file.isEmpty())
         return;
     if (!file.endsWith(QLatin1String(".zcs"), Qt::CaseInsensitive))

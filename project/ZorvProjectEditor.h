@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ZorvDialogHost.h"
-
 #include <QDialog>
 
 class QCheckBox;
@@ -26,10 +24,6 @@ public:
     void setProject(ZorvProject *project);
     void apply();
 
-    // The file choices of this dialog and of its defines editor go through
-    // this hook.
-    void setDialogHook(const ZorvProjectWindow::DialogHook &hook);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -49,5 +43,4 @@ private:
 
     Form *ui;
     ZorvProject *project = nullptr;
-    ZorvDialogHost dialogs;
 };

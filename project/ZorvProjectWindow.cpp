@@ -2,6 +2,8 @@
 
 #include "Bsp.h"
 #include "DarkMode.h"
+#include "DialogHook.h"
+#include "Preferences.h"
 #include "QCodeEditor.h"
 #include "QMaterialIcon.h"
 #include "QSyntaxStyle.h"
@@ -26,7 +28,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -131,44 +132,12 @@ ZorvProjectWindow::~ZorvProjectWindow()
 
 ZorvProjectDialogAnswer ZorvProjectWindow::ask(const ZorvProjectDialog &dialog)
 {
-    if (m_dialogHook)
-        return m_dialogHook(dialog);
-    ZorvProjectDialogAnswer answer;
-    switch (dialog.kind) {
-    case ZorvProjectDialog::Question:
-        answer.button = QMessageBox::question(this, dialog.title, dialog.text, dialog.buttons, dialog.defaultButton);
-        break;
-    case ZorvProjectDialog::Warning:
-        answer.button = QMessageBox::warning(this, dialog.title, dialog.text, dialog.buttons, dialog.defaultButton);
-        break;
-    case ZorvProjectDialog::SaveFile: {
-        const QString file = QFileDialog::getSaveFileName(this, dialog.title, dialog.directory, dialog.filter);
-        if (!file.isEmpty())
-            answer.files << file;
-        break;
-    }
-    case ZorvProjectDialog::OpenFiles:
-        answer.files = QFileDialog::getOpenFileNames(this, dialog.title, dialog.directory, dialog.filter);
-        break;
-    case ZorvProjectDialog::OpenFile: {
-        const QString file = QFileDialog::getOpenFileName(this, dialog.title, dialog.directory, dialog.filter);
-        if (!file.isEmpty())
-            answer.files << file;
-        break;
-    }
-    }
-    if (!answer.files.isEmpty())
-        answer.button = QMessageBox::Ok;
-    return answer;
+    return answerProjectDialog(this, dialog);
 }
 
 void ZorvProjectWindow::warn(const QString &title, const QString &text)
 {
-    ZorvProjectDialog dialog;
-    dialog.kind = ZorvProjectDialog::Warning;
-    dialog.title = title;
-    dialog.text = text;
-    ask(dialog);
+    ProjectDialogs::warn(this, title, text);
 }
 
 QMessageBox::StandardButton ZorvProjectWindow::askSaveChanges(const QString &text)
@@ -276,7 +245,7 @@ bool ZorvProjectWindow::saveCurrentFile(bool noAsk)
             return false;
     }
     QString text = ui->codeEditor->toPlainText();
-    const bool clean = QSettings().value(QStringLiteral("Editor/CleanSpaces"), false).toBool();
+    const bool clean = Preferences::EditorCleanSpaces.read(QSettings());
     if (clean) {
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString &line : lines) {
@@ -516,11 +485,6 @@ void ZorvProjectWindow::validateBsp()
              .arg(project->bsp(), QString::fromUtf8(errorText.c_str())));
 }
 
-int ZorvProjectWindow::runWindow(QDialog *window)
-{
-    return m_windowRunner ? m_windowRunner(window) : window->exec();
-}
-
 void ZorvProjectWindow::on_projectBspButton_clicked()
 {
     if (!bspModel)
@@ -528,7 +492,7 @@ void ZorvProjectWindow::on_projectBspButton_clicked()
     ZorvProjectBSPView view(this);
     connect(&view, &ZorvProjectBSPView::insert, this, &ZorvProjectWindow::insert);
     view.setBsp(bspModel);
-    runWindow(&view);
+    DialogHook::exec(&view);
 }
 
 // ---- Build ----
@@ -615,25 +579,25 @@ void ZorvProjectWindow::setProjectOptimize(bool on)
 
 void ZorvProjectWindow::applySettings()
 {
+    using namespace Preferences;
     QSettings settings;
-    const int theme = settings.value(QStringLiteral("Editor/Theme"), 0).toInt();
+    const int theme = EditorTheme.read(settings);
     const bool dark = theme == 2 || (theme != 1 && isDarkMode());
     ui->codeEditor->setSyntaxStyle(dark ? QSyntaxStyle::darkStyle() : QSyntaxStyle::defaultStyle());
-    ui->codeEditor->setAutoParentheses(settings.value(QStringLiteral("Editor/AutoPar"), true).toBool());
-    ui->codeEditor->setTabReplace(settings.value(QStringLiteral("Editor/UseSpaces"), true).toBool());
-    ui->codeEditor->setTabReplaceSize(settings.value(QStringLiteral("Editor/TabWidth"), 4).toInt());
-    ui->codeEditor->setAutoIndentation(settings.value(QStringLiteral("Editor/AutoIndent"), true).toBool());
-    ui->codeEditor->setWordWrap(settings.value(QStringLiteral("Editor/WordWrap"), false).toBool());
-    ui->codeEditor->setVisualizeSpaces(settings.value(QStringLiteral("Editor/VisualizeSpaces"), false).toBool());
+    ui->codeEditor->setAutoParentheses(EditorAutoParentheses.read(settings));
+    ui->codeEditor->setTabReplace(EditorUseSpaces.read(settings));
+    ui->codeEditor->setTabReplaceSize(EditorTabWidth.read(settings));
+    ui->codeEditor->setAutoIndentation(EditorAutoIndent.read(settings));
+    ui->codeEditor->setWordWrap(EditorWordWrap.read(settings));
+    ui->codeEditor->setVisualizeSpaces(EditorVisualizeSpaces.read(settings));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const QString family = settings.value(QStringLiteral("Editor/Font")).toString();
+    // A family stored empty keeps the system's fixed font.
+    const QString family = EditorFont.read(settings);
     if (!family.isEmpty())
         font.setFamily(family);
-    const int size = settings.value(QStringLiteral("Editor/FontSize"), QApplication::font().pointSize()).toInt();
-    if (size > 0)
-        font.setPointSize(size);
+    font.setPointSize(EditorFontSize.read(settings));
     ui->codeEditor->setFont(font);
-    findToggle = settings.value(QStringLiteral("Editor/FindToggle"), false).toBool();
+    findToggle = EditorFindToggle.read(settings);
 }
 
 // ---- Project menu ----
@@ -661,7 +625,7 @@ void ZorvProjectWindow::showProjectHexview()
     }
     ZorvProjectHexview view(this);
     view.setBinary(uploadImage(), project->name());
-    runWindow(&view);
+    DialogHook::exec(&view);
 }
 
 void ZorvProjectWindow::showProjectLocation()
@@ -683,9 +647,8 @@ void ZorvProjectWindow::showProjectOptions()
     if (!project)
         return;
     ZorvProjectEditor editor(this);
-    editor.setDialogHook(m_dialogHook);
     editor.setProject(project);
-    if (runWindow(&editor) == QDialog::Accepted) {
+    if (DialogHook::exec(&editor) == QDialog::Accepted) {
         editor.apply();
         validateBsp();
     }

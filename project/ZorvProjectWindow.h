@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProjectDialogs.h"
 #include "ZorvFindReplace.h"
 
 #include <QMessageBox>
@@ -21,28 +22,6 @@ namespace zorv {
 class Bsp;
 }
 
-// One question, warning or file choice the project window asks of the user.
-struct ZorvProjectDialog
-{
-    enum Kind { Question, Warning, SaveFile, OpenFiles, OpenFile };
-    Kind kind = Warning;
-    QString title;
-    QString text;
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    // OpenFiles asks for several files at once, OpenFile for one.
-    QString directory; // file choices: where the dialog starts
-    QString filter;    // file choices: the name filter
-};
-
-// The user's answer: the button pressed (Cancel when a box was closed) and,
-// for file choices, the files chosen (none when cancelled).
-struct ZorvProjectDialogAnswer
-{
-    QMessageBox::StandardButton button = QMessageBox::Cancel;
-    QStringList files;
-};
-
 // The project page: the attached project's files in the script editor, the
 // find bar, the project menu and the Build.
 class ZorvProjectWindow : public QWidget
@@ -52,8 +31,6 @@ class ZorvProjectWindow : public QWidget
     Q_PROPERTY(bool compiled MEMBER compiled NOTIFY compiledChanged)
 
 public:
-    using DialogHook = std::function<ZorvProjectDialogAnswer(const ZorvProjectDialog &)>;
-
     explicit ZorvProjectWindow(QWidget *parent = nullptr);
     ~ZorvProjectWindow() override;
 
@@ -73,15 +50,6 @@ public:
 
     QString temporaryFileName(const QString &name) const;
     void removeTemporaryFiles();
-
-    // Every modal question, warning and file dialog of this window goes
-    // through this one hook; without a hook the real dialogs are shown.
-    void setDialogHook(DialogHook hook) { m_dialogHook = std::move(hook); }
-
-    // The project's own windows (package table, hex view, configuration) are
-    // run through this runner: exec() unless a test answers them.
-    using WindowRunner = std::function<int(QDialog *)>;
-    void setWindowRunner(WindowRunner runner) { m_windowRunner = std::move(runner); }
 
     // The attached project (owned while attached) and its package model.
     ZorvProject *project = nullptr;
@@ -155,7 +123,4 @@ private:
     QZorvExtendedCompleter *completer;
     QZOSHighlighter *scriptHighlighter;
     QXMLHighlighter *xmlHighlighter;
-    DialogHook m_dialogHook;
-    WindowRunner m_windowRunner;
-    int runWindow(QDialog *window);
 };

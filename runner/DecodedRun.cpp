@@ -5,6 +5,7 @@
 #include "Machine.h"
 #include "MachineHooks.h"
 #include "MachineStep.h"
+#include "WordOperations.h"
 
 #include <algorithm>
 #include <cassert>
@@ -13,21 +14,21 @@
 
 using zorv::isa::readU32;
 using zorv::isa::writeU32;
+namespace word = zorv::isa::word;
 
 namespace {
 
-// Register-to-register operations by family: name, result (of x and y),
-// whether y divides (a zero y faults).
-#define DECODED_EAX_OPS(X)                                                              \
-    X(CMP, uint32_t(x == y), 0) X(LOR, uint32_t(x != 0 || y != 0), 0)                   \
-    X(LAND, uint32_t(x != 0 && y != 0), 0) X(LESS, uint32_t(x < y), 0)                  \
-    X(LEQ, uint32_t(x <= y), 0) X(SUM, x + y, 0) X(DIFF, x - y, 0) X(PROD, x * y, 0)    \
-    X(FRAC, x / y, 1) X(BWL, x << (y & 31), 0) X(BWR, x >> (y & 31), 0) X(CAT, x | y, 0) \
-    X(MASK, x & y, 0) X(XOR, x ^ y, 0) X(MOD, x % y, 1)
-#define DECODED_A_OPS(X)                                                                \
-    X(ADD, x + y, 0) X(SUB, x - y, 0) X(MUL, x * y, 0) X(DIV, x / y, 1)                 \
-    X(SHL, x << (y & 31), 0) X(SHR, x >> (y & 31), 0) X(BOR, x | y, 0) X(AND, x & y, 0) \
-    X(FLIP, x ^ y, 0) X(REM, x % y, 1)
+// Register-to-register operations by family: name, result (its function in
+// WordOperations.h, of x and y), whether y divides (a zero y faults).
+#define DECODED_EAX_OPS(X)                                                                          \
+    X(CMP, equal, 0) X(LOR, logicalOr, 0) X(LAND, logicalAnd, 0) X(LESS, less, 0)                   \
+    X(LEQ, lessOrEqual, 0) X(SUM, add, 0) X(DIFF, subtract, 0) X(PROD, multiply, 0)                 \
+    X(FRAC, divide, 1) X(BWL, shiftLeft, 0) X(BWR, shiftRight, 0) X(CAT, bitOr, 0)                  \
+    X(MASK, bitAnd, 0) X(XOR, bitXor, 0) X(MOD, remainder, 1)
+#define DECODED_A_OPS(X)                                                                            \
+    X(ADD, add, 0) X(SUB, subtract, 0) X(MUL, multiply, 0) X(DIV, divide, 1)                        \
+    X(SHL, shiftLeft, 0) X(SHR, shiftRight, 0) X(BOR, bitOr, 0) X(AND, bitAnd, 0)                   \
+    X(FLIP, bitXor, 0) X(REM, remainder, 1)
 
 // The handlers of the run loop. Every record has one: first the plain
 // instructions, then GOTO (`sto %EIP, imm`), PLAIN (run by the plain step:
@@ -66,8 +67,8 @@ namespace {
 enum Kind : uint16_t {
 #define DECODED_KIND_ENUM(name) K_##name,
     DECODED_KINDS(DECODED_KIND_ENUM)
-#define DECODED_EAX_KIND_ENUM(name, expr, divides) DECODED_EAX_FORMS(DECODED_KIND_ENUM, name)
-#define DECODED_A_KIND_ENUM(name, expr, divides) DECODED_A_FORMS(DECODED_KIND_ENUM, name)
+#define DECODED_EAX_KIND_ENUM(name, operation, divides) DECODED_EAX_FORMS(DECODED_KIND_ENUM, name)
+#define DECODED_A_KIND_ENUM(name, operation, divides) DECODED_A_FORMS(DECODED_KIND_ENUM, name)
     DECODED_EAX_OPS(DECODED_EAX_KIND_ENUM)
     DECODED_A_OPS(DECODED_A_KIND_ENUM)
 #undef DECODED_EAX_KIND_ENUM
@@ -112,22 +113,22 @@ bool endsRun(uint16_t kind)
 }
 
 constexpr uint16_t EaxOpKinds[] = {
-#define DECODED_EAX_FIRST(name, expr, divides) K_K_##name,
+#define DECODED_EAX_FIRST(name, operation, divides) K_K_##name,
     DECODED_EAX_OPS(DECODED_EAX_FIRST)
 #undef DECODED_EAX_FIRST
 };
 constexpr uint16_t EaxOps[] = {
-#define DECODED_EAX_PLAIN(name, expr, divides) K_##name,
+#define DECODED_EAX_PLAIN(name, operation, divides) K_##name,
     DECODED_EAX_OPS(DECODED_EAX_PLAIN)
 #undef DECODED_EAX_PLAIN
 };
 constexpr uint16_t AOpKinds[] = {
-#define DECODED_A_FIRST(name, expr, divides) K_KA_##name,
+#define DECODED_A_FIRST(name, operation, divides) K_KA_##name,
     DECODED_A_OPS(DECODED_A_FIRST)
 #undef DECODED_A_FIRST
 };
 constexpr uint16_t AOps[] = {
-#define DECODED_A_PLAIN(name, expr, divides) K_##name,
+#define DECODED_A_PLAIN(name, operation, divides) K_##name,
     DECODED_A_OPS(DECODED_A_PLAIN)
 #undef DECODED_A_PLAIN
 };
@@ -350,7 +351,7 @@ size_t DecodedCode::fuse(const std::vector<DecodedOp> &plain, size_t i, const st
             fused.x[0] = a;
             fused.x[1] = k;
             fused.x[2] = b;
-            fused.x[3] = up ? step.x[1] : 0u - step.x[1];
+            fused.x[3] = up ? step.x[1] : word::subtract(0, step.x[1]);
             if (spans(7) && plain[i + 6].kind == K_GOTO) {
                 fused.targetEip = plain[i + 6].targetEip;
                 return take(7, K_INC_GOTO);
@@ -575,7 +576,7 @@ DecodedOp DecodedCode::decodeOne(const uint8_t *image, uint32_t size, uint32_t e
     case isa::DIVV:
     case isa::MODV:
         // A division by a constant 0 always faults: leave it to the plain step.
-        if (op.x[1] != 0)
+        if (!word::divisionFaults(op.x[1]))
             op.kind = opcode == isa::DIVV ? K_DIVV : K_MODV;
         break;
     case isa::RRUI:
@@ -787,8 +788,8 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
     static const void *const labels[KindCount] = {
 #define DECODED_KIND_LABEL(name) &&op_##name,
         DECODED_KINDS(DECODED_KIND_LABEL)
-#define DECODED_EAX_LABELS(name, expr, divides) DECODED_EAX_FORMS(DECODED_KIND_LABEL, name)
-#define DECODED_A_LABELS(name, expr, divides) DECODED_A_FORMS(DECODED_KIND_LABEL, name)
+#define DECODED_EAX_LABELS(name, operation, divides) DECODED_EAX_FORMS(DECODED_KIND_LABEL, name)
+#define DECODED_A_LABELS(name, operation, divides) DECODED_A_FORMS(DECODED_KIND_LABEL, name)
         DECODED_EAX_OPS(DECODED_EAX_LABELS)
         DECODED_A_OPS(DECODED_A_LABELS)
 #undef DECODED_EAX_LABELS
@@ -895,71 +896,71 @@ op_END:
     eip = op->eip;
     goto plain;
 
-#define OP_INTO_A(name, EXPR)                          \
-    op_##name : {                                      \
-        const uint32_t x = r[op->x[0]], y = r[op->x[1]]; \
-        r[op->x[0]] = (EXPR);                          \
-        NEXT();                                        \
+#define OP_INTO_A(name, OPERATION)                          \
+    op_##name : {                                           \
+        const uint32_t x = r[op->x[0]], y = r[op->x[1]];    \
+        r[op->x[0]] = word::OPERATION(x, y);                \
+        NEXT();                                             \
     }
-#define OP_INTO_EAX(name, EXPR)                        \
-    op_##name : {                                      \
-        const uint32_t x = r[op->x[0]], y = r[op->x[1]]; \
-        r[VM_EAX] = (EXPR);                            \
-        NEXT();                                        \
+#define OP_INTO_EAX(name, OPERATION)                        \
+    op_##name : {                                           \
+        const uint32_t x = r[op->x[0]], y = r[op->x[1]];    \
+        r[VM_EAX] = word::OPERATION(x, y);                  \
+        NEXT();                                             \
     }
-#define OP_IMM(name, EXPR)                             \
-    op_##name : {                                      \
-        const uint32_t x = r[op->x[0]], y = op->x[1];  \
-        r[op->x[0]] = (EXPR);                          \
-        NEXT();                                        \
+#define OP_IMM(name, OPERATION)                             \
+    op_##name : {                                           \
+        const uint32_t x = r[op->x[0]], y = op->x[1];       \
+        r[op->x[0]] = word::OPERATION(x, y);                \
+        NEXT();                                             \
     }
-#define OP_DIVIDE(name, INTO, OPERATOR)                   \
-    op_##name : {                                         \
-        const uint32_t x = r[op->x[0]], y = r[op->x[1]];  \
-        if (__builtin_expect(y == 0, 0))                  \
-            FALLBACK();                                   \
-        r[INTO] = x OPERATOR y;                           \
-        NEXT();                                           \
+#define OP_DIVIDE(name, INTO, OPERATION)                    \
+    op_##name : {                                           \
+        const uint32_t x = r[op->x[0]], y = r[op->x[1]];    \
+        if (__builtin_expect(word::divisionFaults(y), 0))   \
+            FALLBACK();                                     \
+        r[INTO] = word::OPERATION(x, y);                    \
+        NEXT();                                             \
     }
 
-    OP_INTO_A(ADD, x + y)
-    OP_INTO_A(SUB, x - y)
-    OP_INTO_A(MUL, x * y)
-    OP_DIVIDE(DIV, op->x[0], /)
-    OP_INTO_A(SHL, x << (y & 31))
-    OP_INTO_A(SHR, x >> (y & 31))
-    OP_INTO_A(BOR, x | y)
-    OP_INTO_A(AND, x & y)
-    OP_INTO_A(FLIP, x ^ y)
-    OP_DIVIDE(REM, op->x[0], %)
+    OP_INTO_A(ADD, add)
+    OP_INTO_A(SUB, subtract)
+    OP_INTO_A(MUL, multiply)
+    OP_DIVIDE(DIV, op->x[0], divide)
+    OP_INTO_A(SHL, shiftLeft)
+    OP_INTO_A(SHR, shiftRight)
+    OP_INTO_A(BOR, bitOr)
+    OP_INTO_A(AND, bitAnd)
+    OP_INTO_A(FLIP, bitXor)
+    OP_DIVIDE(REM, op->x[0], remainder)
 
-    OP_INTO_EAX(CMP, uint32_t(x == y))
-    OP_INTO_EAX(LOR, uint32_t(x != 0 || y != 0))
-    OP_INTO_EAX(LAND, uint32_t(x != 0 && y != 0))
-    OP_INTO_EAX(LESS, uint32_t(x < y))
-    OP_INTO_EAX(LEQ, uint32_t(x <= y))
+    OP_INTO_EAX(CMP, equal)
+    OP_INTO_EAX(LOR, logicalOr)
+    OP_INTO_EAX(LAND, logicalAnd)
+    OP_INTO_EAX(LESS, less)
+    OP_INTO_EAX(LEQ, lessOrEqual)
 
-    OP_INTO_EAX(SUM, x + y)
-    OP_INTO_EAX(DIFF, x - y)
-    OP_INTO_EAX(PROD, x * y)
-    OP_DIVIDE(FRAC, VM_EAX, /)
-    OP_INTO_EAX(BWL, x << (y & 31))
-    OP_INTO_EAX(BWR, x >> (y & 31))
-    OP_INTO_EAX(CAT, x | y)
-    OP_INTO_EAX(MASK, x & y)
-    OP_INTO_EAX(XOR, x ^ y)
-    OP_DIVIDE(MOD, VM_EAX, %)
+    OP_INTO_EAX(SUM, add)
+    OP_INTO_EAX(DIFF, subtract)
+    OP_INTO_EAX(PROD, multiply)
+    OP_DIVIDE(FRAC, VM_EAX, divide)
+    OP_INTO_EAX(BWL, shiftLeft)
+    OP_INTO_EAX(BWR, shiftRight)
+    OP_INTO_EAX(CAT, bitOr)
+    OP_INTO_EAX(MASK, bitAnd)
+    OP_INTO_EAX(XOR, bitXor)
+    OP_DIVIDE(MOD, VM_EAX, remainder)
 
-    OP_IMM(ADDV, x + y)
-    OP_IMM(SUBV, x - y)
-    OP_IMM(MULV, x * y)
-    OP_IMM(DIVV, x / y) // y is not 0: decoded so
-    OP_IMM(SHLV, x << (y & 31))
-    OP_IMM(SHRV, x >> (y & 31))
-    OP_IMM(BORV, x | y)
-    OP_IMM(ANDV, x & y)
-    OP_IMM(XORV, x ^ y)
-    OP_IMM(MODV, x % y)
+    OP_IMM(ADDV, add)
+    OP_IMM(SUBV, subtract)
+    OP_IMM(MULV, multiply)
+    OP_IMM(DIVV, divide) // y is not 0: decoded so
+    OP_IMM(SHLV, shiftLeft)
+    OP_IMM(SHRV, shiftRight)
+    OP_IMM(BORV, bitOr)
+    OP_IMM(ANDV, bitAnd)
+    OP_IMM(XORV, bitXor)
+    OP_IMM(MODV, remainder)
 
 #undef OP_INTO_A
 #undef OP_INTO_EAX
@@ -967,10 +968,10 @@ op_END:
 #undef OP_DIVIDE
 
 op_NOT:
-    r[VM_EAX] = ~r[op->x[0]];
+    r[VM_EAX] = word::bitNot(r[op->x[0]]);
     NEXT();
 op_BNT:
-    r[VM_EAX] = r[op->x[0]] == 0;
+    r[VM_EAX] = word::logicalNot(r[op->x[0]]);
     NEXT();
 op_CPY:
     r[op->x[0]] = r[op->x[1]];
@@ -1150,26 +1151,26 @@ op_RWUP: {
 // x and y of the operation; a zero divisor takes the plain steps.
 #define OPERANDS(DIVIDES)                                   \
     const uint32_t x = r[op->x[4]], y = r[op->x[5]];        \
-    if (DIVIDES && __builtin_expect(y == 0, 0))             \
+    if (DIVIDES && __builtin_expect(word::divisionFaults(y), 0)) \
         FALLBACK();
 #define OPERANDS_V(DIVIDES)                                 \
     const uint32_t x = c_, y = b_;                          \
-    if (DIVIDES && __builtin_expect(y == 0, 0))             \
+    if (DIVIDES && __builtin_expect(word::divisionFaults(y), 0)) \
         FALLBACK();
-#define EAX_HEAD_FORMS(head, name, EXPR, DIVIDES) EAX_HEAD_FORMS_OF(head, HEAD_##head, OPERANDS, name, EXPR, DIVIDES)
-#define EAX_HEAD_FORMS_V(head, name, EXPR, DIVIDES) \
-    EAX_HEAD_FORMS_OF(head##V, HEADV_##head, OPERANDS_V, name, EXPR, DIVIDES)
-#define EAX_HEAD_FORMS_OF(head, HEAD, OPERANDS, name, EXPR, DIVIDES) \
+#define EAX_HEAD_FORMS(head, name, OPERATION, DIVIDES) EAX_HEAD_FORMS_OF(head, HEAD_##head, OPERANDS, name, OPERATION, DIVIDES)
+#define EAX_HEAD_FORMS_V(head, name, OPERATION, DIVIDES) \
+    EAX_HEAD_FORMS_OF(head##V, HEADV_##head, OPERANDS_V, name, OPERATION, DIVIDES)
+#define EAX_HEAD_FORMS_OF(head, HEAD, OPERANDS, name, OPERATION, DIVIDES) \
     op_##head##_##name : {                                  \
         HEAD                                                \
         OPERANDS(DIVIDES)                                   \
-        r[VM_EAX] = (EXPR);                                 \
+        r[VM_EAX] = word::OPERATION(x, y);                  \
         NEXT();                                             \
     }                                                       \
     op_##head##J_##name : {                                 \
         HEAD                                                \
         OPERANDS(DIVIDES)                                   \
-        const uint32_t result = (EXPR);                     \
+        const uint32_t result = word::OPERATION(x, y);      \
         r[VM_EAX] = result;                                 \
         if (result != 0)                                    \
             JUMP(op->target);                \
@@ -1178,8 +1179,8 @@ op_RWUP: {
     op_##head##NJ_##name : {                                \
         HEAD                                                \
         OPERANDS(DIVIDES)                                   \
-        const uint32_t result = (EXPR);                     \
-        r[VM_EAX] = result == 0;                            \
+        const uint32_t result = word::OPERATION(x, y);      \
+        r[VM_EAX] = word::logicalNot(result);               \
         if (result == 0)                                    \
             JUMP(op->target);                \
         JUMP(op->other);                      \
@@ -1188,7 +1189,7 @@ op_RWUP: {
         SLOT(op->x[6], s3)                                  \
         HEAD                                                \
         OPERANDS(DIVIDES)                                   \
-        const uint32_t result = (EXPR);                     \
+        const uint32_t result = word::OPERATION(x, y);      \
         writeU32(SLOT_AT(s3), result);                      \
         r[VM_EAX] = result;                                 \
         NEXT();                                             \
@@ -1199,42 +1200,42 @@ op_RWUP: {
             FALLBACK();                                     \
         HEAD                                                \
         OPERANDS(DIVIDES)                                   \
-        const uint32_t result = (EXPR);                     \
+        const uint32_t result = word::OPERATION(x, y);      \
         r[VM_EAX] = result;                                 \
         writeU32(slotAddress(vm, esp), result);                     \
         r[VM_ESP] = esp + 1;                                \
         NEXT();                                             \
     }
-#define EAX_FORMS(name, EXPR, DIVIDES)                  \
-    EAX_HEAD_FORMS(K, name, EXPR, DIVIDES)              \
-    EAX_HEAD_FORMS(SK, name, EXPR, DIVIDES)             \
-    EAX_HEAD_FORMS(CK, name, EXPR, DIVIDES)             \
-    EAX_HEAD_FORMS(LL, name, EXPR, DIVIDES)             \
-    EAX_HEAD_FORMS(CL, name, EXPR, DIVIDES)             \
-    EAX_HEAD_FORMS_V(K, name, EXPR, DIVIDES)            \
-    EAX_HEAD_FORMS_V(SK, name, EXPR, DIVIDES)           \
-    EAX_HEAD_FORMS_V(CK, name, EXPR, DIVIDES)           \
-    EAX_HEAD_FORMS_V(LL, name, EXPR, DIVIDES)           \
-    EAX_HEAD_FORMS_V(CL, name, EXPR, DIVIDES)
-#define A_HEAD_FORM(head, name, EXPR, DIVIDES)          \
+#define EAX_FORMS(name, OPERATION, DIVIDES)             \
+    EAX_HEAD_FORMS(K, name, OPERATION, DIVIDES)         \
+    EAX_HEAD_FORMS(SK, name, OPERATION, DIVIDES)        \
+    EAX_HEAD_FORMS(CK, name, OPERATION, DIVIDES)        \
+    EAX_HEAD_FORMS(LL, name, OPERATION, DIVIDES)        \
+    EAX_HEAD_FORMS(CL, name, OPERATION, DIVIDES)        \
+    EAX_HEAD_FORMS_V(K, name, OPERATION, DIVIDES)       \
+    EAX_HEAD_FORMS_V(SK, name, OPERATION, DIVIDES)      \
+    EAX_HEAD_FORMS_V(CK, name, OPERATION, DIVIDES)      \
+    EAX_HEAD_FORMS_V(LL, name, OPERATION, DIVIDES)      \
+    EAX_HEAD_FORMS_V(CL, name, OPERATION, DIVIDES)
+#define A_HEAD_FORM(head, name, OPERATION, DIVIDES)     \
     op_##head##A_##name : {                             \
         HEAD_##head                                     \
         OPERANDS(DIVIDES)                               \
-        r[op->x[4]] = (EXPR);                           \
+        r[op->x[4]] = word::OPERATION(x, y);            \
         NEXT();                                         \
     }
-#define A_FORMS(name, EXPR, DIVIDES)                    \
-    A_HEAD_FORM(K, name, EXPR, DIVIDES)                 \
-    A_HEAD_FORM(SK, name, EXPR, DIVIDES)                \
-    A_HEAD_FORM(CK, name, EXPR, DIVIDES)                \
-    A_HEAD_FORM(LL, name, EXPR, DIVIDES)                \
-    A_HEAD_FORM(CL, name, EXPR, DIVIDES)                \
+#define A_FORMS(name, OPERATION, DIVIDES)               \
+    A_HEAD_FORM(K, name, OPERATION, DIVIDES)            \
+    A_HEAD_FORM(SK, name, OPERATION, DIVIDES)           \
+    A_HEAD_FORM(CK, name, OPERATION, DIVIDES)           \
+    A_HEAD_FORM(LL, name, OPERATION, DIVIDES)           \
+    A_HEAD_FORM(CL, name, OPERATION, DIVIDES)           \
     op_SAS_##name : {                                   \
         SLOT(op->x[1], s1)                              \
         SLOT(op->x[6], s3)                              \
         r[op->x[0]] = readU32(SLOT_AT(s1));             \
         OPERANDS(DIVIDES)                               \
-        r[op->x[4]] = (EXPR);                           \
+        r[op->x[4]] = word::OPERATION(x, y);            \
         const uint32_t value = r[op->x[7]];             \
         writeU32(SLOT_AT(s3), value);                   \
         r[VM_EAX] = value;                              \
@@ -1266,7 +1267,7 @@ op_RWUP: {
 // then b and a the old one.)
 #define INCREMENT                                       \
     SLOT(op->x[1], s)                                   \
-    const uint32_t old = readU32(SLOT_AT(s)), value = old + op->x[3]; \
+    const uint32_t old = readU32(SLOT_AT(s)), value = word::add(old, op->x[3]); \
     writeU32(SLOT_AT(s), value);                        \
     r[VM_EAX] = value;                                  \
     r[op->x[2]] = old;                                  \

@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "MachineHooks.h"
 #include "MachineStep.h"
+#include "WordOperations.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +16,7 @@
 using zorv::isa::Operand;
 using zorv::isa::readU32;
 using zorv::isa::writeU32;
+namespace word = zorv::isa::word;
 
 VmState zorv_vm{};
 uint32_t vm_timers_queued = 0;
@@ -116,7 +118,7 @@ void push(VmState &vm, uint32_t value)
 
 bool divisorOk(uint32_t divisor)
 {
-    if (divisor != 0)
+    if (!word::divisionFaults(divisor))
         return true;
     // Division by zero is a machine fault: the script stops where it happened.
     vm_error(VM_ERROR_UNCHANGED, "division by zero");
@@ -126,77 +128,77 @@ bool divisorOk(uint32_t divisor)
 // ---- instruction effects; operands come decoded (registers already 0..6) ----
 
 
-#define ARITH(NAME, INTO, EXPR)                                             \
+#define ARITH(NAME, INTO, OPERATION)                                        \
     inline void exec_##NAME(VmState &vm, uint32_t a, uint32_t b, uint32_t)  \
     {                                                                       \
         uint32_t x = vm.regs[a], y = vm.regs[b];                            \
-        vm.regs[INTO] = (EXPR);                                             \
+        vm.regs[INTO] = word::OPERATION(x, y);                              \
     }
-#define ARITH_IMM(NAME, EXPR)                                               \
+#define ARITH_IMM(NAME, OPERATION)                                          \
     inline void exec_##NAME(VmState &vm, uint32_t a, uint32_t y, uint32_t)  \
     {                                                                       \
         uint32_t x = vm.regs[a];                                            \
-        vm.regs[a] = (EXPR);                                                \
+        vm.regs[a] = word::OPERATION(x, y);                                 \
     }
-#define DIVIDE(NAME, INTO, OP)                                              \
+#define DIVIDE(NAME, INTO, OPERATION)                                       \
     inline void exec_##NAME(VmState &vm, uint32_t a, uint32_t b, uint32_t)  \
     {                                                                       \
         if (divisorOk(vm.regs[b]))                                          \
-            vm.regs[INTO] = vm.regs[a] OP vm.regs[b];                       \
+            vm.regs[INTO] = word::OPERATION(vm.regs[a], vm.regs[b]);        \
     }
-#define DIVIDE_IMM(NAME, OP)                                                \
+#define DIVIDE_IMM(NAME, OPERATION)                                         \
     inline void exec_##NAME(VmState &vm, uint32_t a, uint32_t y, uint32_t)  \
     {                                                                       \
         if (divisorOk(y))                                                   \
-            vm.regs[a] = vm.regs[a] OP y;                                   \
+            vm.regs[a] = word::OPERATION(vm.regs[a], y);                    \
     }
 
-ARITH(ADD, a, x + y)
-ARITH(SUB, a, x - y)
-ARITH(MUL, a, x * y)
-DIVIDE(DIV, a, /)
-ARITH(SHL, a, x << (y & 31))
-ARITH(SHR, a, x >> (y & 31))
-ARITH(BOR, a, x | y)
-ARITH(AND, a, x & y)
-ARITH(FLIP, a, x ^ y)
-DIVIDE(REM, a, %)
+ARITH(ADD, a, add)
+ARITH(SUB, a, subtract)
+ARITH(MUL, a, multiply)
+DIVIDE(DIV, a, divide)
+ARITH(SHL, a, shiftLeft)
+ARITH(SHR, a, shiftRight)
+ARITH(BOR, a, bitOr)
+ARITH(AND, a, bitAnd)
+ARITH(FLIP, a, bitXor)
+DIVIDE(REM, a, remainder)
 
-ARITH(CMP, VM_EAX, uint32_t(x == y))
-ARITH(LOR, VM_EAX, uint32_t(x != 0 || y != 0))
-ARITH(LAND, VM_EAX, uint32_t(x != 0 && y != 0))
-ARITH(LESS, VM_EAX, uint32_t(x < y))
-ARITH(LEQ, VM_EAX, uint32_t(x <= y))
+ARITH(CMP, VM_EAX, equal)
+ARITH(LOR, VM_EAX, logicalOr)
+ARITH(LAND, VM_EAX, logicalAnd)
+ARITH(LESS, VM_EAX, less)
+ARITH(LEQ, VM_EAX, lessOrEqual)
 
-ARITH(SUM, VM_EAX, x + y)
-ARITH(DIFF, VM_EAX, x - y)
-ARITH(PROD, VM_EAX, x * y)
-DIVIDE(FRAC, VM_EAX, /)
-ARITH(BWL, VM_EAX, x << (y & 31))
-ARITH(BWR, VM_EAX, x >> (y & 31))
-ARITH(CAT, VM_EAX, x | y)
-ARITH(MASK, VM_EAX, x & y)
-ARITH(XOR, VM_EAX, x ^ y)
-DIVIDE(MOD, VM_EAX, %)
+ARITH(SUM, VM_EAX, add)
+ARITH(DIFF, VM_EAX, subtract)
+ARITH(PROD, VM_EAX, multiply)
+DIVIDE(FRAC, VM_EAX, divide)
+ARITH(BWL, VM_EAX, shiftLeft)
+ARITH(BWR, VM_EAX, shiftRight)
+ARITH(CAT, VM_EAX, bitOr)
+ARITH(MASK, VM_EAX, bitAnd)
+ARITH(XOR, VM_EAX, bitXor)
+DIVIDE(MOD, VM_EAX, remainder)
 
-ARITH_IMM(ADDV, x + y)
-ARITH_IMM(SUBV, x - y)
-ARITH_IMM(MULV, x * y)
-DIVIDE_IMM(DIVV, /)
-ARITH_IMM(SHLV, x << (y & 31))
-ARITH_IMM(SHRV, x >> (y & 31))
-ARITH_IMM(BORV, x | y)
-ARITH_IMM(ANDV, x & y)
-ARITH_IMM(XORV, x ^ y)
-DIVIDE_IMM(MODV, %)
+ARITH_IMM(ADDV, add)
+ARITH_IMM(SUBV, subtract)
+ARITH_IMM(MULV, multiply)
+DIVIDE_IMM(DIVV, divide)
+ARITH_IMM(SHLV, shiftLeft)
+ARITH_IMM(SHRV, shiftRight)
+ARITH_IMM(BORV, bitOr)
+ARITH_IMM(ANDV, bitAnd)
+ARITH_IMM(XORV, bitXor)
+DIVIDE_IMM(MODV, remainder)
 
 #undef ARITH
 #undef ARITH_IMM
 #undef DIVIDE
 #undef DIVIDE_IMM
 
-inline void exec_NOT(VmState &vm, uint32_t b, uint32_t, uint32_t) { vm.regs[VM_EAX] = ~vm.regs[b]; }
-inline void exec_BNT(VmState &vm, uint32_t b, uint32_t, uint32_t) { vm.regs[VM_EAX] = vm.regs[b] == 0; }
+inline void exec_NOT(VmState &vm, uint32_t b, uint32_t, uint32_t) { vm.regs[VM_EAX] = word::bitNot(vm.regs[b]); }
+inline void exec_BNT(VmState &vm, uint32_t b, uint32_t, uint32_t) { vm.regs[VM_EAX] = word::logicalNot(vm.regs[b]); }
 
 #define BUILTIN(NAME, CALL) \
     inline void exec_##NAME(VmState &, uint32_t, uint32_t, uint32_t) { g_hooks.systemCalls[CALL](); }

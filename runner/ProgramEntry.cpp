@@ -24,8 +24,8 @@ namespace {
 
 constexpr uint32_t SmallestImage = 36; // 12-byte header and section head, 24-byte vector table
 const std::vector<int> VersionNumbers = {0, 5, 0};
-// The IDE connects to this port by default (VyDevice::DefaultEmulatorPort in
-// device/EmulatorPort.h). The two are kept equal by hand: velmora-zdb is a
+// The IDE connects to this port by default (Preferences::EmulatorPort in
+// widgets/Preferences.h). The two are kept equal by hand: velmora-zdb is a
 // separate program and shares no header with the IDE.
 constexpr int DefaultPort = 5542;
 

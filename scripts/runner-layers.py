@@ -23,7 +23,7 @@ import sys
 # Lowest first. A module may include modules of its own layer and below.
 LAYERS = [
     ("base", [
-        "Log", "NullStream", "ConsoleEvents", "InstructionSet", "Opcodes", "TextNumbers",
+        "Log", "NullStream", "ConsoleEvents", "InstructionSet", "Opcodes", "WordOperations", "TextNumbers",
         "CommandLineOption", "CommandLineParser",
         # the disassembly library (zorv_disasm)
         "Disassembler", "DocumentWriter", "ImageCursor", "ImageExtensions", "ImageLayout",

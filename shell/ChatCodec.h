@@ -3,6 +3,8 @@
 // Chat messages and delivery receipts between hosts: address parsing, the
 // receipt payload and its checksum, and the markup a message is shown with.
 
+#include "VyDeviceProtocol.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +13,9 @@ class VyHalPacket;
 class ChatCodec
 {
 public:
-    static constexpr quint16 Broadcast = 0xFFFF;
-    static constexpr quint8 ChatPort = 2;
+    static constexpr quint16 Broadcast = VyDevice::Broadcast;
+    // Hosts chat from and to their own port.
+    static constexpr quint8 ChatPort = VyDevice::HostPort;
 
     // "all" and "bcst" (any case) are broadcast; then a decimal number; then
     // hexadecimal with every "0x" and "h" removed. False for anything else.

@@ -4,6 +4,7 @@
 #include "DarkMode.h"
 #include "DialogHook.h"
 #include "GroupBoxTitleStyle.h"
+#include "Preferences.h"
 #include "QMaterialIcon.h"
 #include "RunModes.h"
 #include "ShellResources.h"
@@ -85,16 +86,16 @@ void resetOrStoreLanguage(const QCommandLineParser &parser, QSettings &settings)
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes) {
             settings.clear();
-            settings.setValue(QStringLiteral("UI/Language"), QLocale::system().name());
+            Preferences::Language.write(settings, QLocale::system().name());
             DialogHook::information(nullptr, QCoreApplication::translate("main", "Reset settings"),
                                     QCoreApplication::translate("main", "Settings have been cleared"));
             return;
         }
     }
     if (parser.isSet(QStringLiteral("lang")))
-        settings.setValue(QStringLiteral("UI/Language"), parser.value(QStringLiteral("lang")));
-    else if (!settings.contains(QStringLiteral("UI/Language")))
-        settings.setValue(QStringLiteral("UI/Language"), QLocale::system().name());
+        Preferences::Language.write(settings, parser.value(QStringLiteral("lang")));
+    else if (!settings.contains(Preferences::Language.name()))
+        Preferences::Language.write(settings, QLocale::system().name());
 }
 
 } // namespace
@@ -146,7 +147,7 @@ int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct)
         }
         QSettings settings;
         resetOrStoreLanguage(state.parser, settings);
-        setupDarkMode(&state.parser, QStringLiteral("DarkMode"));
+        setupDarkMode(&state.parser, Preferences::DarkMode.name());
         icons->setDarkMode(isDarkMode());
     }
 

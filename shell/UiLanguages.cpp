@@ -1,5 +1,7 @@
 #include "UiLanguages.h"
 
+#include "Preferences.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -36,7 +38,7 @@ void fillLanguageCombo(QSettings *settings, QComboBox *combo)
     combo->addItem(QCoreApplication::translate("VyASMPreferences", "System"), QLocale(QLocale::C));
     for (const QLocale &locale : listUiLanguages())
         combo->addItem(uiLanguageDisplayText(locale), locale);
-    const QString stored = settings->value(QStringLiteral("UI/Language"), QString()).toString();
+    const QString stored = Preferences::Language.read(*settings);
     if (stored.isEmpty())
         combo->setCurrentIndex(0);
     else
@@ -61,7 +63,7 @@ QList<QTranslator *> loadTranslators(QApplication &application, QSettings *setti
             own.reset(new QSettings);
             settings = own.get();
         }
-        lang = settings->value(QStringLiteral("UI/Language"), QLocale::system().name()).toString();
+        lang = Preferences::Language.read(*settings);
     }
     if (lang.isEmpty())
         lang = QLocale::system().name();

@@ -1,6 +1,6 @@
 #include "VyASMPreferencesForm.h"
 
-#include "EmulatorPort.h"
+#include "Preferences.h"
 #include "QDirEdit.h"
 #include "USBDeviceFilterBox.h"
 
@@ -27,6 +27,12 @@ T *named(T *object, const char *name)
     return object;
 }
 
+// A spin box edits a preference within the range its readers hold it to.
+void setRange(QSpinBox *spin, const Preferences::Number &preference)
+{
+    spin->setRange(preference.minimum, preference.maximum);
+}
+
 } // namespace
 
 void Ui_VyASMPreferences::setupGeneralTab()
@@ -50,7 +56,7 @@ void Ui_VyASMPreferences::setupGeneralTab()
     pollLabel = named(new QLabel(generalTab), "pollLabel");
     pollLabel->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
     pollSpin = named(new QSpinBox(generalTab), "pollSpin");
-    pollSpin->setRange(100, 5000);
+    setRange(pollSpin, Preferences::Poll);
     pollSpin->setSingleStep(10);
     generalForm->addRow(pollLabel, pollSpin);
     autoShowLogCheck = named(new QCheckBox(generalTab), "autoShowLogCheck");
@@ -69,8 +75,8 @@ void Ui_VyASMPreferences::setupGeneralTab()
     emuPortLabel = named(new QLabel(emuGroup), "emuPortLabel");
     emuLayout->addWidget(emuPortLabel);
     emuPortSpin = named(new QSpinBox(emuGroup), "emuPortSpin");
-    emuPortSpin->setRange(0, 65535);
-    emuPortSpin->setValue(VyDevice::DefaultEmulatorPort);
+    setRange(emuPortSpin, Preferences::EmulatorPort);
+    emuPortSpin->setValue(Preferences::EmulatorPort.defaultValue());
     emuLayout->addWidget(emuPortSpin);
     emuLayout->addStretch(1);
     generalLayout->addWidget(emuGroup);
@@ -98,8 +104,8 @@ void Ui_VyASMPreferences::setupConnectionTab()
     udpMeshPortLabel = named(new QLabel(connUdpGroup), "udpMeshPortLabel");
     connUdpLayout->addWidget(udpMeshPortLabel);
     udpMeshPortSpin = named(new QSpinBox(connUdpGroup), "udpMeshPortSpin");
-    udpMeshPortSpin->setRange(0, 65535);
-    udpMeshPortSpin->setValue(54242);
+    setRange(udpMeshPortSpin, Preferences::MeshPort);
+    udpMeshPortSpin->setValue(Preferences::MeshPort.defaultValue());
     connUdpLayout->addWidget(udpMeshPortSpin);
     connUdpLayout->addStretch(1);
     connLayout->addWidget(connUdpGroup);
@@ -116,14 +122,14 @@ void Ui_VyASMPreferences::setupEditorTab()
     editorFontCombo = named(new QFontComboBox(editorTab), "editorFontCombo");
     editorFontLayout->addWidget(editorFontCombo, 1);
     editorFontSizeSpin = named(new QSpinBox(editorTab), "editorFontSizeSpin");
-    editorFontSizeSpin->setRange(5, 1000);
+    setRange(editorFontSizeSpin, Preferences::EditorFontSize);
     editorFontLayout->addWidget(editorFontSizeSpin);
     editorForm->addRow(editorFontLabel, editorFontLayout);
 
     editorTabWidthLabel = named(new QLabel(editorTab), "editorTabWidthLabel");
     editorTabLayout = named(new QHBoxLayout(), "editorTabLayout");
     editorTabWidth = named(new QSpinBox(editorTab), "editorTabWidth");
-    editorTabWidth->setRange(0, 99);
+    setRange(editorTabWidth, Preferences::EditorTabWidth);
     editorTabLayout->addWidget(editorTabWidth);
     editorSpacesCheck = named(new QCheckBox(editorTab), "editorSpacesCheck");
     editorTabLayout->addWidget(editorSpacesCheck);

@@ -3,7 +3,8 @@
 #include "AppIdentity.h"
 #include "ChatAdvancedForm.h"
 #include "DialogHook.h"
-#include "ProjectDialogs.h"
+#include "EventLoopDelay.h"
+#include "Preferences.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -25,7 +26,6 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -77,14 +77,6 @@ void fitStackToCurrentPage(QStackedWidget *stack)
     fit(stack->currentIndex());
 }
 
-// Keeps events flowing while waiting, like the device link's delay().
-void waitProcessingEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 VyASMWindow::VyASMWindow(QWidget *parent)
@@ -100,8 +92,6 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     localDebugger = new ZorvLocalDebugger(this);
 
     ui->setupUi(this);
-    ui->projectPage->setDialogHook(
-        [this](const ZorvProjectDialog &dialog) { return answerProjectDialog(this, dialog); });
 
     hexValidator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-F0-9\\s]+"), QRegularExpression::CaseInsensitiveOption));
@@ -353,7 +343,7 @@ void VyASMWindow::restoreSettings()
 {
     restoreGeometry(settings.value(QStringLiteral("Geometry")).toByteArray());
     restoreState(settings.value(QStringLiteral("Window")).toByteArray(), 0);
-    pingTimer.setInterval(qMax(1000, settings.value(QStringLiteral("Ping"), 3000).toInt()));
+    pingTimer.setInterval(Preferences::Ping.read(settings));
     ui->projectPage->applySettings();
     const QString lastFile = settings.value(QStringLiteral("Editor/LastFile")).toString();
     if (!lastFile.isEmpty())
@@ -406,7 +396,7 @@ void VyASMWindow::stopLocalEmulator()
     disconnect(localDebugger, &ZorvLocalDebugger::finished, this, &VyASMWindow::emulator_finished);
     localDebugger->stop(false);
     for (int step = 0; step < 100 && localDebugger->state() != QProcess::NotRunning; ++step) {
-        waitProcessingEvents(20);
+        delay(20);
         progress->setValue(step + 1);
     }
     progress->setValue(100);

@@ -3,6 +3,7 @@
 #include "VyASMWindow.h"
 
 #include "DialogHook.h"
+#include "Preferences.h"
 #include "VyASMDebugger.h"
 #include "VyASMWindowForm.h"
 #include "VyDeviceProtocol.h"
@@ -24,7 +25,7 @@ const char *const DebuggerTitle = QT_TRANSLATE_NOOP("VyASMWindow", "ZORV Debugge
 
 void VyASMWindow::debugModeFromSettings()
 {
-    ui->vydbgPage->setMode(settings.value(QStringLiteral("DbgToMain"), true).toBool() ? VyASMDebugger::RunToMain
+    ui->vydbgPage->setMode(Preferences::DebugRunToMain.read(settings) ? VyASMDebugger::RunToMain
                                                                                       : VyASMDebugger::Init);
 }
 

@@ -4,7 +4,8 @@
 
 #include "ConnectionWidget.h"
 #include "DialogHook.h"
-#include "EmulatorPort.h"
+#include "EventLoopDelay.h"
+#include "Preferences.h"
 #include "QFoldWidget.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
@@ -45,18 +46,10 @@ VyHalKey keyOf(const uchar bytes[8])
     return key;
 }
 
-// Runs the event loop for ms milliseconds.
-void delay(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 QString emulatorDevice(const QSettings &settings)
 {
     return QStringLiteral("127.0.0.1:%1")
-        .arg(VyDevice::emulatorPort(settings));
+        .arg(Preferences::EmulatorPort.read(settings));
 }
 
 } // namespace
@@ -115,7 +108,7 @@ void VyASMWindow::sendNextRequest(const NextRequest &next)
 void VyASMWindow::restorePollInterval()
 {
     if (messenger)
-        messenger->setPollInterval(int(settings.value(QStringLiteral("Poll"), 500).toUInt()));
+        messenger->setPollInterval(Preferences::Poll.read(settings));
 }
 
 void VyASMWindow::ignoreReply(quint16, const uchar *, int, NextRequest *)
@@ -734,7 +727,7 @@ void VyASMWindow::showDeviceStatus()
 void VyASMWindow::connectionEstablished()
 {
     logInfo(tr("Connected to %1").arg(deviceAddressText(deviceAddress)));
-    if (settings.value(QStringLiteral("TimeSync"), false).toBool())
+    if (Preferences::TimeSync.read(settings))
         QTimer::singleShot(timeSyncDelayMs, this, SLOT(on_actionTime_Sync_triggered()));
 }
 

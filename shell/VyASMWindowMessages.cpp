@@ -7,6 +7,7 @@
 #include "QNumberInput.h"
 #include "QStatusLabel.h"
 #include "VyASMWindowForm.h"
+#include "VyDeviceProtocol.h"
 #include "VyHalAbstractMessenger.h"
 #include "VyHalPacket.h"
 #include <QTextEdit>
@@ -23,9 +24,10 @@
 
 #include <algorithm>
 
+using namespace VyDevice;
+
 namespace {
 
-enum : quint8 { ScriptPort = 0, CorePort = 1, HostPort = 2, HalPort = 3 };
 enum : quint8 { HalGet = 0, HalSet = 1, HalRead = 2, HalWrite = 3, HalTransceive = 4 };
 
 QStringList sortedNames(const std::vector<std::string> &names)
@@ -95,7 +97,7 @@ void fillHeader(VyHalPacket &packet, quint8 port, quint16 deviceAddress, quint16
 {
     packet.setFrameControl(0);
     packet.setDestination(deviceAddress);
-    packet.setSource(relayAddress == deviceAddress ? quint16(0xFFFF) : relayAddress);
+    packet.setSource(relayAddress == deviceAddress ? Broadcast : relayAddress);
     packet.setDstPort(port);
     packet.setSrcPort(HostPort);
 }
@@ -123,7 +125,7 @@ bool VyASMWindow::sendMessagePacket(VyHalPacket &packet)
 void VyASMWindow::on_msgZorvSendButton_clicked()
 {
     VyHalPacket packet;
-    fillHeader(packet, ScriptPort, deviceAddress, relayAddress);
+    fillHeader(packet, TextPort, deviceAddress, relayAddress);
     const bool hex = ui->msgZorvTypeCombo->currentIndex() == 0;
     setPayloadPlain(packet, MessageFieldCodec::fieldBytes(ui->msgZorvTxDataEdit->text(), hex));
     sendMessagePacket(packet);
@@ -131,7 +133,7 @@ void VyASMWindow::on_msgZorvSendButton_clicked()
 
 void VyASMWindow::makeMcPacket(VyHalPacket &packet)
 {
-    fillHeader(packet, CorePort, deviceAddress, relayAddress);
+    fillHeader(packet, ControlPort, deviceAddress, relayAddress);
     setPayloadPlain(packet, MessageFieldCodec::mcPayload(quint8(ui->msgMcCommandInput->value() & 0xFF),
                                                          quint16(ui->msgMcParamInput->value()), QByteArray()));
 }

@@ -2,6 +2,7 @@
 #include "VyASMWindow.h"
 
 #include "DialogHook.h"
+#include "Preferences.h"
 #include "ProjectPackage.h"
 #include "VyASMWindowForm.h"
 #include "ZorvProject.h"
@@ -10,16 +11,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 const char kFilter[] = QT_TRANSLATE_NOOP("VyASMWindow", "Zorv Package (*.zip)");
-
-QString documentsFolder()
-{
-    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    return locations.isEmpty() ? QString() : locations.first();
-}
 } // namespace
 
 void VyASMWindow::on_actionExport_Script_triggered()
@@ -63,7 +57,7 @@ void VyASMWindow::on_actionImport_Script_triggered()
         return;
     }
 
-    const QString base = settings.value(QStringLiteral("Directory"), documentsFolder()).toString();
+    const QString base = Preferences::ProjectDirectory.read(settings);
     QString target = base + QDir::separator() + manifest.name;
     const bool useDefault =
         !base.isEmpty() && ProjectPackage::isPlainName(manifest.name) && !QFileInfo::exists(target);

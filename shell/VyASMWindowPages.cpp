@@ -1,6 +1,7 @@
 // Main window: page selection, the log view and the progress bar.
 #include "VyASMWindow.h"
 
+#include "Preferences.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
 #include "VyASMWindowForm.h"
@@ -60,7 +61,7 @@ void VyASMWindow::logInfo(QString data)
 void VyASMWindow::logError(QString data)
 {
     appendLogLine(data, QMaterialIcon::instance()->color(QMaterialIcon::Error));
-    if (settings.value(QStringLiteral("LogShow"), true).toBool())
+    if (Preferences::LogShow.read(settings))
         ui->actionLog->setChecked(true);
 }
 

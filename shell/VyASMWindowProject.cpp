@@ -4,7 +4,6 @@
 #include "VyASMWindow.h"
 
 #include "DialogHook.h"
-#include "ProjectDialogs.h"
 #include "VyASMDebugger.h"
 #include "VyASMWindowForm.h"
 #include "VyGPIOSetupHelper.h"
@@ -122,7 +121,6 @@ void VyASMWindow::on_actionNew_Script_triggered()
     if (projectWindow->isModified() && !projectWindow->saveProject())
         return;
     ZorvProjectCreator creator(this);
-    creator.setDialogHook([&creator](const ZorvProjectDialog &dialog) { return answerProjectDialog(&creator, dialog); });
     if (DialogHook::exec(&creator) != QDialog::Accepted)
         return;
 

@@ -1,9 +1,11 @@
 #include "SyntaxTreeSupport.h"
 #include "ZorvTokens.h"
+#include "../runner/WordOperationCases.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace ast_test;
 using namespace ZorvToken;
@@ -124,6 +126,96 @@ TEST(FoldingTest, UnsignedThirtyTwoBitRules)
         if (c.constant) {
             EXPECT_EQ(node->constantValue(symbols), c.value);
         }
+    }
+}
+
+namespace {
+
+// The folded expressions of an operation of x and y; `swapped` ones are
+// written y op x (`>` and `>=` fold as `<` and `<=` with their operands
+// swapped), `negated` ones give !(x op y).
+struct FoldedForm {
+    const char *text;
+    std::function<ZorvNode *(ZorvNode *, ZorvNode *)> build;
+    bool swapped = false;
+    bool negated = false;
+};
+
+std::vector<FoldedForm> foldedForms(word_cases::Operation operation)
+{
+    using word_cases::Operation;
+    auto binary = [](int op) { return [op](ZorvNode *l, ZorvNode *r) -> ZorvNode * { return bin(op, l, r); }; };
+    auto comparison = [](int op) {
+        return [op](ZorvNode *l, ZorvNode *r) -> ZorvNode * { return new ZorvComparisonExpression(op, l, r); };
+    };
+    switch (operation) {
+    case Operation::Add: return {{"+", binary(Lex_MathPlus)}};
+    case Operation::Subtract: return {{"-", binary(Lex_MathMinus)}};
+    case Operation::Multiply: return {{"*", binary(Lex_MathMult)}};
+    case Operation::Divide: return {{"/", binary(Lex_MathDiv)}};
+    case Operation::Remainder: return {{"%", binary(Lex_MathMod)}};
+    case Operation::ShiftLeft: return {{"<<", binary(Lex_MathShl)}};
+    case Operation::ShiftRight: return {{">>", binary(Lex_MathShr)}};
+    case Operation::Or: return {{"|", binary(Lex_MathOr)}};
+    case Operation::And: return {{"&", binary(Lex_MathAnd)}};
+    case Operation::Xor: return {{"^", binary(Lex_MathXor)}};
+    case Operation::Equal: return {{"==", comparison(Lex_CondEq)}, {"!=", comparison(Lex_CondNeq), false, true}};
+    case Operation::Less: return {{"<", comparison(Lex_CondLess)}, {">", comparison(Lex_CondGreat), true}};
+    case Operation::LessOrEqual:
+        return {{"<=", comparison(Lex_CondLessEq)}, {">=", comparison(Lex_CondGreatEq), true}};
+    case Operation::LogicalOr: return {{"||", comparison(Lex_CondOr)}};
+    case Operation::LogicalAnd: return {{"&&", comparison(Lex_CondAnd)}};
+    }
+    return {};
+}
+
+} // namespace
+
+// Every operator folds to the word the machine computes (the table the
+// runner's tests run as well); a zero divisor is not folded.
+TEST(FoldingTest, EveryOperatorAtTheMachinesEdges)
+{
+    using namespace word_cases;
+    const FakeSymbols symbols = compilation();
+    for (const Grid &grid : grids) {
+        const std::vector<FoldedForm> forms = foldedForms(grid.operation);
+        ASSERT_FALSE(forms.empty()) << grid.name;
+        for (unsigned row = 0; row < EdgeCount; ++row) {
+            for (unsigned column = 0; column < EdgeCount; ++column) {
+                const uint32_t x = Words[row], y = grid.y(column);
+                const uint64_t expected = grid.result[row][column];
+                for (const FoldedForm &form : forms) {
+                    const uint32_t left = form.swapped ? y : x, right = form.swapped ? x : y;
+                    SCOPED_TRACE(std::to_string(left) + " " + form.text + " " + std::to_string(right));
+                    NodePtr node(form.build(num(left), num(right)));
+                    const bool constant = node->isConstant(symbols);
+                    EXPECT_EQ(constant, expected != Faults);
+                    if (constant && expected != Faults) {
+                        EXPECT_EQ(node->constantValue(symbols), form.negated ? uint32_t(expected == 0) : expected);
+                    }
+                }
+            }
+        }
+    }
+    for (const UnaryRow &row : unaryRows) {
+        SCOPED_TRACE(std::to_string(row.x));
+        NodePtr bitNot(new ZorvUnaryOp(Lex_MathNot, num(row.x)));
+        EXPECT_TRUE(bitNot->isConstant(symbols));
+        EXPECT_EQ(bitNot->constantValue(symbols), row.bitNot);
+        NodePtr logicalNot(new ZorvUnaryOp(Lex_BoolNot, num(row.x)));
+        EXPECT_TRUE(logicalNot->isConstant(symbols));
+        EXPECT_EQ(logicalNot->constantValue(symbols), row.logicalNot);
+    }
+    // ++x and --x fold as x + 1 and x - 1 (column 1 of the grids: y = 1).
+    for (unsigned row = 0; row < EdgeCount; ++row) {
+        const uint32_t x = Words[row];
+        SCOPED_TRACE(std::to_string(x));
+        NodePtr increment(new ZorvUnaryOp(Lex_MathUnoAdd, num(x)));
+        EXPECT_TRUE(increment->isConstant(symbols));
+        EXPECT_EQ(increment->constantValue(symbols), gridOf(Operation::Add).result[row][1]);
+        NodePtr decrement(new ZorvUnaryOp(Lex_MathUnoSub, num(x)));
+        EXPECT_TRUE(decrement->isConstant(symbols));
+        EXPECT_EQ(decrement->constantValue(symbols), gridOf(Operation::Subtract).result[row][1]);
     }
 }
 

@@ -1,12 +1,14 @@
 // The package drop area: what it accepts, what it reports and remembers,
 // where its picture goes, and its file dialog answered through its hook.
 #include "DfuResources.h"
-#include "DialogScript.h"
+#include "DialogRecorder.h"
 #include "DropArea.h"
 #include "SettingsSandbox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
@@ -111,8 +113,7 @@ void DropAreaTest::dialogChoiceRefusesDropsUntilClear()
     QSettings().setValue(DropArea::SettingsKey, dir.path());
 
     DropArea area;
-    DialogScript dialogs;
-    area.setDialogHook(dialogs.hook());
+    DialogRecorder dialogs;
     QSignalSpy changed(&area, &DropArea::changed);
 
     dialogs.answer(QDialog::Rejected);
@@ -124,7 +125,7 @@ void DropAreaTest::dialogChoiceRefusesDropsUntilClear()
     QTest::mouseDClick(&area, Qt::LeftButton);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().first().toString(), path);
-    QCOMPARE(dialogs.seen().last().title, QString("Select DFU File"));
+    QCOMPARE(dialogs.records().last().title, QString("Select DFU File"));
     QCOMPARE(QSettings().value(DropArea::SettingsKey).toString(), path);
     QCOMPARE(area.text(), QString("Drop firmware file<br>here"));
     QVERIFY(!area.acceptDrops());

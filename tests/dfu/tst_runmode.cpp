@@ -2,23 +2,24 @@
 // builds its own application object and returns the next run mode. Modal
 // boxes are answered through the updater's dialog hook; a driver started
 // with each application object plays the user.
-#include "DfuDialogHook.h"
-#include "DialogScript.h"
+#include "DialogRecorder.h"
 #include "DropArea.h"
 #include "Gallery.h"
 #include "HIDDfu.h"
 #include "PackageBuilder.h"
 #include "PtyPair.h"
-#include "SimRs485Bootloader.h"
 #include "Scenario.h"
 #include "SettingsSandbox.h"
+#include "SimRs485Bootloader.h"
 #ifdef ZORV_DFU_USBSIM
 #include "SimUsbBootloader.h"
 #endif
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -76,13 +77,8 @@ private slots:
         g_driver = nullptr;
         g_timedOut = false;
         m_sandbox.reset(new SettingsSandbox);
-        setDefaultDfuDialogHook(m_dialogs.hook());
     }
-    void cleanup()
-    {
-        setDefaultDfuDialogHook(DfuDialogHook());
-        m_sandbox.reset();
-    }
+    void cleanup() { m_sandbox.reset(); }
 
     void refusedTransportThenNoDevice();
     void passSpeaksTheInterfaceLanguage();
@@ -94,7 +90,7 @@ private:
     int pass(const QString &transport, const QString &product, const DfuTranslationLoader &loader = {});
 
     QScopedPointer<SettingsSandbox> m_sandbox;
-    DialogScript m_dialogs;
+    DialogRecorder m_dialogs;
 };
 
 int RunModeTest::pass(const QString &transport, const QString &product, const DfuTranslationLoader &loader)
@@ -108,9 +104,9 @@ void RunModeTest::refusedTransportThenNoDevice()
 {
     m_dialogs.answer(QMessageBox::Ok);
     QCOMPARE(pass("network", "ZORV-BOOT"), 1);
-    QCOMPARE(m_dialogs.seen().size(), 1);
-    QCOMPARE(m_dialogs.seen().first().title, QString("Firmware Updater"));
-    QCOMPARE(m_dialogs.seen().first().text,
+    QCOMPARE(m_dialogs.records().size(), 1);
+    QCOMPARE(m_dialogs.records().first().title, QString("Firmware Updater"));
+    QCOMPARE(m_dialogs.records().first().text,
              QString("A problem with the Updater application has been detected. The applictaion will be closed."));
 
     // A second pass in the same process: nothing answers the search.
@@ -172,7 +168,7 @@ void RunModeTest::rs485LineRestartRunsAgain()
     QVERIFY(!g_timedOut);
     QCOMPARE(identity, QString("0x21:zorv-node"));
     QCOMPARE(sim.controls(), QList<quint8>{0x04});
-    QVERIFY(m_dialogs.seen().isEmpty());
+    QVERIFY(m_dialogs.records().isEmpty());
 }
 
 #ifdef ZORV_DFU_USBSIM
@@ -211,8 +207,8 @@ void RunModeTest::usbFlashAndLaunch()
     QCOMPARE(pass("usb", "ZORV-BOOT"), 1);
     QVERIFY(!g_timedOut);
     QVERIFY(launched);
-    QCOMPARE(m_dialogs.seen().size(), 2);
-    QCOMPARE(m_dialogs.seen().at(1).text, question);
+    QCOMPARE(m_dialogs.records().size(), 2);
+    QCOMPARE(m_dialogs.records().at(1).text, question);
     QCOMPARE(sim.flash().left(image.size()), image);
     QCOMPARE(sim.controls(), QList<quint8>{0x05});
     QVERIFY(QFile::exists(gallery.directory() + "/dfu_usb_done.png"));

@@ -1,15 +1,17 @@
 // The update window on a simulated USB bootloader, every modal box answered
 // through the window's dialog hook.
 #include "DfuResources.h"
-#include "DialogScript.h"
+#include "DialogRecorder.h"
 #include "Gallery.h"
 #include "HIDDfu.h"
 #include "PackageBuilder.h"
 #include "SettingsSandbox.h"
 #include "SimUsbBootloader.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +36,7 @@ private:
     QScopedPointer<QTemporaryDir> m_dir;
     QScopedPointer<SimUsbBootloader> m_sim;
     QScopedPointer<HIDDfu> m_window;
-    DialogScript m_dialogs;
+    DialogRecorder m_dialogs;
 };
 
 void UsbWindowTest::init()
@@ -60,7 +62,6 @@ HIDDfu *UsbWindowTest::foundWindow(const SimUsbBootloaderConfig &config)
     usbsim::reset();
     m_sim.reset(new SimUsbBootloader(config));
     m_window.reset(new HIDDfu);
-    m_window->setDialogHook(m_dialogs.hook());
     m_window->setTransport("usb");
     m_window->setProducts({"ZORV-BOOT"});
     if (!m_window->init())
@@ -112,9 +113,9 @@ void UsbWindowTest::sizeLimitCountsWholeReports()
         const QString path = writePackage(name + ".dfu", buildPackage(config.board, QByteArray(),
                                                                       patternImage(c.imageSize)));
         QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, path));
-        QVERIFY2(m_dialogs.seen().size() == 1, qPrintable(name));
+        QVERIFY2(m_dialogs.records().size() == 1, qPrintable(name));
         const QString expected = c.warning.isEmpty() ? QString("Update firmware to <no info>?") : c.warning;
-        QCOMPARE(m_dialogs.seen().first().text, expected);
+        QCOMPARE(m_dialogs.records().first().text, expected);
         QCOMPARE(window->stackedWidget->currentIndex(), 0);
         QVERIFY(window->controlWidget->isEnabled());
         QCOMPARE(m_sim->eraseCount(), 0);

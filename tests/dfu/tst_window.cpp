@@ -3,7 +3,7 @@
 // dialog hook, pictures of each state in the light and the dark look.
 #include "DarkMode.h"
 #include "DfuResources.h"
-#include "DialogScript.h"
+#include "DialogRecorder.h"
 #include "DropArea.h"
 #include "Gallery.h"
 #include "HIDDfu.h"
@@ -17,8 +17,10 @@
 #include "hiddfu_runner.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -78,7 +80,7 @@ private:
     QScopedPointer<SimRs485Bootloader> m_sim;
     QScopedPointer<QTemporaryDir> m_dir;
     QScopedPointer<Gallery> m_gallery;
-    DialogScript m_dialogs;
+    DialogRecorder m_dialogs;
     QList<HIDDfu *> m_windows;
 };
 
@@ -128,7 +130,6 @@ HIDDfu *WindowTest::makeWindow(Qt::WindowFlags flags, int address)
 {
     auto *window = new HIDDfu(nullptr, flags);
     m_windows.append(window);
-    window->setDialogHook(m_dialogs.hook());
     window->setTransport("RS485");
     window->setMedium(m_pair->devicePath());
     window->setBaudrate(0); // becomes 115200
@@ -244,7 +245,7 @@ void WindowTest::discoveryIgnoresBroadcastClaimAndRestarts()
     QCOMPARE(window->infoLabel->text(), QString("0x21:zorv-node"));
     QCOMPARE(window->exitCode(), 2); // the updater runs again
     QCOMPARE(m_sim->controls(), QList<quint8>{0x04});
-    QVERIFY(m_dialogs.seen().isEmpty());
+    QVERIFY(m_dialogs.records().isEmpty());
     QCOMPARE(m_sim->received().first(), QByteArray(1, 0x06));
 }
 
@@ -288,11 +289,11 @@ void WindowTest::packagesRefusedBeforeErase()
             m_dialogs.answer(QMessageBox::Ok);
         const QString path = writePackage(c.name, c.bytes);
         QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, path));
-        QCOMPARE(m_dialogs.seen().size(), 1);
+        QCOMPARE(m_dialogs.records().size(), 1);
         const QString expected =
             c.warning.isEmpty() ? windowText("Update firmware to %1?").arg("<no info>") : c.warning;
-        QCOMPARE(m_dialogs.seen().first().text, expected);
-        QCOMPARE(m_dialogs.seen().first().title, windowText("Firmware Update"));
+        QCOMPARE(m_dialogs.records().first().text, expected);
+        QCOMPARE(m_dialogs.records().first().title, windowText("Firmware Update"));
         QCOMPARE(window->stackedWidget->currentIndex(), 0);
         QVERIFY(window->controlWidget->isEnabled());
         if (QByteArray(c.name) == "other.dfu")
@@ -466,7 +467,7 @@ void WindowTest::storageEraseAborted()
     m_dialogs.answer(QMessageBox::Ok);
     window->abortButton->click();
     QVERIFY(!window->abortButton->isEnabled());
-    QVERIFY(QTest::qWaitFor([&] { return m_dialogs.seen().size() == 2; }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return m_dialogs.records().size() == 2; }, 15000));
     QCOMPARE(m_dialogs.texts().last(), abortedText);
     QVERIFY(window->dfuLog->toPlainText().endsWith(abortedText));
     snap(window, "storage_erase_aborted");
@@ -615,7 +616,6 @@ void WindowTest::badTransportsRefused()
     // A package handed over while no device is open is refused, and the
     // window goes back to its drop page.
     HIDDfu idle;
-    idle.setDialogHook(m_dialogs.hook());
     m_dialogs.answer(QMessageBox::Ok);
     QMetaObject::invokeMethod(&idle, "on_dfuDropArea_changed", Q_ARG(QString, "/tmp/none.dfu"));
     QCOMPARE(m_dialogs.texts(), QStringList{"The device is not connected"});

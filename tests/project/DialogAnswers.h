@@ -1,51 +1,93 @@
 #pragma once
 
-#include "ZorvProjectWindow.h"
+#include "DialogRecorder.h"
+#include "ProjectDialogs.h"
 
-#include <deque>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <functional>
+#include <optional>
 #include <vector>
 
-// Answers a dialog's boxes and file choices from a queue and records each
-// one. Hand hook() to the dialog's setDialogHook. A warning with nothing
-// queued is answered Ok; any other box with nothing queued is counted as
-// unexpected and cancelled.
+// Answers the project dialogs' boxes and file choices through the one dialog
+// hook, from a queue, and shows each as the project asked it. A warning with
+// nothing queued is answered Ok; the project's own windows (package table,
+// hex view, configuration) go to `windows` when nothing is queued; anything
+// else with nothing queued is counted as unexpected and cancelled.
 class DialogAnswers
 {
 public:
-    ZorvProjectWindow::DialogHook hook()
+    DialogAnswers()
     {
-        return [this](const ZorvProjectDialog &dialog) {
-            seen.push_back(dialog);
-            ZorvProjectDialogAnswer answer;
-            if (answers.empty()) {
-                if (dialog.kind == ZorvProjectDialog::Warning)
-                    answer.button = QMessageBox::Ok;
-                else
-                    ++unexpected;
-                return answer;
-            }
-            answer = answers.front();
-            answers.pop_front();
-            return answer;
-        };
+        recorder.setUnanswered([this](QDialog *dialog) -> std::optional<int> {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            if (box && box->icon() == QMessageBox::Warning)
+                return int(QMessageBox::Ok);
+            if (!box && !qobject_cast<QFileDialog *>(dialog) && windows)
+                return windows(dialog);
+            return std::nullopt;
+        });
     }
-    void press(QMessageBox::StandardButton button)
-    {
-        ZorvProjectDialogAnswer answer;
-        answer.button = button;
-        answers.push_back(answer);
-    }
+
+    void press(QMessageBox::StandardButton button) { recorder.press(button); }
+    // A file chosen, or the choice cancelled (an empty name).
     void choose(const QString &file)
     {
-        ZorvProjectDialogAnswer answer;
-        answer.button = file.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok;
-        if (!file.isEmpty())
-            answer.files << file;
-        answers.push_back(answer);
+        if (file.isEmpty())
+            recorder.reject();
+        else
+            recorder.chooseFile(file);
     }
-    QString last() const { return seen.empty() ? QString() : seen.back().title + "/" + seen.back().text; }
+    void choose(const QStringList &files) { recorder.chooseFiles(files); }
 
-    std::vector<ZorvProjectDialog> seen;
-    std::deque<ZorvProjectDialogAnswer> answers;
-    int unexpected = 0;
+    // The boxes and file choices so far, as the project described them.
+    std::vector<ZorvProjectDialog> seen() const
+    {
+        std::vector<ZorvProjectDialog> list;
+        for (const DialogRecorder::Record &record : recorder.records()) {
+            ZorvProjectDialog dialog;
+            if (record.fileDialog) {
+                if (record.acceptMode == QFileDialog::AcceptSave)
+                    dialog.kind = ZorvProjectDialog::SaveFile;
+                else if (record.fileMode == QFileDialog::ExistingFiles)
+                    dialog.kind = ZorvProjectDialog::OpenFiles;
+                else
+                    dialog.kind = ZorvProjectDialog::OpenFile;
+                // A save dialog started on a file shows it selected in its folder.
+                dialog.directory = dialog.kind == ZorvProjectDialog::SaveFile && !record.selection.isEmpty()
+                    ? record.selection.first()
+                    : record.directory;
+                dialog.filter = record.nameFilter;
+            } else if (record.className == QLatin1String("QMessageBox")) {
+                dialog.kind =
+                    record.icon == QMessageBox::Question ? ZorvProjectDialog::Question : ZorvProjectDialog::Warning;
+                dialog.buttons = QMessageBox::StandardButtons(record.buttons);
+                dialog.defaultButton = QMessageBox::StandardButton(record.defaultButton);
+            } else {
+                continue;
+            }
+            dialog.title = record.title;
+            dialog.text = record.text;
+            list.push_back(dialog);
+        }
+        return list;
+    }
+    QString last() const
+    {
+        const std::vector<ZorvProjectDialog> list = seen();
+        return list.empty() ? QString() : list.back().title + "/" + list.back().text;
+    }
+    // Boxes that came with nothing queued, warnings aside.
+    int unexpected() const { return recorder.unexpectedCount(); }
+    int pending() const { return recorder.pending(); }
+    void clear()
+    {
+        recorder.dropPending();
+        recorder.clear();
+    }
+
+    std::function<int(QDialog *)> windows;
+    DialogRecorder recorder;
 };

@@ -13,6 +13,7 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
     endif()
   endfunction()
 
+  zorv_add_dialogs_test(project_dialogs_answers_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_projectdialogs.cpp)
   zorv_add_dialogs_test(project_dialogs_creator_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dialogs_creator.cpp)
   zorv_add_dialogs_test(project_dialogs_config_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dialogs_config.cpp)
   zorv_add_dialogs_test(project_dialogs_bspview_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dialogs_bspview.cpp)

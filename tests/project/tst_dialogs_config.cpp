@@ -98,16 +98,15 @@ void ConfigTest::init()
     m_project->setDefines(QStringList{"SPEED=3", "FAST"});
     QVERIFY(m_project->save(m_dir->filePath("demo.zcpro")));
     QVERIFY(!m_project->isModified());
-    m_answers = DialogAnswers();
+    m_answers.clear();
     m_dialog.reset(new ZorvProjectEditor);
-    m_dialog->setDialogHook(m_answers.hook());
     m_dialog->setProject(m_project.get());
 }
 
 void ConfigTest::cleanup()
 {
-    QCOMPARE(m_answers.unexpected, 0);
-    QVERIFY(m_answers.answers.empty());
+    QCOMPARE(m_answers.unexpected(), 0);
+    QCOMPARE(m_answers.pending(), 0);
     m_dialog.reset();
     m_project.reset();
     m_dir.reset();
@@ -234,17 +233,17 @@ void ConfigTest::ctrlOChoosesTheOutput()
         output->setText(c.typed);
         m_answers.choose(c.chosen);
         QTest::keyClick(output, Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(m_answers.seen.back().kind, ZorvProjectDialog::SaveFile);
-        QCOMPARE(m_answers.seen.back().title, QString("Save As"));
-        QCOMPARE(m_answers.seen.back().directory, c.suggested);
-        QCOMPARE(m_answers.seen.back().filter, ZorvProject::binaryFilter());
+        QCOMPARE(m_answers.seen().back().kind, ZorvProjectDialog::SaveFile);
+        QCOMPARE(m_answers.seen().back().title, QString("Save As"));
+        QCOMPARE(m_answers.seen().back().directory, QFileInfo(c.suggested).absoluteFilePath());
+        QCOMPARE(m_answers.seen().back().filter, ZorvProject::binaryFilter());
         QCOMPARE(output->text(), c.result);
     }
     // Ctrl+Shift+O is typed like any other key.
-    const size_t asked = m_answers.seen.size();
+    const size_t asked = m_answers.seen().size();
     output->clear();
     QTest::keyClick(output, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(m_answers.seen.size(), asked);
+    QCOMPARE(m_answers.seen().size(), asked);
 
     // Cancel after Ctrl+O leaves the project as it was.
     m_answers.choose(m_dir->filePath("other.zcs"));
@@ -310,9 +309,9 @@ void ConfigTest::definesImport()
     QSettings().setValue("Directory", m_dir->path());
     m_answers.choose(other);
     child<QToolButton>("importTool")->click();
-    QCOMPARE(m_answers.seen.back().title, QString("Select Project"));
-    QCOMPARE(m_answers.seen.back().filter, ZorvProject::projectFilter());
-    QCOMPARE(m_answers.seen.back().directory, m_dir->path());
+    QCOMPARE(m_answers.seen().back().title, QString("Select Project"));
+    QCOMPARE(m_answers.seen().back().filter, ZorvProject::projectFilter());
+    QCOMPARE(m_answers.seen().back().directory, m_dir->path());
     QCOMPARE(editor->defines(), (QStringList{"SPEED=3", "FAST", "FAST", "LEDS=4"}));
 
     // Not a project: a warning, the list as it was.

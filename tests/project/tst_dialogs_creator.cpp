@@ -117,20 +117,19 @@ void CreatorTest::init()
     m_sandbox.reset(new SettingsSandbox);
     m_dir.reset(new QTemporaryDir);
     QSettings().setValue("Directory", m_dir->path());
-    m_answers = DialogAnswers();
+    m_answers.clear();
     newDialog();
 }
 
 void CreatorTest::newDialog()
 {
     m_dialog.reset(new ZorvProjectCreator);
-    m_dialog->setDialogHook(m_answers.hook());
 }
 
 void CreatorTest::cleanup()
 {
-    QCOMPARE(m_answers.unexpected, 0);
-    QVERIFY(m_answers.answers.empty());
+    QCOMPARE(m_answers.unexpected(), 0);
+    QCOMPARE(m_answers.pending(), 0);
     m_dialog.reset();
     m_dir.reset();
     m_sandbox.reset();
@@ -266,8 +265,8 @@ void CreatorTest::gettersFollowTheInput()
     child<QToolButton>("bspSelectTool")->click();
     QCOMPARE(board->currentData().toInt(), 2);
     QCOMPARE(m_dialog->bsp(), m_dir->path() + "/board.zbsp");
-    QCOMPARE(m_answers.seen.back().title, QString("Select BSP"));
-    QCOMPARE(m_answers.seen.back().filter, QString("Board Support Package(*.zbsp)"));
+    QCOMPARE(m_answers.seen().back().title, QString("Select BSP"));
+    QCOMPARE(m_answers.seen().back().filter, QString("Board Support Package(*.zbsp)"));
     m_answers.choose(QString());
     child<QToolButton>("bspSelectTool")->click();
     QCOMPARE(m_dialog->bsp(), m_dir->path() + "/board.zbsp");
@@ -275,8 +274,8 @@ void CreatorTest::gettersFollowTheInput()
     m_answers.choose(m_dir->path() + "/picked.zos");
     child<QToolButton>("mainSelectTool")->click();
     QCOMPARE(child<QLineEdit>("mainExistEdit")->text(), m_dir->path() + "/picked.zos");
-    QCOMPARE(m_answers.seen.back().title, QString("Select Existing Script"));
-    QCOMPARE(m_answers.seen.back().filter, ZorvProject::scriptFilter());
+    QCOMPARE(m_answers.seen().back().title, QString("Select Existing Script"));
+    QCOMPARE(m_answers.seen().back().filter, ZorvProject::scriptFilter());
     QCOMPARE(errorText(), QString("the script file does not exist"));
 }
 
@@ -335,10 +334,10 @@ void CreatorTest::existingFilesAreNotReplacedSilently()
     // No: the user's script stays and the dialog stays open.
     m_answers.press(QMessageBox::No);
     clickOk();
-    QCOMPARE(m_answers.seen.back().kind, ZorvProjectDialog::Question);
-    QCOMPARE(m_answers.seen.back().title, QString("Create Project"));
-    QVERIFY(m_answers.seen.back().text.contains(QDir::toNativeSeparators(dir + "/main.zos")));
-    QCOMPARE(m_answers.seen.back().defaultButton, QMessageBox::No);
+    QCOMPARE(m_answers.seen().back().kind, ZorvProjectDialog::Question);
+    QCOMPARE(m_answers.seen().back().title, QString("Create Project"));
+    QVERIFY(m_answers.seen().back().text.contains(QDir::toNativeSeparators(dir + "/main.zos")));
+    QCOMPARE(m_answers.seen().back().defaultButton, QMessageBox::No);
     QCOMPARE(readFile(dir + "/main.zos"), QByteArray("var main() { return 42; }\n"));
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
 

@@ -3,6 +3,7 @@
 // and pictures of the page in the light and the dark look. Every question
 // and file dialog is answered through the window's dialog hook.
 #include "DarkMode.h"
+#include "DialogAnswers.h"
 #include "Gallery.h"
 #include "QMaterialIcon.h"
 #include "Scenario.h"
@@ -30,53 +31,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include <deque>
-
 #include <sys/stat.h>
 
 namespace {
-
-// Answers the window's dialogs from a queue and records each one.
-class Dialogs
-{
-public:
-    explicit Dialogs(ZorvProjectWindow *window)
-    {
-        window->setDialogHook([this](const ZorvProjectDialog &dialog) {
-            seen.push_back(dialog);
-            ZorvProjectDialogAnswer answer;
-            if (answers.empty()) {
-                // A warning has only its Ok; anything else must be expected.
-                if (dialog.kind == ZorvProjectDialog::Warning)
-                    answer.button = QMessageBox::Ok;
-                else
-                    ++unexpected;
-                return answer;
-            }
-            answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
-    }
-    void press(QMessageBox::StandardButton button)
-    {
-        ZorvProjectDialogAnswer answer;
-        answer.button = button;
-        answers.push_back(answer);
-    }
-    void choose(const QStringList &files)
-    {
-        ZorvProjectDialogAnswer answer;
-        answer.button = QMessageBox::Ok;
-        answer.files = files;
-        answers.push_back(answer);
-    }
-    QString lastText() const { return seen.empty() ? QString() : seen.back().title + "/" + seen.back().text; }
-
-    std::vector<ZorvProjectDialog> seen;
-    std::deque<ZorvProjectDialogAnswer> answers;
-    int unexpected = 0;
-};
 
 QByteArray readFile(const QString &path)
 {
@@ -143,7 +100,7 @@ private:
     QScopedPointer<SettingsSandbox> m_sandbox;
     QScopedPointer<QTemporaryDir> m_dir;
     QScopedPointer<ZorvProjectWindow> m_window;
-    QScopedPointer<Dialogs> m_dialogs;
+    QScopedPointer<DialogAnswers> m_dialogs;
 };
 
 void ProjectWindowTest::initTestCase()
@@ -158,7 +115,7 @@ void ProjectWindowTest::init()
     QVERIFY(writeFile(m_dir->filePath("main.zos"), blinky));
     QVERIFY(writeFile(m_dir->filePath("lib.zos"), "var step(var n) { return n + 1; }\n"));
     m_window.reset(new ZorvProjectWindow);
-    m_dialogs.reset(new Dialogs(m_window.data()));
+    m_dialogs.reset(new DialogAnswers);
     m_window->resize(800, 500);
     m_window->show();
 }
@@ -167,11 +124,11 @@ void ProjectWindowTest::cleanup()
 {
     // Whatever a test left modified is discarded without a question.
     if (m_window->project) {
-        m_dialogs->answers.clear();
+        m_dialogs->recorder.dropPending();
         m_dialogs->press(QMessageBox::Discard);
         m_dialogs->press(QMessageBox::Discard);
     }
-    const int unexpected = m_dialogs->unexpected;
+    const int unexpected = m_dialogs->unexpected();
     m_window.reset();
     m_dialogs.reset();
     m_dir.reset();
@@ -218,7 +175,7 @@ void ProjectWindowTest::attachShowsTheProject()
 
     // Nothing modified: closing asks nothing.
     m_window->closeProject();
-    QVERIFY(m_dialogs->seen.empty());
+    QVERIFY(m_dialogs->seen().empty());
     QVERIFY(m_window->project == nullptr);
     QCOMPARE(child<QLabel>("projectNameLabel")->text(), QString("---"));
     QCOMPARE(selector->count(), 0);
@@ -240,8 +197,8 @@ void ProjectWindowTest::unsavedChangesQuestions()
     QScopedPointer<ZorvProject> other(makeProject("Other"));
     m_dialogs->press(QMessageBox::Cancel);
     QVERIFY(!m_window->setProject(other.data()));
-    QCOMPARE(m_dialogs->lastText(), QString("Save Changes/File main.zos has been modified. Save changes?"));
-    QCOMPARE(m_dialogs->seen.back().defaultButton, QMessageBox::Cancel);
+    QCOMPARE(m_dialogs->last(), QString("Save Changes/File main.zos has been modified. Save changes?"));
+    QCOMPARE(m_dialogs->seen().back().defaultButton, QMessageBox::Cancel);
     QCOMPARE(m_window->project->name(), QString("Blinky"));
 
     // Another file while modified: Cancel keeps the open file in the selector.
@@ -265,7 +222,7 @@ void ProjectWindowTest::unsavedChangesQuestions()
     m_dialogs->press(QMessageBox::Save);
     m_dialogs->press(QMessageBox::Save);
     QVERIFY(m_window->setProject(other.take()));
-    QCOMPARE(m_dialogs->lastText(), QString("Save Changes/Project Blinky is modified. Save?"));
+    QCOMPARE(m_dialogs->last(), QString("Save Changes/Project Blinky is modified. Save?"));
     QVERIFY(readFile(m_dir->filePath("lib.zos")).startsWith("// more"));
     QVERIFY(readFile(m_dir->filePath("Blinky.zcpro")).contains("\"author\": \"someone\""));
     QCOMPARE(m_window->project->name(), QString("Other"));
@@ -375,14 +332,14 @@ void ProjectWindowTest::ctrlBBuildsIntoLogLines()
     QVERIFY(errors.first().at(0).toString().startsWith("zcc: error: "));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("Blinky.zcs")));
     QVERIFY(m_window->binary().isEmpty());
-    QVERIFY(m_dialogs->seen.empty());
+    QVERIFY(m_dialogs->seen().empty());
 }
 
 void ProjectWindowTest::buildWithoutProjectEnds()
 {
     QSignalSpy finished(m_window.data(), &ZorvProjectWindow::compilationFinished);
     m_window->compile();
-    QCOMPARE(m_dialogs->lastText(), QString("Compiler/No active project"));
+    QCOMPARE(m_dialogs->last(), QString("Compiler/No active project"));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QVERIFY(m_window->binary().isEmpty());
@@ -392,7 +349,7 @@ void ProjectWindowTest::buildWithoutProjectEnds()
     project->setOutput("main.zos");
     QVERIFY(m_window->setProject(project));
     m_window->compile();
-    QVERIFY(m_dialogs->lastText().startsWith("Compiler/Project output "));
+    QVERIFY(m_dialogs->last().startsWith("Compiler/Project output "));
     QCOMPARE(finished.size(), 2);
     QCOMPARE(readFile(m_dir->filePath("main.zos")), blinky);
 }
@@ -406,7 +363,7 @@ void ProjectWindowTest::invalidPackageWarns()
     QVERIFY(editor()->toPlainText().contains("<Platform"));
     replaceText(editor(), "<Platform");
     QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(m_dialogs->lastText().startsWith(
+    QVERIFY(m_dialogs->last().startsWith(
         "Board Support Package/The board support package for this project is invalid!\nPackage: Emulator.zbsp\nError: "));
     QVERIFY(m_window->bspModel == nullptr);
     QVERIFY(!child<QToolButton>("projectBspButton")->isEnabled());
@@ -416,14 +373,18 @@ void ProjectWindowTest::addAndNewFiles()
 {
     QVERIFY(m_window->setProject(makeProject()));
     QVERIFY(writeFile(m_dir->filePath("sub/extra.zos"), ""));
-    // The second choice of the same file cannot be added again.
-    m_dialogs->choose({m_dir->filePath("sub/extra.zos"), m_dir->filePath("sub/extra.zos")});
+    m_dialogs->choose(QStringList{m_dir->filePath("sub/extra.zos")});
+    QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_dialogs->seen().at(0).kind, ZorvProjectDialog::OpenFiles);
+    QCOMPARE(m_dialogs->seen().at(0).title, QString("Add Files"));
+    QCOMPARE(m_dialogs->seen().at(0).filter, QString("Zorv Script (*.zos)"));
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    QCOMPARE(selector->itemText(selector->count() - 1), QString("sub/extra.zos"));
+    // Files already in the project cannot be added again.
+    m_dialogs->choose({m_dir->filePath("main.zos"), m_dir->filePath("lib.zos")});
     m_dialogs->press(QMessageBox::Ok);
     QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(m_dialogs->seen.at(0).title, QString("Add Files"));
-    QCOMPARE(m_dialogs->seen.at(0).filter, QString("Zorv Script (*.zos)"));
-    QCOMPARE(m_dialogs->lastText(), QString("Add Files/Could not add some of the files to project"));
-    auto *selector = child<QComboBox>("codeSelectorCombo");
+    QCOMPARE(m_dialogs->last(), QString("Add Files/Could not add some of the files to project"));
     QCOMPARE(selector->itemText(selector->count() - 1), QString("sub/extra.zos"));
 
     m_dialogs->choose({m_dir->filePath("fresh.zos")});
@@ -437,7 +398,7 @@ void ProjectWindowTest::addAndNewFiles()
     selector->setCurrentIndex(selector->count() - 1);
     m_dialogs->press(QMessageBox::Yes);
     child<QToolButton>("codeRemoveTool")->click();
-    QVERIFY(m_dialogs->lastText().startsWith("Remove File/Remove file " + m_dir->filePath("fresh.zos")));
+    QVERIFY(m_dialogs->last().startsWith("Remove File/Remove file " + m_dir->filePath("fresh.zos")));
     QCOMPARE(m_window->project->fileCount(), 3);
     QVERIFY(readFile(m_dir->filePath("fresh.zos")).startsWith("/*\n * Zorv Script fresh.zos"));
     // Nothing can be typed and saved over the removed file.
@@ -479,7 +440,7 @@ void ProjectWindowTest::failedSaveKeepsTheEdits()
     // Closing asks; Save fails again and the project stays attached.
     m_dialogs->press(QMessageBox::Save);
     m_window->closeProject();
-    QCOMPARE(m_dialogs->lastText(), QString("Save Changes/File main.zos has been modified. Save changes?"));
+    QCOMPARE(m_dialogs->last(), QString("Save Changes/File main.zos has been modified. Save changes?"));
     QCOMPARE(m_window->project, project);
 
     // Back in place, the save writes the cleaned text.
@@ -500,7 +461,7 @@ void ProjectWindowTest::unreadableFileNeverShowsAnothersText()
     m_dialogs->press(QMessageBox::Ok);
     selector->setCurrentIndex(1);
     emit selector->activated(1);
-    QCOMPARE(m_dialogs->lastText(),
+    QCOMPARE(m_dialogs->last(),
              QString("Open File/Cannot read %1: No such file or directory").arg(m_dir->filePath("lib.zos")));
     QCOMPARE(selector->currentText(), QString("main.zos"));
     QCOMPARE(editor()->toPlainText().toUtf8(), blinky);
@@ -518,7 +479,7 @@ void ProjectWindowTest::unreadableFileNeverShowsAnothersText()
     m_dialogs->press(QMessageBox::Ok);
     selector->setCurrentIndex(2);
     emit selector->activated(2);
-    QCOMPARE(m_dialogs->lastText(),
+    QCOMPARE(m_dialogs->last(),
              QString("Open File/Cannot read %1: it is a folder").arg(m_dir->filePath("Emulator.zbsp")));
     QCOMPARE(selector->currentText(), QString("main.zos"));
 }
@@ -529,7 +490,7 @@ void ProjectWindowTest::mainScriptStaysInTheProject()
     auto *selector = child<QComboBox>("codeSelectorCombo");
     QCOMPARE(selector->currentText(), QString("main.zos"));
     child<QToolButton>("codeRemoveTool")->click();
-    QCOMPARE(m_dialogs->lastText(),
+    QCOMPARE(m_dialogs->last(),
              QString("Remove File/File main.zos is the main script of project Blinky and cannot be removed from it."));
     QCOMPARE(m_window->project->fileCount(), 2);
     QCOMPARE(selector->count(), 3);
@@ -544,7 +505,7 @@ void ProjectWindowTest::specialFilesAreRefused()
     QVERIFY(QFile::remove(m_dir->filePath("Emulator.zbsp")));
     QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath("Emulator.zbsp")).constData(), 0600), 0);
     QVERIFY(m_window->setProject(project));
-    QCOMPARE(m_dialogs->lastText(),
+    QCOMPARE(m_dialogs->last(),
              QString("Board Support Package/The board support package for this project is invalid!\n"
                      "Package: Emulator.zbsp\nError: Cannot read %1: it is not a regular file")
                  .arg(m_dir->filePath("Emulator.zbsp")));
@@ -553,7 +514,7 @@ void ProjectWindowTest::specialFilesAreRefused()
     m_dialogs->press(QMessageBox::Ok);
     selector->setCurrentIndex(2);
     emit selector->activated(2);
-    QVERIFY(m_dialogs->lastText().endsWith(": it is not a regular file"));
+    QVERIFY(m_dialogs->last().endsWith(": it is not a regular file"));
     QCOMPARE(selector->currentText(), QString("main.zos"));
 }
 
@@ -676,7 +637,7 @@ void ProjectWindowTest::look(bool dark)
     // The page as the IDE builds it: icons drawn after the look is decided.
     m_dialogs.reset();
     m_window.reset(new ZorvProjectWindow);
-    m_dialogs.reset(new Dialogs(m_window.data()));
+    m_dialogs.reset(new DialogAnswers);
     m_window->resize(900, 560);
     m_window->applySettings();
     QVERIFY(m_window->setProject(makeProject()));
@@ -687,16 +648,16 @@ void ProjectWindowTest::look(bool dark)
 }
 
 // The package table, the hex view and the configuration open through the
-// window runner; what they send back reaches the editor and the project.
+// dialog hook; what they send back reaches the editor and the project.
 void ProjectWindowTest::projectWindowsOpenFromTheMenu()
 {
     QVERIFY(m_window->setProject(makeProject()));
     QStringList opened;
     std::function<int(QDialog *)> answer;
-    m_window->setWindowRunner([&](QDialog *window) {
+    m_dialogs->windows = [&](QDialog *window) {
         opened << window->metaObject()->className();
         return answer ? answer(window) : int(QDialog::Rejected);
-    });
+    };
     QVERIFY(child<QToolButton>("projectBspButton")->isEnabled());
 
     // Package table: the snippet it inserts lands at the editor's cursor.
@@ -712,7 +673,7 @@ void ProjectWindowTest::projectWindowsOpenFromTheMenu()
     editor()->undo();
     m_dialogs->press(QMessageBox::Ok);
     QMetaObject::invokeMethod(m_window.data(), "showProjectHexview");
-    QCOMPARE(m_dialogs->lastText(), QString("Compiler/Project has not been built"));
+    QCOMPARE(m_dialogs->last(), QString("Compiler/Project has not been built"));
     m_window->setMemoryLimits(8192, 256);
     m_window->compile();
     QVERIFY(m_window->compiled);

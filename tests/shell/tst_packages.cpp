@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -501,6 +502,27 @@ private slots:
         child<QAction>(&window, "actionExport_Script")->trigger();
         QVERIFY(logText(window).contains("Export failed - cannot read source file p.zos"));
         QVERIFY(!logText(window).contains("Project p exported"));
+        QCOMPARE(dialogs.unexpectedCount(), 0);
+    }
+
+    // Without "Directory" the import goes where the preferences show the
+    // default: the Documents folder, or home while there is none.
+    void importWithoutDirectorySetting()
+    {
+        QTemporaryDir work;
+        const QString package = work.filePath("demo.zip");
+        QVERIFY(makeZip(package, {manifest(), {"demo.zcpro", "{}"}}));
+        QVERIFY(!QSettings().contains("Directory"));
+        const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+        QVERIFY(!documents.isEmpty() && !QFileInfo::exists(documents));
+        DialogRecorder dialogs;
+        VyASMWindow window;
+        answerFile(dialogs, package);
+        dialogs.press(QMessageBox::Ok); // "{}" is no project the window can open
+        child<QAction>(&window, "actionImport_Script")->trigger();
+        QVERIFY2(logText(window).contains("Successfully imported project demo"), qPrintable(logText(window)));
+        QVERIFY(QFile::exists(QDir::home().filePath("demo/demo.zcpro")));
+        QVERIFY(!QFileInfo::exists(documents));
         QCOMPARE(dialogs.unexpectedCount(), 0);
     }
 

@@ -1,13 +1,19 @@
 // The preferences dialog against the settings store: what it shows, what OK
 // writes, what Cancel leaves alone, and the language list and catalogues.
 #include "AppIdentity.h"
+#include "DeviceProbe.h"
 #include "DialogHook.h"
 #include "DialogRecorder.h"
+#include "Preferences.h"
+#include "QCodeEditor.h"
 #include "QDirEdit.h"
 #include "SettingsSandbox.h"
 #include "ShellResources.h"
 #include "UiLanguages.h"
 #include "VyASMPreferences.h"
+#include "VyHalTCPMessenger.h"
+#include "WindowProbe.h"
+#include "ZorvProjectWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -85,6 +91,8 @@ private slots:
     void spinBoxesClamp_data();
     void spinBoxesClamp();
     void editorThemeOutOfRange();
+    void dialogShowsWhatReadersRead_data();
+    void dialogShowsWhatReadersRead();
     void languageNotice_data();
     void languageNotice();
     void cancelStoresNothing();
@@ -290,6 +298,105 @@ void PreferencesTest::editorThemeOutOfRange()
     QPixmapCache::insert(QStringLiteral("probe"), QPixmap(4, 4));
     runAndAccept(dialogs);
     QVERIFY(QPixmapCache::find(QStringLiteral("probe"), &probe));
+}
+
+namespace {
+
+// What each user of a number reads, from the store as it stands.
+int readerValue(const QString &key)
+{
+    if (key == Preferences::Poll.name()) {
+        // The main window restores its messenger's poll interval after a
+        // packet that is no reply to the operation under way.
+        VyASMWindow window;
+        RecordingMessenger messenger;
+        VyASMWindowProbe::attach(window, &messenger, 1, 1);
+        VyASMWindowProbe::setOperationState(window, DeviceOperations::RamSync);
+        VyHalPacket packet;
+        packet.setSrcPort(5);
+        packet.setDstPort(VyDevice::HostPort);
+        packet.setSource(1);
+        VyASMWindowProbe::dispatch(window, packet);
+        VyASMWindowProbe::setOperationState(window, DeviceOperations::Idle);
+        VyASMWindowProbe::detach(window);
+        return messenger.pollInterval();
+    }
+    if (key == Preferences::EmulatorPort.name()) {
+        const QList<VyHalDeviceInfo> devices = VyHalTCPMessenger::availableDevices();
+        return devices.isEmpty() ? -1 : devices.first().device.section(QLatin1Char(':'), 1).toInt();
+    }
+    if (key.startsWith(QLatin1String("Editor/"))) {
+        ZorvProjectWindow page;
+        page.applySettings();
+        auto *editor = page.findChild<QCodeEditor *>(QStringLiteral("codeEditor"));
+        if (!editor)
+            return -1;
+        if (key == Preferences::EditorFontSize.name())
+            return editor->font().pointSize();
+        if (key == Preferences::EditorTabWidth.name())
+            return editor->tabReplaceSize();
+    }
+    // The UDP messenger binds the mesh port itself; a test may not take
+    // fixed ports, so its reading is the table's.
+    if (key == Preferences::MeshPort.name())
+        return Preferences::MeshPort.read(QSettings());
+    return -1;
+}
+
+} // namespace
+
+// A number stored by hand reads the same in the dialog and where it is used;
+// OK then stores what both read.
+void PreferencesTest::dialogShowsWhatReadersRead_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored"); // invalid: key absent
+    QTest::addColumn<QString>("spin");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("used");
+    const QString poll = Preferences::Poll.name();
+    const QString emulator = Preferences::EmulatorPort.name();
+    const QString mesh = Preferences::MeshPort.name();
+    const QString fontSize = Preferences::EditorFontSize.name();
+    const QString tabWidth = Preferences::EditorTabWidth.name();
+    QTest::newRow("poll absent") << poll << QVariant() << "pollSpin" << 500 << 500;
+    QTest::newRow("poll below") << poll << QVariant(20) << "pollSpin" << 100 << 100;
+    // The main window once took any stored poll period.
+    QTest::newRow("poll above") << poll << QVariant(99999) << "pollSpin" << 5000 << 5000;
+    QTest::newRow("poll kept") << poll << QVariant(250) << "pollSpin" << 250 << 250;
+    QTest::newRow("emulator port absent") << emulator << QVariant() << "emuPortSpin" << 5542 << 5542;
+    QTest::newRow("emulator port above") << emulator << QVariant(70000) << "emuPortSpin" << 65535 << 65535;
+    QTest::newRow("emulator port kept") << emulator << QVariant(6000) << "emuPortSpin" << 6000 << 6000;
+    QTest::newRow("mesh port absent") << mesh << QVariant() << "udpMeshPortSpin" << 54242 << 54242;
+    QTest::newRow("mesh port above") << mesh << QVariant(70000) << "udpMeshPortSpin" << 65535 << 65535;
+    const int applicationSize = qMax(5, QApplication::font().pointSize());
+    QTest::newRow("font size absent") << fontSize << QVariant() << "editorFontSizeSpin" << applicationSize
+                                      << applicationSize;
+    QTest::newRow("font size below") << fontSize << QVariant(1) << "editorFontSizeSpin" << 5 << 5;
+    QTest::newRow("font size above") << fontSize << QVariant(5000) << "editorFontSizeSpin" << 1000 << 1000;
+    // The code editor takes indents of 1 to 16 spaces whatever it is given.
+    QTest::newRow("tab width absent") << tabWidth << QVariant() << "editorTabWidth" << 4 << 4;
+    QTest::newRow("tab width kept") << tabWidth << QVariant(8) << "editorTabWidth" << 8 << 8;
+    QTest::newRow("tab width above") << tabWidth << QVariant(250) << "editorTabWidth" << 99 << 16;
+    QTest::newRow("tab width negative") << tabWidth << QVariant(-3) << "editorTabWidth" << 0 << 1;
+}
+
+void PreferencesTest::dialogShowsWhatReadersRead()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, spin);
+    QFETCH(int, read);
+    QFETCH(int, used);
+    if (stored.isValid())
+        QSettings().setValue(key, stored);
+    QCOMPARE(readerValue(key), used);
+    DialogRecorder dialogs;
+    runAndAccept(dialogs, [&](QDialog *dialog) {
+        QCOMPARE(child<QSpinBox>(dialog, qPrintable(spin))->value(), read);
+    });
+    QCOMPARE(QSettings().value(key).toInt(), read);
+    QCOMPARE(readerValue(key), used);
 }
 
 void PreferencesTest::languageNotice_data()

@@ -781,14 +781,6 @@ TEST_F(HIDProxyTest, ReportsAndBulkFromAWorkerThread)
     EXPECT_EQ(device->bulkOut().size(), 16u);
 }
 
-TEST_F(HIDProxyTest, DelayKeepsTheEventLoopRunning)
-{
-    bool ran = false;
-    QTimer::singleShot(0, [&] { ran = true; });
-    delay(10);
-    EXPECT_TRUE(ran);
-}
-
 TEST_F(HIDProxyTest, LibrariesAreInitialisedOncePerProcess)
 {
     HIDProxyDesktop first;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The one point through which the IDE runs every modal dialog, message box
-// and file dialog. Without a handler a dialog simply runs with exec(); a
+// The one point through which the IDE, its project dialogs and the firmware
+// updater run their modal dialogs, message boxes, file dialogs and windows,
+// process-wide. Without a handler a dialog simply runs with exec(); a
 // handler (tests, automation) receives the prepared dialog instead and
 // returns the result the dialog would have given, typically after reading its
 // title and text and, for a dialog that stores something on acceptance,

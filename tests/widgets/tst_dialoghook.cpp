@@ -1,13 +1,15 @@
-// The one dialog hook: message boxes, file choices, and the project window's
-// questions answered through it.
+// The one dialog hook: message boxes and file choices answered through it;
+// the bounded wait beside it.
 #include "DialogHook.h"
 #include "DialogRecorder.h"
-#include "ProjectDialogs.h"
+#include "EventLoopDelay.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class DialogHookTest : public QObject
 {
@@ -17,7 +19,7 @@ private slots:
     void messageAnswers_data();
     void messageAnswers();
     void fileChoices();
-    void projectDialogs();
+    void delayKeepsTheEventLoopRunning();
 };
 
 void DialogHookTest::messageAnswers_data()
@@ -61,44 +63,31 @@ void DialogHookTest::fileChoices()
              target);
     dialogs.reject();
     QCOMPARE(DialogHook::getOpenFileName(nullptr, QStringLiteral("Open"), folder.path(), QString()), QString());
+
+    // Several files of one folder, chosen at once.
+    const QStringList both{folder.filePath(QStringLiteral("a.zos")), folder.filePath(QStringLiteral("b.zos"))};
+    for (const QString &path : both)
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    dialogs.chooseFiles(both);
+    QStringList chosen = DialogHook::getOpenFileNames(nullptr, QStringLiteral("Add"), folder.path(), QString());
+    chosen.sort();
+    QCOMPARE(chosen, both);
+    QCOMPARE(dialogs.records().last().fileMode, int(QFileDialog::ExistingFiles));
     QCOMPARE(dialogs.unexpectedCount(), 0);
 }
 
-void DialogHookTest::projectDialogs()
+// The wait keeps the thread's events running: a queued call and a timer
+// due before its end both run during it.
+void DialogHookTest::delayKeepsTheEventLoopRunning()
 {
-    QTemporaryDir folder;
-    DialogRecorder dialogs;
-    ZorvProjectDialog question;
-    question.kind = ZorvProjectDialog::Question;
-    question.title = QStringLiteral("Save Changes");
-    question.text = QStringLiteral("Save?");
-    question.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
-    question.defaultButton = QMessageBox::Cancel;
-
-    dialogs.press(QMessageBox::Discard);
-    QCOMPARE(answerProjectDialog(nullptr, question).button, QMessageBox::Discard);
-    dialogs.reject(); // closed without a button: cancelled
-    QCOMPARE(answerProjectDialog(nullptr, question).button, QMessageBox::Cancel);
-
-    ZorvProjectDialog save;
-    save.kind = ZorvProjectDialog::SaveFile;
-    save.directory = folder.path();
-    const QString target = folder.filePath(QStringLiteral("copy.zos"));
-    dialogs.answer([&](QDialog *dialog) {
-        qobject_cast<QFileDialog *>(dialog)->selectFile(target);
-        return int(QDialog::Accepted);
-    });
-    const ZorvProjectDialogAnswer saved = answerProjectDialog(nullptr, save);
-    QCOMPARE(saved.button, QMessageBox::Ok);
-    QCOMPARE(saved.files, QStringList{target});
-
-    ZorvProjectDialog open;
-    open.kind = ZorvProjectDialog::OpenFiles;
-    dialogs.reject();
-    const ZorvProjectDialogAnswer none = answerProjectDialog(nullptr, open);
-    QCOMPARE(none.button, QMessageBox::Cancel);
-    QVERIFY(none.files.isEmpty());
-    QCOMPARE(dialogs.unexpectedCount(), 0);
+    bool queued = false;
+    bool timed = false;
+    QTimer::singleShot(0, [&] { queued = true; });
+    QTimer::singleShot(1, [&] { timed = true; });
+    QVERIFY(!queued);
+    delay(200);
+    QVERIFY(queued);
+    QVERIFY(timed);
 }
 
 QTEST_MAIN(DialogHookTest)

@@ -36,3 +36,48 @@ ZorvProjectDialogAnswer answerProjectDialog(QWidget *parent, const ZorvProjectDi
         answer.button = QMessageBox::Ok;
     return answer;
 }
+
+namespace ProjectDialogs {
+
+void warn(QWidget *parent, const QString &title, const QString &text)
+{
+    ZorvProjectDialog dialog;
+    dialog.kind = ZorvProjectDialog::Warning;
+    dialog.title = title;
+    dialog.text = text;
+    answerProjectDialog(parent, dialog);
+}
+
+QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    ZorvProjectDialog dialog;
+    dialog.kind = ZorvProjectDialog::Question;
+    dialog.title = title;
+    dialog.text = text;
+    dialog.buttons = buttons;
+    dialog.defaultButton = defaultButton;
+    return answerProjectDialog(parent, dialog).button;
+}
+
+QString openFile(QWidget *parent, const QString &title, const QString &directory, const QString &filter)
+{
+    ZorvProjectDialog dialog;
+    dialog.kind = ZorvProjectDialog::OpenFile;
+    dialog.title = title;
+    dialog.directory = directory;
+    dialog.filter = filter;
+    return answerProjectDialog(parent, dialog).files.value(0);
+}
+
+QString saveFile(QWidget *parent, const QString &title, const QString &start, const QString &filter)
+{
+    ZorvProjectDialog dialog;
+    dialog.kind = ZorvProjectDialog::SaveFile;
+    dialog.title = title;
+    dialog.directory = start;
+    dialog.filter = filter;
+    return answerProjectDialog(parent, dialog).files.value(0);
+}
+
+} // namespace ProjectDialogs
