@@ -3,6 +3,7 @@
 #include "CodeGenerator.h"
 
 #include "InstructionSet.h"
+#include "ZorvDiagnostics.h"
 #include "ZorvMacroTable.h"
 #include "ZorvNode.h"
 
@@ -318,7 +319,7 @@ bool CodeGenerator::acquireRegister(uint8_t &reg)
             return true;
         }
     }
-    std::cerr << "Cannot aquire a register - code too complex\n";
+    compiler_note("Cannot aquire a register - code too complex\n");
     return false;
 }
 

@@ -7,8 +7,11 @@
 #include "ZorvBlock.h"
 #include "ZorvImageBuffer.h"
 
+#include "ZorvCompileSupport.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
@@ -77,6 +80,79 @@ bool isCompiledImage(const std::string &path)
     return start[0] == 0xFE && start[1] == 0xFF && start[2] == 0xA1 && start[3] == 0xA0;
 }
 
+ScriptOutcome compileScript(CodeGenerator &generator, const std::string &path, const std::string *text, bool debug,
+                            std::ostream &image, const std::function<bool()> &beforeCompile)
+{
+    Driver driver(&generator);
+    driver.defines = generator.defines();
+    const bool header = generator.writeHeader(image, debug, false);
+
+    // The macro pass stops at the first declaration it fails on, and the
+    // compile pass at the first one it fails on; a failed macro pass, or an
+    // error printed in it, compiles nothing at all.
+    CompilerMessageCapture macroMessages;
+    CompilerMessageCapture compileMessages;
+    bool macroFailed = false;
+    bool compileFailed = false;
+    std::exception_ptr macroException;
+    std::exception_ptr compileException;
+    driver.declarationSink = [&](ZorvNode *declaration) {
+        struct Release {
+            ZorvNode *node;
+            ~Release() { ZorvNode::release(node); }
+        } release{declaration};
+        if (macroFailed || macroException || compileException)
+            return;
+        {
+            CompilerMessageCaptureScope capture(&macroMessages);
+            try {
+                macroFailed = !declaration->preprocess(generator, driver.lineMap);
+            } catch (...) {
+                macroException = std::current_exception();
+            }
+        }
+        if (macroFailed || macroException || macroMessages.errors != 0 || !header || compileFailed)
+            return;
+        CompilerMessageCaptureScope capture(&compileMessages);
+        try {
+            compileFailed = !declaration->compile(generator, image);
+        } catch (...) {
+            compileException = std::current_exception();
+        }
+    };
+
+    const unsigned long errorsBefore = compiler_error_count;
+    const bool parsed = text ? driver.parseString(*text, path) : driver.parseFile(path);
+    driver.declarationSink = nullptr;
+    if (!parsed || driver.declarationCount == 0 || compiler_error_count != errorsBefore)
+        return ScriptOutcome::ParseFailed;
+
+    macroMessages.replay();
+    if (macroException)
+        std::rethrow_exception(macroException);
+    if (macroFailed || compiler_error_count != errorsBefore)
+        return ScriptOutcome::ParseFailed;
+    if (beforeCompile && !beforeCompile())
+        return ScriptOutcome::Stopped;
+    if (!header)
+        return ScriptOutcome::CompileFailed;
+
+    compileMessages.replay();
+    if (compileException)
+        std::rethrow_exception(compileException);
+    if (compileFailed) {
+        // The tree's root reports the failure last: the whole file, its
+        // location that of its first declaration.
+        ZorvBlock *unit = new ZorvBlock(driver.firstDeclaration);
+        unit->statements.resize(driver.declarationCount, nullptr);
+        pass::remapLocation(*unit, driver.lineMap);
+        pass::whileCompiling(*unit);
+        ZorvNode::release(unit);
+        return ScriptOutcome::CompileFailed;
+    }
+    return compiler_error_count == errorsBefore ? ScriptOutcome::Compiled : ScriptOutcome::CompileFailed;
+}
+
 BuildResult runBuild(const BuildRequest &request)
 {
     BuildResult result;
@@ -96,32 +172,27 @@ BuildResult runBuild(const BuildRequest &request)
     if (request.bsp)
         generator.attachBsp(request.bsp);
 
-    Driver driver(&generator);
-    driver.defines = generator.defines();
-    const unsigned long errorsBefore = compiler_error_count;
-    if (!driver.parseFile(request.mainFile) || !driver.root
-        || !driver.root->preprocess(generator, driver.lineMap) || compiler_error_count != errorsBefore) {
-        removeStaleImage(request.output);
-        result.outcome = BuildResult::ParseFailed;
-        return result;
-    }
-
     // The image is built in memory (the generator goes back for every
     // fixup, which on a file stream costs a system call each), then written
     // beside its destination in one piece and takes the real name only once
     // it is complete.
-    std::string temporary;
-    const int file = createTemporaryImage(request.output, &temporary);
-    if (file < 0) {
-        removeStaleImage(request.output);
-        result.outcome = BuildResult::OutputFailed;
-        return result;
-    }
     ImageBuffer buffer;
     std::ostream image(&buffer);
     generator.useImageBuffer(&buffer);
-    bool ok = generator.writeHeader(image, request.debug, false) && driver.root->compile(generator, image)
-              && compiler_error_count == errorsBefore;
+    std::string temporary;
+    int file = -1;
+    const ScriptOutcome outcome
+        = compileScript(generator, request.mainFile, nullptr, request.debug, image, [&] {
+              file = createTemporaryImage(request.output, &temporary);
+              return file >= 0;
+          });
+    if (outcome == ScriptOutcome::ParseFailed || outcome == ScriptOutcome::Stopped) {
+        generator.useImageBuffer(nullptr);
+        removeStaleImage(request.output);
+        result.outcome = outcome == ScriptOutcome::Stopped ? BuildResult::OutputFailed : BuildResult::ParseFailed;
+        return result;
+    }
+    bool ok = outcome == ScriptOutcome::Compiled;
     if (ok)
         ok = generator.link(request.mainFile, image, result.linkError);
     if (ok) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 namespace zorv {
 
 class Bsp;
+class CodeGenerator;
 
 // What one build compiles: the main script, where includes are looked up,
 // the macros, the optimisation switch, the board and the image to write.
@@ -43,6 +46,29 @@ struct BuildResult
 
     bool ok() const { return outcome == Built; }
 };
+
+// How the compile of one script ended.
+enum class ScriptOutcome {
+    Compiled,      // every declaration compiled; the image waits for its link
+    ParseFailed,   // preprocessing, parsing or the macro and include pass failed
+    Stopped,       // the caller's step before the compile pass said no
+    CompileFailed, // the compile pass failed
+};
+
+// The front end and the compile pass of a Build over one script: writes the
+// image header to `image`, then parses the script at `path` (or `text`, when
+// given, under that name) and compiles each top-level declaration as soon as
+// it is parsed, releasing its syntax nodes; the generator keeps what later
+// code needs (symbols, signatures, call fixups, the data pool, debug
+// locations). What comes out is what a parse of the whole script, then a
+// macro and include pass over the whole tree, then a compile pass over it
+// would give: the same image bytes, and the same diagnostics in the same
+// order (those of a later pass are held back until the earlier passes are
+// done, and dropped when an earlier pass fails). `beforeCompile`, when set,
+// runs once the parse and the macro pass have succeeded, before any
+// diagnostic of the compile pass is shown; false stops there.
+ScriptOutcome compileScript(CodeGenerator &generator, const std::string &path, const std::string *text, bool debug,
+                            std::ostream &image, const std::function<bool()> &beforeCompile = {});
 
 // True when the file opens with the byte-order mark and magic of an image.
 bool isCompiledImage(const std::string &path);

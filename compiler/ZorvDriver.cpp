@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -42,6 +43,85 @@ bool looksConditional(const std::string &text)
     return word == "if" || word == "ifdef" || word == "ifndef" || word == "elif" || word == "else"
         || word == "endif";
 }
+
+// The whole stream, read in blocks straight from its buffer (as an iterator
+// over it would byte by byte), into a string of the stream's size when the
+// stream can tell it.
+std::string readAll(std::istream &input)
+{
+    std::string text;
+    std::streambuf *source = input.rdbuf();
+    if (!source)
+        return text;
+    const std::streampos here = source->pubseekoff(0, std::ios::cur, std::ios::in);
+    const std::streampos end = source->pubseekoff(0, std::ios::end, std::ios::in);
+    if (here != std::streampos(-1) && end != std::streampos(-1)) {
+        if (end > here)
+            text.reserve(size_t(end - here) + 1); // room for a last line end
+        source->pubseekpos(here, std::ios::in);
+    }
+    char block[16384];
+    std::streamsize count = 0;
+    while ((count = source->sgetn(block, sizeof block)) > 0)
+        text.append(block, size_t(count));
+    return text;
+}
+
+// Writes over a text from its start: the line preprocessor's output is
+// never longer than what it has read, but for the line end it gives a last
+// line that has none.
+class InPlaceText : public std::streambuf
+{
+public:
+    explicit InPlaceText(std::string &text) : m_text(text) {}
+    // Cuts the text to what was written.
+    void finish() { m_text.resize(m_written); }
+
+protected:
+    std::streamsize xsputn(const char *data, std::streamsize count) override
+    {
+        if (count <= 0)
+            return 0;
+        const size_t size = size_t(count);
+        if (m_written + size <= m_text.size()) {
+            std::memmove(&m_text[m_written], data, size);
+            m_written += size;
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                put(data[i]);
+        }
+        return count;
+    }
+    int_type overflow(int_type character) override
+    {
+        if (!traits_type::eq_int_type(character, traits_type::eof()))
+            put(traits_type::to_char_type(character));
+        return traits_type::not_eof(character);
+    }
+
+private:
+    void put(char character)
+    {
+        if (m_written < m_text.size())
+            m_text[m_written] = character;
+        else
+            m_text.push_back(character);
+        ++m_written;
+    }
+    std::string &m_text;
+    size_t m_written = 0;
+};
+
+// Reads a text where it lies.
+class TextReader : public std::streambuf
+{
+public:
+    explicit TextReader(std::string &text)
+    {
+        char *begin = &text[0];
+        setg(begin, begin, begin + text.size());
+    }
+};
 
 } // namespace
 
@@ -110,9 +190,18 @@ bool Driver::parseString(const std::string &text, const std::string &name)
 bool Driver::parseStream(std::istream &input, const std::string &name)
 {
     failed = false;
-    std::stringstream text;
-    if (!preprocess(input, text, name))
-        return false;
+    // The script is held once: the preprocessed text takes the place of the
+    // source as it is made, and the scanner reads it where it lies.
+    std::string source = readAll(input);
+    {
+        InPlaceText rewrite(source);
+        std::ostream output(&rewrite);
+        if (!preprocessText(source, output, name))
+            return false;
+        rewrite.finish();
+    }
+    TextReader reader(source);
+    std::istream text(&reader);
 
     // Nothing of the compiler writes to standard output: the scanner reports
     // what it cannot match as errors instead of echoing it.
@@ -122,6 +211,7 @@ bool Driver::parseStream(std::istream &input, const std::string &name)
     Parser parser(*this);
     parser.set_debug_level(traceParsing ? 1 : 0);
     deleteTree();
+    declarationCount = 0;
     int status = 1;
     try {
         status = parser.parse();
@@ -146,6 +236,22 @@ void Driver::error(const std::string &message)
     failed = true;
 }
 
+void Driver::takeDeclaration(ZorvNode *declaration, const location &loc)
+{
+    if (declarationCount++ == 0)
+        firstDeclaration = loc;
+    if (declarationSink) {
+        declarationSink(declaration);
+        return;
+    }
+    // The root belongs to the driver from its first declaration on, also
+    // when a later syntax error ends the parse.
+    if (root)
+        root->append(declaration);
+    else
+        root = new ZorvBlock(declaration, loc);
+}
+
 void Driver::dumpLineMap(std::ostream &out) const
 {
     zorv::dumpLineMap(out, lineMap);
@@ -156,6 +262,11 @@ void Driver::dumpLineMap(std::ostream &out) const
 
 bool Driver::preprocess(std::istream &input, std::ostream &output, const std::string &name)
 {
+    return preprocessText(readAll(input), output, name);
+}
+
+bool Driver::preprocessText(const std::string &text, std::ostream &output, const std::string &name)
+{
     fileName = name;
     lineMap.clear();
     localDefines.clear();
@@ -163,15 +274,6 @@ bool Driver::preprocess(std::istream &input, std::ostream &output, const std::st
     inputLine = outputLine = 0;
     m_mapEntry = 0;
 
-    // Read in blocks straight from the buffer, as an iterator over it would
-    // byte by byte.
-    std::string text;
-    if (std::streambuf *source = input.rdbuf()) {
-        char block[16384];
-        std::streamsize count = 0;
-        while ((count = source->sgetn(block, sizeof block)) > 0)
-            text.append(block, size_t(count));
-    }
     size_t start = 0;
     std::string line;
     for (;;) {

@@ -5,6 +5,8 @@
 #include "ZorvLocation.h"
 #include "ZorvMacroTable.h"
 
+#include <cstddef>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <regex>
@@ -48,12 +50,23 @@ public:
 
     void dumpLineMap(std::ostream &out) const;
 
+    // The parser's hand-over of each top-level declaration, with the span
+    // the tree's root takes when it starts with this declaration.
+    void takeDeclaration(ZorvNode *declaration, const location &loc);
+
     bool traceScanning = false;
     bool traceParsing = false;
     std::string fileName;
     Scanner *scanner = nullptr;
     CodeGenerator *generator = nullptr;
     ZorvBlock *root = nullptr;
+    // When set, each top-level declaration goes to the sink as soon as it is
+    // parsed (the sink owns it) and no tree is built: `root` stays null, and
+    // the count and the span of the first declaration (in preprocessed lines)
+    // stand for it.
+    std::function<void(ZorvNode *)> declarationSink;
+    size_t declarationCount = 0;
+    location firstDeclaration;
     LineMap lineMap;
     MacroTable defines;      // in force before the file starts (a copy of the generator's)
     MacroTable localDefines; // from this file's #define lines
@@ -63,6 +76,9 @@ public:
     int outputLine = 0;
 
 private:
+    // The line preprocessor over text already read; the output may be the
+    // text itself (it never runs ahead of what the loop has read).
+    bool preprocessText(const std::string &text, std::ostream &output, const std::string &name);
     bool processLine(const std::string &line, std::ostream &output);
     bool processDirective(const std::string &text, std::ostream &output);
     bool passThrough(const std::string &text, std::ostream &output);

@@ -4,9 +4,15 @@
 
 namespace zorv {
 
+// The storage doubles, but only the bytes about to be written are made
+// part of it (a step at a time): the rest of a new block stays untouched,
+// so a large image never holds a second, zeroed half in memory.
 void ImageBuffer::grow(size_t needed)
 {
-    m_bytes.resize(std::max(needed, std::max<size_t>(2 * m_bytes.size(), 4096)));
+    constexpr size_t Step = 64 * 1024;
+    if (needed > m_bytes.capacity())
+        m_bytes.reserve(std::max(needed, std::max<size_t>(2 * m_bytes.capacity(), 4096)));
+    m_bytes.resize(std::min(m_bytes.capacity(), std::max(needed, (needed + Step - 1) / Step * Step)));
 }
 
 std::streamsize ImageBuffer::xsputn(const char *data, std::streamsize count)

@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh [SECONDS]
 #       Replays every kept corpus (tests/fuzz/corpus/<target>/) in full, then
 #       runs each target for SECONDS seconds (default 30) on a fixed seed,
-#       starting from the kept corpus and the generated seeds.
+#       starting from the kept corpus and the generated seeds. FUZZ_JOBS
+#       targets (default: the cores) run side by side.
 #   scripts/fuzz.sh --campaign SECONDS [TARGET...]
 #       A long campaign: the targets (default all) run side by side for
 #       SECONDS each, or until FUZZ_RUNS inputs (default ten million) when
@@ -106,6 +107,34 @@ show_findings() {
   done < <(find "$build/crashes/$name" -type f -newer "$marker" | sort)
 }
 
+# Replays a target's kept corpus, every input of which is a regression case,
+# then fuzzes it for the given seconds on a fixed seed. Returns non-zero when
+# either run fails, after printing what it left.
+fuzz_one() {
+  local name=$1
+  local corpus="$build/corpus/$name" marker="$build/crashes/$name.started"
+  mkdir -p "$corpus" "$build/crashes/$name" "$seeds/$name" "$kept/$name"
+  touch "$marker"
+  # shellcheck disable=SC2046
+  if ! "$build/tests/bin/fuzz_$name" $(common_options "$name") -runs=0 "$kept/$name" \
+      >"$build/$name.replay.log" 2>&1; then
+    echo "fuzz: $name fails on its kept corpus" >&2
+    tail -n 60 "$build/$name.replay.log" >&2
+    show_findings "$name" "$marker"
+    return 1
+  fi
+  echo "fuzz: $name replayed $(find "$kept/$name" -type f | wc -l) kept inputs; fuzzing for ${seconds}s" >&2
+  # shellcheck disable=SC2046
+  if ! "$build/tests/bin/fuzz_$name" $(common_options "$name") -seed=1 -max_total_time="$seconds" \
+      -print_final_stats=1 "$corpus" "$kept/$name" "$seeds/$name" >"$build/$name.log" 2>&1; then
+    tail -n 60 "$build/$name.log" >&2
+    show_findings "$name" "$marker"
+    return 1
+  fi
+  grep -E '^stat::number_of_executed_units|^Done' "$build/$name.log" | tr '\n' ' ' >&2
+  echo >&2
+}
+
 failed=()
 passed=0
 
@@ -151,32 +180,26 @@ if ((campaign)); then
     [[ $status == ok ]] && passed=$((passed + 1))
   done
 else
+  # Each target runs as one job, as many side by side as FUZZ_JOBS (default:
+  # the cores); what a job says goes to its report, printed in target order.
+  fuzz_jobs="${FUZZ_JOBS:-$(nproc)}"
   for name in "${targets[@]}"; do
-    corpus="$build/corpus/$name"
-    mkdir -p "$corpus" "$build/crashes/$name" "$seeds/$name" "$kept/$name"
-    marker="$build/crashes/$name.started"
-    touch "$marker"
-    # Every input of the kept corpus is a regression case: all of them run first.
-    # shellcheck disable=SC2046
-    if ! "$build/tests/bin/fuzz_$name" $(common_options "$name") -runs=0 "$kept/$name" \
-        >"$build/$name.replay.log" 2>&1; then
-      echo "fuzz: $name fails on its kept corpus" >&2
-      tail -n 60 "$build/$name.replay.log" >&2
-      show_findings "$name" "$marker"
-      failed+=("$name")
-      continue
-    fi
-    echo "fuzz: $name replayed $(find "$kept/$name" -type f | wc -l) kept inputs; fuzzing for ${seconds}s" >&2
-    # shellcheck disable=SC2046
-    if ! "$build/tests/bin/fuzz_$name" $(common_options "$name") -seed=1 -max_total_time="$seconds" \
-        -print_final_stats=1 "$corpus" "$kept/$name" "$seeds/$name" >"$build/$name.log" 2>&1; then
-      tail -n 60 "$build/$name.log" >&2
-      show_findings "$name" "$marker"
-      failed+=("$name")
-    else
-      grep -E '^stat::number_of_executed_units|^Done' "$build/$name.log" | tr '\n' ' ' >&2
-      echo >&2
+    while (($(jobs -rp | wc -l) >= fuzz_jobs)); do
+      wait -n || true
+    done
+    rm -f "$build/$name.status"
+    (
+      if fuzz_one "$name"; then status=ok; else status=FAILED; fi
+      echo "$status" >"$build/$name.status"
+    ) >"$build/$name.report" 2>&1 &
+  done
+  wait
+  for name in "${targets[@]}"; do
+    cat "$build/$name.report" >&2
+    if [[ "$(cat "$build/$name.status" 2>/dev/null)" == ok ]]; then
       passed=$((passed + 1))
+    else
+      failed+=("$name")
     fi
   done
 fi

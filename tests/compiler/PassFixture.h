@@ -2,9 +2,8 @@
 
 #include "CodeGenerator.h"
 #include "ImageChecker.h"
-#include "ZorvBlock.h"
+#include "ZorvBuild.h"
 #include "ZorvDiagnostics.h"
-#include "ZorvDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +16,8 @@
 
 namespace zorv::test {
 
-// One Build of a source text, in-process: generator, driver, parse, macro and
-// include pass, header, compile pass, link. Diagnostics are collected; a
+// One Build of a source text, in-process, as zorvc and the IDE compile it
+// (each declaration compiled as it is parsed), then the link. Diagnostics are collected; a
 // linked image goes through the image checker.
 struct PassResult {
     bool ok = false;
@@ -37,16 +36,9 @@ inline PassResult compileSource(const std::string &source, int optimization = 0,
         generator.setOptimizationLevel(optimization);
         if (package)
             generator.attachBsp(package);
-        Driver driver(&generator);
-        driver.defines = generator.defines();
         std::stringstream image(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
-        result.ok = driver.parseString(source, name) && driver.root
-                 && driver.root->preprocess(generator, driver.lineMap);
-        // An error printed by the compile pass fails the compile.
-        const unsigned long errorsBefore = compiler_error_count;
-        result.ok = result.ok && generator.writeHeader(image, debug, false)
-                 && driver.root->compile(generator, image) && compiler_error_count == errorsBefore;
+        result.ok = compileScript(generator, name, &source, debug, image) == ScriptOutcome::Compiled;
         if (result.ok && !generator.link(name, image, error)) {
             messages << "link: " << error << "\n";
             result.ok = false;

@@ -21,7 +21,8 @@
 # input from outside (hostile archives, damaged documents, a device's bad
 # replies): UNTRUSTED_INPUT marks the whole test, UNTRUSTED_INPUT_SCENARIOS
 # the scenarios that do; the Russian pictures are left to the normal build.
-# Every window test runs in the normal build.
+# Every window test runs in the normal build, where a check fails when a test
+# function is missing from SCENARIOS.
 find_package(Qt5 REQUIRED COMPONENTS Test Widgets)
 set(ZORV_QT_TEST_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/qt-offscreen.supp CACHE INTERNAL
     "LeakSanitizer suppressions of the Qt offscreen platform, for every Qt test folder")
@@ -75,6 +76,13 @@ function(zorv_add_qt_test name)
     endforeach()
     if(russian_scenarios)
       add_dependencies(${name} zorv_shell_translations)
+    endif()
+    if(NOT ZORV_SANITIZE)
+      # A test function left out of the list would never run.
+      add_test(NAME ${name}.scenarios_listed
+               COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> "-DLISTED=${scenarios}"
+                       -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckScenarios.cmake)
+      set_tests_properties(${name}.scenarios_listed PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 60)
     endif()
   else()
     add_test(NAME ${name} COMMAND ${name})
