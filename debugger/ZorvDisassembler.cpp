@@ -2,12 +2,12 @@
 
 #include "CompilerController.h"
 #include "CompilerWorker.h"
+#include "DialogHook.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 
 ZorvDisassembler::ZorvDisassembler(QObject *parent)
     : QObject(parent)
@@ -79,5 +79,5 @@ void ZorvDisassembler::warn(const QString &text)
         emit error(text);
         return;
     }
-    QMessageBox::warning(QApplication::activeWindow(), tr("Disassembler"), text);
+    DialogHook::warning(QApplication::activeWindow(), tr("Disassembler"), text);
 }

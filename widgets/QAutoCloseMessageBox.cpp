@@ -1,5 +1,7 @@
 #include "QAutoCloseMessageBox.h"
 
+#include "DialogHook.h"
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
@@ -111,7 +113,11 @@ QMessageBox::StandardButton QAutoCloseMessageBox::showMessageBox(
     }
 
     box.setTimeout(timeout);
-    if (box.exec() == -1)
+    // exec() starts the count itself; a handler gets the box already counting,
+    // as the user would see it.
+    if (DialogHook::hasHandler())
+        box.startCountdown();
+    if (DialogHook::exec(&box) == -1)
         return QMessageBox::Cancel;
     return box.standardButton(box.clickedButton());
 }

@@ -1,10 +1,10 @@
 #include "QDirEdit.h"
 
+#include "DialogHook.h"
 #include "QMaterialIcon.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -69,9 +69,8 @@ void QDirEdit::on_edit_textChanged(QString text)
 
 void QDirEdit::on_selector_clicked()
 {
-    const QString directory = QFileDialog::getExistingDirectory(
-        QApplication::activeModalWidget(), tr("Select directory"), edit->text(),
-        QFileDialog::ShowDirsOnly);
+    const QString directory = DialogHook::getExistingDirectory(
+        QApplication::activeModalWidget(), tr("Select directory"), edit->text());
     if (!directory.isEmpty())
         edit->setText(directory);
 }

@@ -1,10 +1,10 @@
 #include "QToolLineEdit.h"
 
+#include "DialogHook.h"
 #include "QMaterialIcon.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -76,7 +76,7 @@ void QToolLineEdit::setToolToolTip(const QString &text)
 
 void QToolLineEdit::open()
 {
-    const QString file = QFileDialog::getOpenFileName(this, tr("Select File"), text(), m_filter);
+    const QString file = DialogHook::getOpenFileName(this, tr("Select File"), text(), m_filter);
     if (!file.isEmpty())
         setText(file);
 }

@@ -1,12 +1,13 @@
 #include "ChildProcTestSupport.h"
 
-#include "ModalAnswerer.h"
+#include "DialogRecorder.h"
 #include "ZorvDisassembler.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,13 +140,14 @@ private slots:
         ZorvDisassembler disassembler;
         disassembler.setProgram(program);
         QSignalSpy finished(&disassembler, &ZorvDisassembler::finished);
-        ModalAnswerer answerer;
+        DialogRecorder answerer;
         answerer.press(QMessageBox::Ok);
         disassembler.run(image());
-        QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(answerer.last().title, QStringLiteral("Disassembler"));
-        QCOMPARE(answerer.last().text, QStringLiteral("Local debugger executable is missing"));
-        QCOMPARE(answerer.last().icon, QMessageBox::Warning);
+        QVERIFY(waitUntil([&] { return answerer.pending() == 0; }));
+        QCOMPARE(answerer.unexpectedCount(), 0);
+        QCOMPARE(answerer.records().last().title, QStringLiteral("Disassembler"));
+        QCOMPARE(answerer.records().last().text, QStringLiteral("Local debugger executable is missing"));
+        QCOMPARE(answerer.records().last().icon, int(QMessageBox::Warning));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QVERIFY(!disassembler.isRunning());
@@ -162,13 +164,13 @@ private slots:
         ZorvDisassembler disassembler;
         disassembler.setProgram(velmoraProgram());
         QSignalSpy finished(&disassembler, &ZorvDisassembler::finished);
-        ModalAnswerer answerer;
+        DialogRecorder answerer;
         answerer.press(QMessageBox::Ok);
         disassembler.run(image());
         disassembler.run(image());
-        QVERIFY(answerer.waitUntilAnswered());
-        QCOMPARE(answerer.last().title, QStringLiteral("Disassembler"));
-        QCOMPARE(answerer.last().text, QStringLiteral("The disassembler process is still running. Please wait"));
+        QVERIFY(waitUntil([&] { return answerer.pending() == 0; }));
+        QCOMPARE(answerer.records().last().title, QStringLiteral("Disassembler"));
+        QCOMPARE(answerer.records().last().text, QStringLiteral("The disassembler process is still running. Please wait"));
         QVERIFY(waitUntil([&] { return finished.count() == 2; }));
         // One refusal and the undisturbed first run; the first may end while
         // the box is still open, so their order is not fixed.

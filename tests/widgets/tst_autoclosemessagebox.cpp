@@ -1,6 +1,6 @@
 // The count-down message box: labels, answering by itself, default buttons.
 // Ticks are driven by hand (d_timeout) except in one short real-timer case.
-#include "ModalAnswerer.h"
+#include "DialogRecorder.h"
 #include "QAutoCloseMessageBox.h"
 
 #include <QPushButton>
@@ -23,6 +23,17 @@ QTimer *countdownTimer(QWidget *box)
 {
     return box->findChild<QTimer *>();
 }
+
+// The box answers itself by a delayed click; wait (bounded) until it closed
+// and give its result, as its exec() would.
+int closedResult(QDialog *box)
+{
+    if (!qobject_cast<QMessageBox *>(box)->clickedButton()) {
+        QSignalSpy finished(box, &QDialog::finished);
+        finished.wait(10000);
+    }
+    return box->result();
+}
 } // namespace
 
 class AutoCloseMessageBoxTest : public QObject
@@ -43,10 +54,10 @@ private slots:
 
 void AutoCloseMessageBoxTest::countsDownAndAnswersOk()
 {
-    ModalAnswerer answerer;
+    DialogRecorder answerer;
     QStringList labels;
     bool timerRunning = false;
-    answerer.handle([&](QWidget *box) {
+    answerer.answer([&](QDialog *box) {
         auto *messageBox = qobject_cast<QMessageBox *>(box);
         timerRunning = countdownTimer(box)->isActive() && countdownTimer(box)->interval() == 1000;
         labels << label(messageBox->defaultButton());
@@ -54,6 +65,7 @@ void AutoCloseMessageBoxTest::countsDownAndAnswersOk()
             tick(box);
             labels << label(messageBox->defaultButton());
         }
+        return closedResult(box);
     });
     const auto answer = QAutoCloseMessageBox::warning(5, nullptr, "Firmware Update",
                                                       "Device did not answer", QMessageBox::Ok,
@@ -62,17 +74,20 @@ void AutoCloseMessageBoxTest::countsDownAndAnswersOk()
     QVERIFY(timerRunning);
     // The last tick clicks the button, which keeps its last label.
     QCOMPARE(labels, (QStringList{"OK (5)", "OK (4)", "OK (3)", "OK (2)", "OK (1)", "OK (1)"}));
-    QCOMPARE(answerer.last().title, QString("Firmware Update"));
-    QCOMPARE(answerer.last().text, QString("Device did not answer"));
-    QCOMPARE(answerer.last().icon, QMessageBox::Warning);
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().last().title, QString("Firmware Update"));
+    QCOMPARE(answerer.records().last().text, QString("Device did not answer"));
+    QCOMPARE(answerer.records().last().icon, int(QMessageBox::Warning));
 }
 
 void AutoCloseMessageBoxTest::answersByItselfAfterOneSecond()
 {
-    ModalAnswerer answerer;
+    DialogRecorder answerer;
     QString shown;
-    answerer.handle([&](QWidget *box) {
+    answerer.answer([&](QDialog *box) {
         shown = label(qobject_cast<QMessageBox *>(box)->defaultButton());
+        // Nothing is pressed: the box's own timer clicks OK.
+        return closedResult(box);
     });
     const auto answer = QAutoCloseMessageBox::information(nullptr, "Title", "Text",
                                                           QMessageBox::Ok, QMessageBox::NoButton, 1);
@@ -82,16 +97,17 @@ void AutoCloseMessageBoxTest::answersByItselfAfterOneSecond()
 
 void AutoCloseMessageBoxTest::timeoutZeroWaitsForTheUser()
 {
-    ModalAnswerer answerer;
+    DialogRecorder answerer;
     QString shown;
     bool timerRunning = true;
-    answerer.handle([&](QWidget *box) {
+    answerer.answer([&](QDialog *box) {
         auto *messageBox = qobject_cast<QMessageBox *>(box);
         shown = label(messageBox->defaultButton());
         timerRunning = countdownTimer(box)->isActive();
         tick(box); // a tick without a time-out changes nothing
         shown += "|" + label(messageBox->defaultButton());
         messageBox->button(QMessageBox::Ok)->click();
+        return box->result();
     });
     QCOMPARE(QAutoCloseMessageBox::critical(0, nullptr, "T", "X"), QMessageBox::Ok);
     QCOMPARE(shown, QString("OK|OK"));
@@ -100,13 +116,14 @@ void AutoCloseMessageBoxTest::timeoutZeroWaitsForTheUser()
 
 void AutoCloseMessageBoxTest::explicitDefaultButtonCountsDown()
 {
-    ModalAnswerer answerer;
+    DialogRecorder answerer;
     QString shown;
-    answerer.handle([&](QWidget *box) {
+    answerer.answer([&](QDialog *box) {
         auto *messageBox = qobject_cast<QMessageBox *>(box);
         shown = label(messageBox->button(QMessageBox::No));
         tick(box);
         tick(box);
+        return closedResult(box);
     });
     QCOMPARE(QAutoCloseMessageBox::question(2, nullptr, "Q", "Continue?",
                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
@@ -116,28 +133,32 @@ void AutoCloseMessageBoxTest::explicitDefaultButtonCountsDown()
 
 void AutoCloseMessageBoxTest::defaultButtonFromAcceptRole()
 {
-    ModalAnswerer answerer;
-    answerer.handle([&](QWidget *box) {
-        QCOMPARE(qobject_cast<QMessageBox *>(box)->defaultButton(),
-                 qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok));
+    DialogRecorder answerer;
+    bool okIsDefault = false;
+    answerer.answer([&](QDialog *box) {
+        okIsDefault = qobject_cast<QMessageBox *>(box)->defaultButton()
+                      == qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok);
         tick(box);
+        return closedResult(box);
     });
     QCOMPARE(QAutoCloseMessageBox::warning(1, nullptr, "W", "X",
                                            QMessageBox::Ok | QMessageBox::Cancel),
              QMessageBox::Ok);
-    QCOMPARE(answerer.last().buttons.size(), 2);
+    QVERIFY(okIsDefault);
+    QCOMPARE(answerer.records().last().buttons, int(QMessageBox::Ok | QMessageBox::Cancel));
 }
 
 void AutoCloseMessageBoxTest::noAcceptRoleMeansNoCountdown()
 {
-    ModalAnswerer answerer;
+    DialogRecorder answerer;
     bool hasDefault = true;
     bool timerRunning = true;
-    answerer.handle([&](QWidget *box) {
+    answerer.answer([&](QDialog *box) {
         auto *messageBox = qobject_cast<QMessageBox *>(box);
         hasDefault = messageBox->defaultButton() != nullptr;
         timerRunning = countdownTimer(box)->isActive();
         messageBox->button(QMessageBox::Yes)->click();
+        return box->result();
     });
     QCOMPARE(QAutoCloseMessageBox::question(5, nullptr, "Q", "Sure?",
                                             QMessageBox::Yes | QMessageBox::No),
@@ -150,18 +171,19 @@ void AutoCloseMessageBoxTest::textFirstFormTakesParentTitle()
 {
     QWidget parent;
     parent.setWindowTitle("Firmware Updater");
-    ModalAnswerer answerer;
+    DialogRecorder answerer;
     answerer.press(QMessageBox::Ok);
     answerer.press(QMessageBox::Ok);
     answerer.press(QMessageBox::Ok);
     QAutoCloseMessageBox::warning(&parent, "No device", 0);
     QAutoCloseMessageBox::warning(nullptr, "No device", 0);
     QAutoCloseMessageBox::warning(&parent, "No device", 0, "Own title");
-    QCOMPARE(answerer.boxes().size(), 3);
-    QCOMPARE(answerer.boxes().at(0).title, QString("Firmware Updater"));
-    QCOMPARE(answerer.boxes().at(0).text, QString("No device"));
-    QCOMPARE(answerer.boxes().at(1).title, QString());
-    QCOMPARE(answerer.boxes().at(2).title, QString("Own title"));
+    QCOMPARE(answerer.records().size(), 3);
+    QCOMPARE(answerer.unexpectedCount(), 0);
+    QCOMPARE(answerer.records().at(0).title, QString("Firmware Updater"));
+    QCOMPARE(answerer.records().at(0).text, QString("No device"));
+    QCOMPARE(answerer.records().at(1).title, QString());
+    QCOMPARE(answerer.records().at(2).title, QString("Own title"));
 }
 
 void AutoCloseMessageBoxTest::timeoutPropertySignals()

@@ -1,5 +1,6 @@
 // The GUI test harness itself: modal answers, settings isolation and icon probes.
-#include "ModalAnswerer.h"
+#include "DialogHook.h"
+#include "DialogRecorder.h"
 #include "SettingsSandbox.h"
 
 #include <QDir>
@@ -19,32 +20,33 @@ private slots:
 
 void HarnessTest::answersModalBoxesInOrder()
 {
-    ModalAnswerer answerer;
+    DialogRecorder answerer;
     answerer.press(QMessageBox::No);
-    answerer.pressText("Retry");
-    QCOMPARE(QMessageBox::question(nullptr, "Save Changes", "Save the script?",
-                                   QMessageBox::Yes | QMessageBox::No),
+    answerer.press(QMessageBox::Retry);
+    QCOMPARE(DialogHook::question(nullptr, "Save Changes", "Save the script?",
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton),
              QMessageBox::No);
-    QCOMPARE(QMessageBox::warning(nullptr, "Write Script", "Flash Error 3",
-                                  QMessageBox::Retry | QMessageBox::Cancel),
+    QCOMPARE(DialogHook::message(nullptr, QMessageBox::Warning, "Write Script", "Flash Error 3",
+                                 QMessageBox::Retry | QMessageBox::Cancel),
              QMessageBox::Retry);
     QCOMPARE(answerer.pending(), 0);
-    QCOMPARE(answerer.boxes().size(), 2);
-    QCOMPARE(answerer.boxes().at(0).title, QString("Save Changes"));
-    QCOMPARE(answerer.boxes().at(0).text, QString("Save the script?"));
-    QCOMPARE(answerer.boxes().at(0).icon, QMessageBox::Question);
-    QCOMPARE(answerer.last().title, QString("Write Script"));
-    QCOMPARE(answerer.last().text, QString("Flash Error 3"));
-    QCOMPARE(answerer.last().buttons.size(), 2);
+    QCOMPARE(answerer.records().size(), 2);
+    QCOMPARE(answerer.records().at(0).title, QString("Save Changes"));
+    QCOMPARE(answerer.records().at(0).text, QString("Save the script?"));
+    QCOMPARE(answerer.records().at(0).icon, int(QMessageBox::Question));
+    QCOMPARE(answerer.records().last().title, QString("Write Script"));
+    QCOMPARE(answerer.records().last().text, QString("Flash Error 3"));
+    QCOMPARE(answerer.records().last().buttons, int(QMessageBox::Retry | QMessageBox::Cancel));
     QCOMPARE(answerer.unexpectedCount(), 0);
 }
 
 void HarnessTest::rejectsUnexpectedBoxes()
 {
-    ModalAnswerer answerer;
-    QMessageBox::information(nullptr, "Surprise", "Nobody asked for this");
+    DialogRecorder answerer;
+    QCOMPARE(DialogHook::information(nullptr, "Surprise", "Nobody asked for this"),
+             QMessageBox::NoButton);
     QCOMPARE(answerer.unexpectedCount(), 1);
-    QCOMPARE(answerer.last().title, QString("Surprise"));
+    QCOMPARE(answerer.records().last().title, QString("Surprise"));
 }
 
 void HarnessTest::isolatesSettingsAndHome()

@@ -1,7 +1,7 @@
 // The directory edit and the tool line edit: colours, signals, the embedded
 // button's geometry and actions, and drops.
+#include "DialogRecorder.h"
 #include "IconProbe.h"
-#include "ModalAnswerer.h"
 #include "QDirEdit.h"
 #include "QMaterialIcon.h"
 #include "QToolLineEdit.h"
@@ -120,26 +120,30 @@ void LineEditsTest::dirEditSelector()
     QDirEdit edit;
     edit.setText(start.path());
 
-    ModalAnswerer answerer;
+    DialogRecorder answerer;
     answerer.reject();
     QTest::mouseClick(edit.findChild<QToolButton *>("selector"), Qt::LeftButton);
     QCOMPARE(answerer.unexpectedCount(), 0);
-    QCOMPARE(answerer.last().title, QString("Select directory"));
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().last().title, QString("Select directory"));
+    QVERIFY(answerer.records().last().fileDialog);
+    QCOMPARE(answerer.records().last().fileMode, int(QFileDialog::Directory));
     QCOMPARE(edit.text(), start.path());
 
-    QString startedIn;
-    answerer.handle([&](QWidget *box) {
+    answerer.answer([&](QDialog *box) {
         auto *dialog = qobject_cast<QFileDialog *>(box);
-        QVERIFY(dialog);
-        startedIn = dialog->directory().absolutePath();
+        if (!dialog)
+            return int(QDialog::Rejected);
         // With nothing typed, a directory dialog accepts its current
         // directory; selecting a file name would race the dialog's
         // asynchronous directory listing.
         dialog->setDirectory(chosen.path());
-        QMetaObject::invokeMethod(dialog, "accept");
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        return dialog->result();
     });
     QTest::mouseClick(edit.findChild<QToolButton *>("selector"), Qt::LeftButton);
-    QCOMPARE(startedIn, start.path());
+    QCOMPARE(answerer.unexpectedCount(), 0);
+    QCOMPARE(answerer.records().last().directory, start.path());
     QCOMPARE(QDir(edit.text()).canonicalPath(), QDir(chosen.path()).canonicalPath());
 }
 
@@ -193,10 +197,13 @@ void LineEditsTest::toolLineEditPasteAndOpen()
     QCOMPARE(open.toolButton()->toolTip(), QString("Open"));
     QVERIFY(showsGlyph(open.toolButton(), "folder_open"));
     open.setText("/nowhere/file.zos");
-    ModalAnswerer answerer;
+    DialogRecorder answerer;
     answerer.reject();
     QTest::mouseClick(open.toolButton(), Qt::LeftButton);
-    QCOMPARE(answerer.last().title, QString("Select File"));
+    QCOMPARE(answerer.unexpectedCount(), 0);
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().last().title, QString("Select File"));
+    QCOMPARE(answerer.records().last().fileMode, int(QFileDialog::ExistingFile));
     QCOMPARE(open.text(), QString("/nowhere/file.zos"));
 }
 

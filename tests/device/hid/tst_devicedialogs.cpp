@@ -1,7 +1,8 @@
 // The device link's dialogs: the cipher key dialog, the device filter box
 // (down to the line settings of a real pseudo-terminal opened by the serial
 // messenger) and the remote connection wizard.
-#include "ModalAnswerer.h"
+#include "DialogHook.h"
+#include "DialogRecorder.h"
 #include "PtyPair.h"
 #include "RemoteConnectionWizard.h"
 #include "SettingsSandbox.h"
@@ -177,19 +178,20 @@ void DeviceDialogsTest::keyDialogRunsModally()
     for (bool accept : {true, false}) {
         VyASMGetKey dialog;
         dialog.setKey(key);
-        ModalAnswerer answerer;
-        answerer.handle([accept](QWidget *box) {
+        DialogRecorder answerer;
+        answerer.answer([accept](QDialog *box) {
             auto *edit = box->findChild<QLineEdit *>(QStringLiteral("keyEdit"));
             box->findChild<QRadioButton *>(QStringLiteral("hexRadio"))->click();
             edit->setFocus();
             QTest::keyClicks(edit, "a1b2c3d4e5f60718");
             auto *buttons = box->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
             buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            return box->result();
         });
-        const int result = dialog.exec();
-        QVERIFY(answerer.waitUntilAnswered());
+        const int result = DialogHook::exec(&dialog);
+        QCOMPARE(answerer.pending(), 0);
         QCOMPARE(answerer.unexpectedCount(), 0);
-        QCOMPARE(answerer.last().title, QStringLiteral("Setup Encryption Key"));
+        QCOMPARE(answerer.records().last().title, QStringLiteral("Setup Encryption Key"));
         QCOMPARE(result, accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
         if (result == QDialog::Accepted)
             QVERIFY(dialog.key(key));
