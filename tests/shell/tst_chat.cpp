@@ -3,19 +3,17 @@
 #include "AppIdentity.h"
 #include "ChatAdvancedForm.h"
 #include "ChatCodec.h"
-#include "DarkMode.h"
 #include "DialogRecorder.h"
 #include "Gallery.h"
 #include "QChatLabel.h"
 #include "QFoldWidget.h"
-#include "QMaterialIcon.h"
 #include "SettingsSandbox.h"
 #include "VyHalUDPMessenger.h"
+#include "WindowFixture.h"
 #include "WindowProbe.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCommandLineParser>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -66,15 +64,6 @@ void setAdvanced(VyASMWindow *window, bool on)
         check->click();
 }
 
-void useLook(bool dark)
-{
-    QSettings().setValue(QStringLiteral("DarkMode"), dark);
-    QCommandLineParser parser;
-    addDarkModeOption(&parser);
-    parser.parse({QStringLiteral("ZorvIDE")});
-    setupDarkMode(&parser, QStringLiteral("DarkMode"));
-    QMaterialIcon::instance()->setDarkMode(isDarkMode());
-}
 
 // One IDE window with its own UDP messenger on 127.0.0.1, addressed as a device.
 struct Host
@@ -411,7 +400,7 @@ private slots:
 
 void ChatTest::savePictures(const QString &look)
 {
-    useLook(look == QLatin1String("dark"));
+    WindowFixture::useLook(look == QLatin1String("dark"));
     Host a, b;
     makePair(a, b);
     a.window->resize(1051, 711);
