@@ -7,7 +7,11 @@
 #include "ZorvTextUtils.h"
 #include <boost/filesystem.hpp>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -56,9 +60,20 @@ std::string readAll(std::istream &input)
     const std::streampos here = source->pubseekoff(0, std::ios::cur, std::ios::in);
     const std::streampos end = source->pubseekoff(0, std::ios::end, std::ios::in);
     if (here != std::streampos(-1) && end != std::streampos(-1)) {
-        if (end > here)
-            text.reserve(size_t(end - here) + 1); // room for a last line end
         source->pubseekpos(here, std::ios::in);
+        if (end > here) {
+            // Straight into the text, without a copy through a block.
+            const size_t size = size_t(end - here);
+            text.reserve(size + 1); // room for a last line end
+            text.resize(size);
+            size_t filled = 0;
+            std::streamsize count = 0;
+            while (filled < size && (count = source->sgetn(&text[filled], std::streamsize(size - filled))) > 0)
+                filled += size_t(count);
+            text.resize(filled);
+            if (filled < size)
+                return text;
+        }
     }
     char block[16384];
     std::streamsize count = 0;
@@ -112,7 +127,10 @@ private:
     size_t m_written = 0;
 };
 
-// Reads a text where it lies.
+// Reads a text where it lies, and gives the whole pages of it that have
+// been read back to the system: the scanner copies what it reads into its
+// own buffer and never reads anything twice, so a long script does not stay
+// in memory beside the image it becomes.
 class TextReader : public std::streambuf
 {
 public:
@@ -120,7 +138,31 @@ public:
     {
         char *begin = &text[0];
         setg(begin, begin, begin + text.size());
+        m_kept = begin;
     }
+
+protected:
+    std::streamsize xsgetn(char *data, std::streamsize count) override
+    {
+        const std::streamsize read = std::streambuf::xsgetn(data, count);
+        releaseRead();
+        return read;
+    }
+
+private:
+    // The text is not read again: its bytes may read as zeros from here on.
+    void releaseRead()
+    {
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = (uintptr_t(m_kept) + page - 1) / page * page;
+        const uintptr_t to = uintptr_t(gptr()) / page * page;
+        if (to < from + kReleaseStep)
+            return;
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        m_kept = reinterpret_cast<char *>(to);
+    }
+    static constexpr uintptr_t kReleaseStep = 64 * 1024;
+    char *m_kept = nullptr;
 };
 
 } // namespace
