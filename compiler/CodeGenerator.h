@@ -333,9 +333,9 @@ private:
         size_t size() const;
         template <typename Visit> void forEach(Visit visit) const
         {
-            for (unsigned reg = 0; reg < 256; ++reg) {
-                if (contains(uint8_t(reg)))
-                    visit(uint8_t(reg));
+            for (unsigned word = 0; word < 4; ++word) {
+                for (uint64_t bits = m_bits[word]; bits; bits &= bits - 1)
+                    visit(uint8_t(word * 64 + unsigned(__builtin_ctzll(bits))));
             }
         }
 
