@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -254,6 +255,13 @@ Driver::~Driver()
     deleteTree();
 }
 
+std::atomic<bool> Driver::scriptFilesMapped{false};
+
+void Driver::mapScriptFiles(bool mapped)
+{
+    scriptFilesMapped.store(mapped, std::memory_order_relaxed);
+}
+
 bool Driver::parseFile(const std::string &path)
 {
     // A directory opens as a stream on Linux and fails only on the first
@@ -263,7 +271,7 @@ bool Driver::parseFile(const std::string &path)
         compiler_message("zcc", "error", kColourError, "%s: Is a directory\n", path.c_str());
         return false;
     }
-    {
+    if (scriptFilesMapped.load(std::memory_order_relaxed)) {
         MappedScript script;
         if (script.map(path) == MappedScript::Mapped)
             return parseText(script.data(), script.size(), script.capacity(), path);

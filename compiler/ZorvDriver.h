@@ -5,6 +5,7 @@
 #include "ZorvLocation.h"
 #include "ZorvMacroTable.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <istream>
@@ -38,6 +39,11 @@ public:
     // Preprocesses and parses the file; "<path>: No such file or directory"
     // when it cannot be opened.
     bool parseFile(const std::string &path);
+    // Whether parseFile maps regular files into memory instead of reading
+    // them (off by default). Mapping spares the copy, but a file that another
+    // program cuts short while it is read raises SIGBUS on the pages it lost:
+    // only a process that handles that (zorvc) turns it on, never the IDE.
+    static void mapScriptFiles(bool mapped);
     bool parseStream(std::istream &input, const std::string &name);
     bool parseString(const std::string &text, const std::string &name);
 
@@ -76,6 +82,7 @@ public:
     int outputLine = 0;
 
 private:
+    static std::atomic<bool> scriptFilesMapped;
     // The line preprocessor over text already read; the output may be the
     // text itself (it never runs ahead of what the loop has read).
     bool preprocessText(std::string_view text, std::ostream &output, const std::string &name);

@@ -4,8 +4,11 @@
 #include "CodeGenerator.h"
 #include "ZorvBuild.h"
 #include "ZorvDiagnostics.h"
+#include "ZorvDriver.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -123,6 +126,32 @@ int compile(const Options &options)
     return result.ok() ? 0 : 1;
 }
 
+// Script files are mapped into memory; one that another program cuts short
+// while it is read raises SIGBUS on the pages it lost. That ends the compile
+// as a failed one: a message, exit 1 and no image.
+char outputToRemove[4096];
+
+extern "C" void onBusError(int)
+{
+    static const char message[] = "zorvc: a script file was cut short while it was read\n";
+    const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    (void)written;
+    if (outputToRemove[0] != '\0')
+        ::unlink(outputToRemove);
+    ::_exit(1);
+}
+
+void handleBusErrors(const std::string &output)
+{
+    if (output.size() < sizeof outputToRemove)
+        std::memcpy(outputToRemove, output.c_str(), output.size() + 1);
+    struct sigaction action = {};
+    action.sa_handler = onBusError;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, nullptr);
+    zorv::Driver::mapScriptFiles(true);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,6 +160,7 @@ int main(int argc, char **argv)
     const std::string problem = parseArguments(argc, argv, options);
     if (!problem.empty())
         return usage(problem);
+    handleBusErrors(options.output);
     const int status = compile(options);
     // A failed compile leaves no image behind, so an older one is never run
     // by mistake (unlink, unlike remove, never takes a directory).

@@ -25,16 +25,18 @@ struct TreeRun
     std::string tree;
 };
 
-// The script from its file, or the same text given as a string; `dump`
-// writes its tree out.
-TreeRun parseTree(const std::string &path, const std::string *text, bool dump = true)
+// The script from its file (read, or mapped as zorvc maps it), or the same
+// text given as a string; `dump` writes its tree out.
+TreeRun parseTree(const std::string &path, const std::string *text, bool dump = true, bool mapped = false)
 {
     std::ostringstream messages;
     set_compiler_message_stream(&messages);
     TreeRun run;
     {
         zorv::Driver driver(nullptr);
+        zorv::Driver::mapScriptFiles(mapped);
         run.ok = text ? driver.parseString(*text, path) : driver.parseFile(path);
+        zorv::Driver::mapScriptFiles(false);
         std::ostringstream tree;
         if (dump && driver.root)
             driver.root->dumpXml(0, 0, tree);
@@ -296,9 +298,9 @@ TEST(ParserTest, DeepNestingIsAnErrorNotACrash)
     EXPECT_TRUE(parse(moderate + "; }").ok);
 }
 
-// A file is read where it lies and preprocessed over itself, with one byte
-// more for the line end after its last line; it parses as its text given as
-// a string, whatever its size next to the page size and however it ends.
+// A file, read or mapped and then preprocessed over itself (with one byte
+// more for the line end after its last line), parses as its text given as a
+// string, whatever its size next to the page size and however it ends.
 TEST(ParserTest, FileParsesAsItsText)
 {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -322,11 +324,13 @@ TEST(ParserTest, FileParsesAsItsText)
                     std::ofstream file(path, std::ios::binary | std::ios::trunc);
                     file << text;
                 }
-                const TreeRun fromFile = parseTree(path, nullptr);
                 const TreeRun fromText = parseTree(path, &text);
-                EXPECT_EQ(fromFile.ok, fromText.ok) << total << " " << tail;
-                EXPECT_EQ(fromFile.messages, fromText.messages) << total << " " << tail;
-                EXPECT_EQ(fromFile.tree, fromText.tree) << total << " " << tail;
+                for (const bool mapped : {false, true}) {
+                    const TreeRun fromFile = parseTree(path, nullptr, true, mapped);
+                    EXPECT_EQ(fromFile.ok, fromText.ok) << total << " " << tail << " mapped " << mapped;
+                    EXPECT_EQ(fromFile.messages, fromText.messages) << total << " " << tail << " mapped " << mapped;
+                    EXPECT_EQ(fromFile.tree, fromText.tree) << total << " " << tail << " mapped " << mapped;
+                }
                 EXPECT_EQ(fromText.ok, tail.find('(') == std::string::npos) << fromText.messages;
                 ++cases;
             }
@@ -356,10 +360,11 @@ TEST(ParserTest, LongScriptIsReadToItsEnd)
     }
     const std::string expected = "zcc: error: " + path + ":" + std::to_string(lines + 2)
                                + ":1 syntax error, unexpected end of file, expecting Lex_RParen or Lex_VAR\n";
-    for (const bool fromFile : {true, false}) {
-        const TreeRun run = parseTree(path, fromFile ? nullptr : &text, false);
+    for (const char *way : {"read", "mapped", "string"}) {
+        const std::string how = way;
+        const TreeRun run = parseTree(path, how == "string" ? &text : nullptr, false, how == "mapped");
         EXPECT_FALSE(run.ok);
-        EXPECT_EQ(run.messages, expected) << (fromFile ? "file" : "string");
+        EXPECT_EQ(run.messages, expected) << way;
     }
     std::filesystem::remove(path);
 }

@@ -178,6 +178,28 @@ TEST_F(ZorvcTest, FailedCompileRemovesAnEarlierImageOnly)
     }
 }
 
+// zorvc maps its script files; SIGBUS (a file cut short by another program
+// while it is read) ends the compile as a failed one. The script here is a
+// pipe the compile waits on, so the signal finds it in the middle of reading.
+TEST_F(ZorvcTest, BusErrorWhileReadingIsAFailedCompile)
+{
+    const std::string script = (dir / "bus.sh").string();
+    std::ofstream(script) << "fifo=\"$1\"; out=\"$2\"\n"
+                             "mkfifo \"$fifo\" || exit 9\n"
+                             "\"$3\" -o \"$out\" \"$fifo\" &\n"
+                             "pid=$!\n"
+                             "exec 3>\"$fifo\"\n" // open once zorvc has the pipe open
+                             "kill -BUS $pid\n"
+                             "wait $pid\n"
+                             "echo \"[status $?]\"\n";
+    std::ofstream(out) << "old";
+    const std::string output = runCommand("sh " + script + " " + (dir / "script.zos").string() + " " + out + " "
+                                          + std::string(ZORV_BIN_DIR) + "/zorvc");
+    EXPECT_NE(output.find("zorvc: a script file was cut short while it was read"), std::string::npos) << output;
+    EXPECT_NE(output.find("[status 1]"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(ZorvcTest, IncludeNestingIsBounded)
 {
     // A chain of files each including the next, longer than the limit.
