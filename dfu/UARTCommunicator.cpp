@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <poll.h>
+
 namespace {
 
 const QString SettingsGroup = QStringLiteral("RS485");
@@ -152,24 +154,24 @@ UARTMessage UARTCommunicator::get()
 
 bool UARTCommunicator::waitMessageReady(int ms)
 {
-    if (ms == 0)
-        return pending();
-    QEventLoop loop;
-    connect(this, &UARTCommunicator::readyRead, &loop, &QEventLoop::quit);
-    // A line that goes away ends the wait too: nothing more can arrive.
-    connect(this, &UARTCommunicator::disconnected, &loop, &QEventLoop::quit);
-    QTimer timer;
-    if (ms > 0) {
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(ms + 500);
-    }
     if (pending())
         return true;
-    loop.exec();
-    if (ms < 0)
-        return pending();
-    return pending() || (m_port->isOpen() && m_port->bytesAvailable() > 0);
+    if (ms != 0) {
+        QEventLoop loop;
+        connect(this, &UARTCommunicator::readyRead, &loop, &QEventLoop::quit);
+        // A line that goes away ends the wait too: nothing more can arrive.
+        connect(this, &UARTCommunicator::disconnected, &loop, &QEventLoop::quit);
+        QTimer timer;
+        if (ms > 0) {
+            timer.setSingleShot(true);
+            connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+            timer.start(ms + 500);
+        }
+        loop.exec();
+    }
+    // A reply that came in as the time ran out is a reply, not a time-out.
+    takeArrived();
+    return pending();
 }
 
 bool UARTCommunicator::waitMessageReady()
@@ -186,6 +188,22 @@ void UARTCommunicator::hnd_readyRead()
         m_buffer.append(chunk);
     }
     parseBuffer();
+}
+
+void UARTCommunicator::takeArrived()
+{
+    if (!m_port->isOpen())
+        return;
+    // Bytes can be in without a readyRead() having told: still with the
+    // system when the loop ended before it looked again, or in the port's
+    // buffer while the port's own readyRead() is being handled (it does not
+    // announce data recursively). waitForReadyRead() is asked only when the
+    // system has bytes: on an empty line it reports a TimeoutError, which
+    // closes the port (hnd_error).
+    pollfd line{int(m_port->handle()), POLLIN, 0};
+    if (::poll(&line, 1, 0) > 0 && (line.revents & POLLIN))
+        m_port->waitForReadyRead(0);
+    hnd_readyRead();
 }
 
 void UARTCommunicator::parseBuffer()

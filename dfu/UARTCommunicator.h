@@ -72,6 +72,9 @@ public:
     Q_INVOKABLE bool pending() const;
     Q_INVOKABLE int queue() const;
     Q_INVOKABLE UARTMessage get();
+    // Waits in a local event loop, at most ms + 500 ms (below 0 without end,
+    // at 0 not at all), for a message; true when one is queued, also one that
+    // came in as the time ran out.
     Q_INVOKABLE bool waitMessageReady(int ms);
     Q_INVOKABLE bool waitMessageReady();
 
@@ -80,6 +83,7 @@ private slots:
     void hnd_error(QSerialPort::SerialPortError error);
 
 private:
+    void takeArrived();
     void parseBuffer();
 
     QSerialPort *m_port;

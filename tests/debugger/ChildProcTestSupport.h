@@ -1,16 +1,14 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
 #include <QTcpServer>
-#include <QThread>
 
 #include <cerrno>
 #include <csignal>
-#include <functional>
 #include <sys/types.h>
 
 namespace childproc {
@@ -20,24 +18,9 @@ inline QString velmoraProgram()
     return QStringLiteral(ZORV_BIN_DIR "/velmora-zdb");
 }
 
-// Runs the event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()> &condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Lets queued work run for a moment, to show that nothing more arrives.
-inline void pumpEvents(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
+// A child process takes longer to start and answer than work in the test's
+// own process: the bound of a wait on one.
+const int ChildWaitMs = 10000;
 
 // No process with this id exists any more (a zombie still counts as one).
 inline bool processGone(qint64 pid)

@@ -132,7 +132,7 @@ TEST_F(CompilerControllerTest, RunsQueueOneBehindTheOther)
     const QString echo = script("echo.sh", "echo \"$1\"");
     controller->start({echo, "first"});
     controller->start({echo, "second"});
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, ChildWaitMs));
     EXPECT_TRUE(result(0));
     EXPECT_TRUE(result(1));
     EXPECT_EQ(controller->stdoutData(), QByteArray("second\n"));
@@ -156,7 +156,7 @@ TEST_F(CompilerControllerTest, DestroyingTheControllerEndsTheRun)
     const QString sleeper = script("sleeper.sh", "echo $$ > \"$1\"\nexec sleep 60");
     controller->setRunTimeout(10 * 60 * 1000); // only the teardown can end it in time
     controller->start({sleeper, pidFile});
-    ASSERT_TRUE(waitUntil([&] { return !readFile(pidFile).trimmed().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !readFile(pidFile).trimmed().isEmpty(); }, ChildWaitMs));
     const qint64 pid = readFile(pidFile).trimmed().toLongLong();
     controller.reset();
     EXPECT_TRUE(processGone(pid)) << pid;

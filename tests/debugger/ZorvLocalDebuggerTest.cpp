@@ -119,9 +119,10 @@ TEST_F(ZorvLocalDebuggerTest, EmulatorServesItsPortAndStopsOnTheBreak)
     VyHalTCPMessenger messenger;
     QSignalSpy connected(&messenger, &VyHalAbstractMessenger::connected);
     ASSERT_TRUE(messenger.open(QStringLiteral("127.0.0.1:%1").arg(port)));
-    ASSERT_TRUE(waitUntil([&] { return connected.count() == 1; })) << messenger.errorString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return connected.count() == 1; }, ChildWaitMs))
+        << messenger.errorString().toStdString();
     ASSERT_TRUE(messenger.send(controlRequest(1, 0)));
-    ASSERT_TRUE(waitUntil([&] { return messenger.pendingCount() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return messenger.pendingCount() > 0; }, ChildWaitMs));
     const VyHalPacket reply = messenger.takePacket();
     EXPECT_EQ(reply.dstPort(), 2);
     EXPECT_EQ(reply.srcPort(), 1);
@@ -149,7 +150,7 @@ TEST_F(ZorvLocalDebuggerTest, PortInUseEndsTheWaitWithOneClearLine)
 
     driver->start();
     EXPECT_FALSE(driver->waitForListening(30000));
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, ChildWaitMs));
     EXPECT_EQ(finished.at(0).at(0).toBool(), false);
     EXPECT_EQ(finished.at(0).at(1).toInt(), ZorvLocalDebugger::ExitCannotListen);
     const QString expected = QString::fromUtf8("emulator cannot listen on 127.0.0.1:%1 - the port is in use or not "
@@ -184,7 +185,7 @@ TEST_F(ZorvLocalDebuggerTest, MissingProgramIsReported)
         error.clear();
         driver->setProgram(c.program);
         driver->start();
-        ASSERT_TRUE(waitUntil([&] { return !error.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !error.isEmpty(); }, ChildWaitMs));
         EXPECT_FALSE(driver->waitForListening(10000));
         pumpEvents(50);
         EXPECT_EQ(texts(error), QStringList{c.text});
@@ -206,7 +207,7 @@ TEST_F(ZorvLocalDebuggerTest, ArgumentsPortAndOutputRouting)
                               "printf '\\nusage: velmora-zdb\\ncut off' >&2\n"
                               "exit 3"));
     driver->start();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, ChildWaitMs));
     EXPECT_EQ(texts(output), (QStringList{"-e -l info --no-core -p 6000", "pin 3 set"}));
     EXPECT_EQ(texts(error), (QStringList{"emu note: frame", "segmentation fault at 0x24", "usage: velmora-zdb", "cut off"}));
     EXPECT_EQ(finished.at(0).at(0).toBool(), false);
@@ -231,7 +232,7 @@ TEST_F(ZorvLocalDebuggerTest, ChildIgnoringTheBreakIsKilledAfterTheWait)
     driver->setProgram(script("stubborn", "trap '' QUIT\necho ready\nexec sleep 60"));
     driver->setStopWait(200);
     driver->start();
-    ASSERT_TRUE(waitUntil([&] { return texts(output).contains("ready"); }));
+    ASSERT_TRUE(waitUntil([&] { return texts(output).contains("ready"); }, ChildWaitMs));
     const qint64 pid = driver->processId();
 
     driver->stop(false);
@@ -279,14 +280,14 @@ TEST(ZorvLocalDebuggerOrphanTest, EmulatorEndsWhenTheIdeDies)
             process.waitForFinished(5000);
         }
     } ender{ide};
-    ASSERT_TRUE(waitUntil([&] { return ide.canReadLine() || ide.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitUntil([&] { return ide.canReadLine() || ide.state() == QProcess::NotRunning; }, ChildWaitMs));
     const qint64 emulator = ide.readLine().trimmed().toLongLong();
     ASSERT_GT(emulator, 0) << "the stand-in IDE ended with " << ide.exitCode();
     ASSERT_FALSE(processEnded(emulator));
 
     ::kill(pid_t(ide.processId()), SIGKILL);
     ASSERT_TRUE(ide.waitForFinished(5000));
-    EXPECT_TRUE(waitUntil([&] { return processEnded(emulator); }));
+    EXPECT_TRUE(waitUntil([&] { return processEnded(emulator); }, ChildWaitMs));
     if (!processEnded(emulator))
         ::kill(pid_t(emulator), SIGKILL);
 }

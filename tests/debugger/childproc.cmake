@@ -19,6 +19,8 @@ add_custom_target(childproc_test_image DEPENDS ${childproc_image})
 set(childproc_definitions
   ZORV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
   CHILDPROC_IMAGE="${childproc_image}")
+# The bounded event-loop wait of the device tests (TestSupport.h).
+set(childproc_includes ${CMAKE_SOURCE_DIR}/tests/device)
 
 add_executable(childproc_tests
   ChildProcTestMain.cpp
@@ -29,6 +31,7 @@ add_executable(childproc_tests
 set_target_properties(childproc_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(childproc_tests PRIVATE zorv_debugger zorv_device Qt5::Network Qt5::Test GTest::gtest)
 target_compile_definitions(childproc_tests PRIVATE ${childproc_definitions})
+target_include_directories(childproc_tests PRIVATE ${childproc_includes})
 add_dependencies(childproc_tests velmora-zdb childproc_test_image)
 gtest_discover_tests(childproc_tests
   TEST_PREFIX "childproc."
@@ -40,4 +43,5 @@ zorv_add_qt_test(childproc_disassembler_test
   SOURCES tst_childproc_disassembler.cpp ChildProcTestSupport.h
   LIBRARIES zorv_debugger Qt5::Network)
 target_compile_definitions(childproc_disassembler_test PRIVATE ${childproc_definitions})
+target_include_directories(childproc_disassembler_test PRIVATE ${childproc_includes})
 add_dependencies(childproc_disassembler_test velmora-zdb childproc_test_image)

@@ -80,14 +80,14 @@ private slots:
 
         disassembler.run(image());
         QVERIFY(disassembler.isRunning());
-        QVERIFY(waitUntil([&] { return finished.count() == 1; }));
+        QVERIFY(waitUntil([&] { return finished.count() == 1; }, ChildWaitMs));
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QVERIFY(!disassembler.isRunning());
         verifyDocument(disassembler.document());
         const QByteArray fromBytes = disassembler.document();
 
         disassembler.run(QStringLiteral(CHILDPROC_IMAGE));
-        QVERIFY(waitUntil([&] { return finished.count() == 2; }));
+        QVERIFY(waitUntil([&] { return finished.count() == 2; }, ChildWaitMs));
         QCOMPARE(finished.at(1).at(0).toBool(), true);
         QCOMPARE(disassembler.document(), fromBytes);
         QCOMPARE(texts(error), QStringList());
@@ -113,11 +113,11 @@ private slots:
         QSignalSpy finished(&disassembler, &ZorvDisassembler::finished);
         QSignalSpy error(&disassembler, &ZorvDisassembler::error);
         disassembler.run(image());
-        QVERIFY(waitUntil([&] { return finished.count() == 1; }));
+        QVERIFY(waitUntil([&] { return finished.count() == 1; }, ChildWaitMs));
         QVERIFY(!disassembler.document().isEmpty());
 
         disassembler.run(input);
-        QVERIFY(waitUntil([&] { return finished.count() == 2; }));
+        QVERIFY(waitUntil([&] { return finished.count() == 2; }, ChildWaitMs));
         QCOMPARE(finished.at(1).at(0).toBool(), false);
         QVERIFY2(disassembler.document().isEmpty(), "a stale document would reach the debugger page");
         QVERIFY(!error.isEmpty());
@@ -143,7 +143,7 @@ private slots:
         DialogRecorder answerer;
         answerer.press(QMessageBox::Ok);
         disassembler.run(image());
-        QVERIFY(waitUntil([&] { return answerer.pending() == 0; }));
+        QVERIFY(waitUntil([&] { return answerer.pending() == 0; }, ChildWaitMs));
         QCOMPARE(answerer.unexpectedCount(), 0);
         QCOMPARE(answerer.records().last().title, QStringLiteral("Disassembler"));
         QCOMPARE(answerer.records().last().text, QStringLiteral("Local debugger executable is missing"));
@@ -168,10 +168,10 @@ private slots:
         answerer.press(QMessageBox::Ok);
         disassembler.run(image());
         disassembler.run(image());
-        QVERIFY(waitUntil([&] { return answerer.pending() == 0; }));
+        QVERIFY(waitUntil([&] { return answerer.pending() == 0; }, ChildWaitMs));
         QCOMPARE(answerer.records().last().title, QStringLiteral("Disassembler"));
         QCOMPARE(answerer.records().last().text, QStringLiteral("The disassembler process is still running. Please wait"));
-        QVERIFY(waitUntil([&] { return finished.count() == 2; }));
+        QVERIFY(waitUntil([&] { return finished.count() == 2; }, ChildWaitMs));
         // One refusal and the undisturbed first run; the first may end while
         // the box is still open, so their order is not fixed.
         QCOMPARE(finished.at(0).at(0).toBool() + finished.at(1).at(0).toBool(), 1);
@@ -189,7 +189,7 @@ private slots:
         disassembler->setProgram(writeScript(dir.filePath("hung-tool"), "echo $$ > \"$CHILDPROC_PID_FILE\"\nexec sleep 60"));
         disassembler->setRunTimeout(10 * 60 * 1000);
         disassembler->run(image());
-        QVERIFY(waitUntil([&] { return !readFile(pidFile).trimmed().isEmpty(); }));
+        QVERIFY(waitUntil([&] { return !readFile(pidFile).trimmed().isEmpty(); }, ChildWaitMs));
         qunsetenv("CHILDPROC_PID_FILE");
         const qint64 pid = readFile(pidFile).trimmed().toLongLong();
         disassembler.reset();

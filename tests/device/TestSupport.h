@@ -13,7 +13,9 @@ inline QByteArray hexBytes(const char *text)
     return QByteArray::fromHex(QByteArray(text));
 }
 
-// Runs the event loop until the condition holds or the time is up.
+// Runs the event loop until the condition holds or the time is up; false
+// when the time ran out. The one bounded wait of the tests (device, dfu,
+// debugger, shell).
 inline bool waitUntil(const std::function<bool()> &condition, int ms = 5000)
 {
     QDeadlineTimer deadline(ms);

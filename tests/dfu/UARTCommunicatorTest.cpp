@@ -4,8 +4,17 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +36,35 @@ protected:
     PtyPair pair;
     QScopedPointer<PtyPeer> peer;
     UARTCommunicator comm;
+};
+
+// Sees bytes arrive at the communicator's end of the line without taking
+// them. Opened before the communicator's port, which keeps later openers out.
+class LineWatch
+{
+public:
+    explicit LineWatch(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK))
+    {
+    }
+    ~LineWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LineWatch(const LineWatch &) = delete;
+    LineWatch &operator=(const LineWatch &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // Blocks, no events running, until the system holds bytes to read there.
+    bool readable(int ms = 5000) const
+    {
+        pollfd line{m_fd, POLLIN, 0};
+        return ::poll(&line, 1, ms) > 0 && (line.revents & POLLIN);
+    }
+
+private:
+    int m_fd;
 };
 
 } // namespace
@@ -131,6 +169,77 @@ TEST_F(Rs485Line, EmptyQueueAndBoundedWaits)
     ASSERT_TRUE(comm.open(pair.devicePath()));
     ASSERT_TRUE(peer->write(hexBytes("7E000583")));
     ASSERT_TRUE(waitUntil([&] { return comm.queue() == 2; }));
+}
+
+// A reply that is in when a wait ends is that wait's reply, also when no
+// readyRead() brought it to the waiting loop.
+TEST_F(Rs485Line, ReplyInAsTheWaitEndsIsTaken)
+{
+    comm.close();
+    LineWatch watch(pair.devicePath());
+    ASSERT_TRUE(watch.isOpen());
+    ASSERT_TRUE(comm.open(pair.devicePath()));
+    const QByteArray payload = hexBytes("04") + "BL 1.2";
+    // Puts the reply on the line; back once the system holds it for the
+    // communicator. No event runs meanwhile.
+    auto land = [&] { return peer->write(UARTCommunicator::frame(0x21, payload)) && watch.readable(); };
+
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> wait; // lands the reply, returns the wait's result
+    } cases[] = {
+        {"in before a zero wait", [&] { return land() && comm.waitMessageReady(0); }},
+        {"in as the wait's time runs out",
+         [&] {
+             // The loop is held up past the wait's end; then the timers due
+             // run in order: this one lands the reply, the wait's own ends
+             // the loop before it looks at the line again.
+             QObject busy;
+             QMetaObject::invokeMethod(&busy, [] { QThread::msleep(1000); }, Qt::QueuedConnection);
+             bool landed = false;
+             QTimer reply;
+             reply.setSingleShot(true);
+             reply.setTimerType(Qt::PreciseTimer);
+             QObject::connect(&reply, &QTimer::timeout, [&] { landed = land(); });
+             reply.start(50);
+             const bool ready = comm.waitMessageReady(1); // its timer: 501 ms
+             return landed && ready;
+         }},
+        {"read by the port while it announces an earlier frame",
+         [&] {
+             // A port does not announce data from inside its own readyRead():
+             // a wait there finds the reply only in the port's buffer.
+             bool inHandler = false, ready = false;
+             QObject scope;
+             QObject::connect(&comm, &UARTCommunicator::readyRead, &scope, [&] {
+                 if (inHandler)
+                     return;
+                 inHandler = true;
+                 comm.get();
+                 ready = land() && comm.waitMessageReady(1);
+             });
+             return peer->write(UARTCommunicator::frame(0x21, hexBytes("03"))) &&
+                    waitUntil([&] { return inHandler; }) && ready;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whatever a case before left on the line goes first.
+        ASSERT_TRUE(waitUntil([&] { return !watch.readable(0); }));
+        comm.readAll();
+        comm.drop();
+        EXPECT_TRUE(c.wait());
+        const UARTMessage reply = comm.get();
+        EXPECT_EQ(reply.address, 0x21);
+        EXPECT_EQ(reply.payload, payload);
+        EXPECT_EQ(comm.queue(), 0);
+        EXPECT_TRUE(comm.isOpen());
+    }
+    // Nothing in: still a time-out, and the line stays open.
+    EXPECT_FALSE(comm.waitMessageReady(0));
+    EXPECT_FALSE(comm.waitMessageReady(1));
+    EXPECT_TRUE(comm.isOpen());
 }
 
 TEST_F(Rs485Line, LineGoneEndsAWaitAndClosesThePort)

@@ -3,6 +3,7 @@
 #include "ConnectionWidget.h"
 #include "DarkMode.h"
 #include "QMaterialIcon.h"
+#include "TestSupport.h"
 #include "VyASMWindowForm.h"
 #include "VyHalTCPMessenger.h"
 #include "WindowProbe.h"
@@ -23,7 +24,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTextBrowser>
-#include <QThread>
 
 #include <csignal>
 #include <sys/types.h>
@@ -125,18 +125,6 @@ bool WindowFixture::idle() const
     return m_window && m_probe->state() == VyASMWindow::Idle;
 }
 
-bool WindowFixture::waitFor(const std::function<bool()> &done, int limitMs)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 // ---- The local emulator ----
 
 bool WindowFixture::useEmulator()
@@ -164,7 +152,7 @@ bool WindowFixture::connectEmulator(int limitMs)
     });
     const int connectedBefore = log().count(connectedText());
     m_probe->ui()->actionConnect->trigger();
-    const bool connected = waitFor(
+    const bool connected = waitUntil(
         [&] {
             return m_probe->messenger() && idle() && m_probe->vmRunState() != VyASMWindow::VmUnknown &&
                    log().count(connectedText()) > connectedBefore;
@@ -224,12 +212,12 @@ bool WindowFixture::attachEmulatorPeer()
         bool connected = false;
         QObject::connect(attempt.get(), &VyHalAbstractMessenger::connected, [&connected] { connected = true; });
         attempt->open(address);
-        waitFor([&] { return connected || attempt->error() != QAbstractSocket::UnknownSocketError; }, 1000);
+        waitUntil([&] { return connected || attempt->error() != QAbstractSocket::UnknownSocketError; }, 1000);
         if (connected) {
             m_peerMessenger = std::move(attempt);
             break;
         }
-        waitFor([] { return false; }, 100);
+        waitUntil([] { return false; }, 100);
     }
     if (!m_peerMessenger)
         return false;
@@ -238,7 +226,7 @@ bool WindowFixture::attachEmulatorPeer()
     request.setDstPort(1);
     request.setSrcPort(2);
     request.setPayload(QByteArray::fromHex("010000"), VyHalKey{});
-    if (!m_peerMessenger->send(request) || !waitFor([&] { return m_peerMessenger->pendingCount() > 0; }, 10000))
+    if (!m_peerMessenger->send(request) || !waitUntil([&] { return m_peerMessenger->pendingCount() > 0; }, 10000))
         return false;
     const QByteArray reply = m_peerMessenger->takePacket().payload();
     if (reply.size() != 5)

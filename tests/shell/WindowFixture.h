@@ -30,7 +30,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 class WindowFixture
@@ -77,8 +76,6 @@ public:
     // The log as the window shows it.
     QString log() const;
     bool idle() const;
-    // Runs the event loop until `done` or the limit; false on the limit.
-    static bool waitFor(const std::function<bool()> &done, int limitMs);
 
     // ---- The local emulator ----
     // A free loopback port in "RemoteTCP/EMUPort"; the window, when it comes,

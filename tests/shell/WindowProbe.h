@@ -5,18 +5,15 @@
 
 #include "ExchangeAccess.h"
 #include "MessageFieldCodec.h"
+#include "TestSupport.h"
 #include "VyASMWindow.h"
 #include "VyHalAbstractMessenger.h"
 #include "VyHalPacket.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QListWidget>
 #include <QTextBrowser>
-#include <QThread>
 
 #include <algorithm>
-#include <functional>
 
 class VyASMWindowProbe
 {
@@ -57,19 +54,6 @@ public:
         return window.buildChatHtml(window.findChild<QListWidget *>(QStringLiteral("chatBrowser")));
     }
 };
-
-// Runs the event loop until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()> &condition, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 inline QString logText(VyASMWindow &window)
 {

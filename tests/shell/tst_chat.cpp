@@ -261,12 +261,12 @@ private slots:
         QCOMPARE(child<QLineEdit>(a.window.get(), "chatMsgEdit")->text(), QString());
         QCOMPARE(bubbles(*a.window).size(), 1);
         QCOMPARE(bubbles(*a.window).at(0)->state(), int(QChatLabel::Pending));
-        QVERIFY(waitFor([&] { return b.pump() > 0; }));
+        QVERIFY(waitUntil([&] { return b.pump() > 0; }));
         QCOMPARE(bubbles(*b.window).size(), 1);
         QChatLabel *atB = bubbles(*b.window).at(0);
         QCOMPARE(atB->address(), quint16(0x1234));
         QCOMPARE(atB->labelText(), QStringLiteral("<i>1234h@2</i><br>Hello &lt;b&gt;B&lt;/b&gt;"));
-        QVERIFY(waitFor([&] { return a.pump() > 0; }));
+        QVERIFY(waitUntil([&] { return a.pump() > 0; }));
         QCOMPARE(bubbles(*a.window).size(), 1); // the receipt is no message
         QCOMPARE(bubbles(*a.window).at(0)->state(), int(QChatLabel::Delivered));
 
@@ -278,8 +278,8 @@ private slots:
         form->msgHexCheck->setChecked(true);
         a.send(QStringLiteral("66"), QStringLiteral("00 ff 10"));
         QCOMPARE(bubbles(*a.window).at(1)->text(), QStringLiteral("Binary data"));
-        QVERIFY(waitFor([&] { return b.pump() > 0; }));
-        QVERIFY(waitFor([&] { return a.pump() > 0; }));
+        QVERIFY(waitUntil([&] { return b.pump() > 0; }));
+        QVERIFY(waitUntil([&] { return a.pump() > 0; }));
         QCOMPARE(bubbles(*a.window).at(1)->state(), int(QChatLabel::Delivered));
         setAdvanced(a.window.get(), false);
 
@@ -289,16 +289,16 @@ private slots:
         VyASMWindowProbe::setPacketKey(*b.window, key);
         child<QToolButton>(a.window.get(), "chatCryptTool")->setChecked(true);
         a.send(QStringLiteral("66"), QStringLiteral("secret"));
-        QVERIFY(waitFor([&] { return b.pump() > 0; }));
+        QVERIFY(waitUntil([&] { return b.pump() > 0; }));
         QCOMPARE(bubbles(*b.window).last()->text(), QStringLiteral("secret"));
-        QVERIFY(waitFor([&] { return a.pump() > 0; }));
+        QVERIFY(waitUntil([&] { return a.pump() > 0; }));
         QCOMPARE(bubbles(*a.window).at(2)->state(), int(QChatLabel::Delivered));
         child<QToolButton>(a.window.get(), "chatCryptTool")->setChecked(false);
 
         // A broadcast is shown as delivered at once and is not answered.
         a.send(QStringLiteral("all"), QStringLiteral("to everybody"));
         QCOMPARE(bubbles(*a.window).at(3)->state(), int(QChatLabel::Delivered));
-        QVERIFY(waitFor([&] { return b.pump() > 0; }));
+        QVERIFY(waitUntil([&] { return b.pump() > 0; }));
         QCOMPARE(bubbles(*b.window).last()->text(), QStringLiteral("to everybody"));
 
         // B answers the last sender; a stray receipt never shows as text.
@@ -406,10 +406,10 @@ void ChatTest::savePictures(const QString &look)
     a.window->resize(1051, 711);
     child<QAction>(a.window.get(), "actionChat")->trigger();
     a.send(QStringLiteral("0042h"), QStringLiteral("Hello, is the pump running?"));
-    QVERIFY(waitFor([&] { return b.pump() > 0; }));
-    QVERIFY(waitFor([&] { return a.pump() > 0; }));
+    QVERIFY(waitUntil([&] { return b.pump() > 0; }));
+    QVERIFY(waitUntil([&] { return a.pump() > 0; }));
     b.send(QStringLiteral("1234h"), QStringLiteral("Yes, since 10:40.\nDetails: https://zorv.example/pump"));
-    QVERIFY(waitFor([&] { return a.pump() > 0; }));
+    QVERIFY(waitUntil([&] { return a.pump() > 0; }));
     a.send(QStringLiteral("0042h"), QStringLiteral("Thanks <3"));
     a.send(QStringLiteral("0077h"), QStringLiteral("Anybody at 0077h?"));
     QMetaObject::invokeMethod(bubbles(*a.window).last(), "delivery_timeout");

@@ -5,9 +5,9 @@
 #include "AppIdentity.h"
 #include "SettingsSandbox.h"
 #include "SingleAppHandler.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -22,20 +22,6 @@
 namespace {
 
 const int ProcessTimeoutMs = 20000;
-
-// Runs the event loop until the condition holds or the time is up.
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qSleep(10);
-    }
-    return true;
-}
 
 // A ZorvIDE child that is always ended, however the test leaves.
 class IdeProcess
@@ -175,13 +161,13 @@ void InstanceTest::secondStartShowsFirst()
 {
     IdeProcess first;
     first.start({});
-    QVERIFY(waitFor(serverListening, ProcessTimeoutMs));
+    QVERIFY(waitUntil(serverListening, ProcessTimeoutMs));
 
     IdeProcess second;
     second.start({QStringLiteral("--bogus")}); // options are not looked at by a second start
     QVERIFY(second.finish());
     QCOMPARE(second.process().exitCode(), 0);
-    QVERIFY(waitFor([&]() { return first.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
+    QVERIFY(waitUntil([&]() { return first.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
     QCOMPARE(first.errorOutput().count(ShowLogLine), 1);
     QCOMPARE(first.process().state(), QProcess::Running);
 
@@ -194,21 +180,21 @@ void InstanceTest::crashedFirstIsReplaced()
     {
         IdeProcess crashed;
         crashed.start({});
-        QVERIFY(waitFor(serverListening, ProcessTimeoutMs));
+        QVERIFY(waitUntil(serverListening, ProcessTimeoutMs));
         crashed.kill();
     }
     QVERIFY(!serverListening());
 
     IdeProcess first;
     first.start({});
-    QVERIFY(waitFor(serverListening, ProcessTimeoutMs));
+    QVERIFY(waitUntil(serverListening, ProcessTimeoutMs));
     QCOMPARE(first.process().state(), QProcess::Running);
 
     IdeProcess second;
     second.start({});
     QVERIFY(second.finish());
     QCOMPARE(second.process().exitCode(), 0);
-    QVERIFY(waitFor([&]() { return first.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
+    QVERIFY(waitUntil([&]() { return first.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
 
     first.end();
     clearLeftovers();
@@ -221,13 +207,13 @@ void InstanceTest::simultaneousStarts()
     one.start({});
     two.start({});
     // Exactly one of them hands over and ends; the other stays and shows.
-    QVERIFY(waitFor([&]() {
+    QVERIFY(waitUntil([&]() {
         return one.process().state() == QProcess::NotRunning || two.process().state() == QProcess::NotRunning;
     }, ProcessTimeoutMs));
     IdeProcess &ended = one.process().state() == QProcess::NotRunning ? one : two;
     IdeProcess &running = &ended == &one ? two : one;
     QCOMPARE(ended.process().exitCode(), 0);
-    QVERIFY(waitFor([&]() { return running.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
+    QVERIFY(waitUntil([&]() { return running.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
     QCOMPARE(running.process().state(), QProcess::Running);
 
     running.end();
@@ -284,13 +270,13 @@ void InstanceTest::endlessLineIsDropped()
     QVERIFY(client.waitForConnected(5000));
     client.write(QByteArray(SingleAppHandler::MaxPendingText + 100, 'x'));
     QVERIFY(client.waitForBytesWritten(5000));
-    QVERIFY(waitFor([&]() { return client.state() == QLocalSocket::UnconnectedState; }, 5000));
+    QVERIFY(waitUntil([&]() { return client.state() == QLocalSocket::UnconnectedState; }, 5000));
     QCOMPARE(received.count(), 0);
 
     // Another client is still heard.
     SingleAppHandler later;
     later.sendMessage(QStringLiteral("show"));
-    QVERIFY(waitFor([&]() { return received.count() == 1; }, 5000));
+    QVERIFY(waitUntil([&]() { return received.count() == 1; }, 5000));
     QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("show"));
 }
 

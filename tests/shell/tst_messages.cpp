@@ -58,7 +58,7 @@ private:
     // Waits for the emulator's answer and routes it as the dispatcher does.
     bool awaitReply()
     {
-        return waitFor([&] { return VyASMWindowProbe::pump(*window, fixture->peerMessenger()) > 0; }, 10000);
+        return waitUntil([&] { return VyASMWindowProbe::pump(*window, fixture->peerMessenger()) > 0; }, 10000);
     }
     void loadEmulatorBsp()
     {
@@ -218,7 +218,7 @@ private slots:
         child<QRadioButton>(window, "msgHalAsciiRadio")->setChecked(true);
         data->setText(QStringLiteral("hello host"));
         child<QPushButton>(window, "msgHalWriteButton")->click();
-        QVERIFY(waitFor([&] {
+        QVERIFY(waitUntil([&] {
             VyASMWindowProbe::pump(*window, fixture->peerMessenger());
             return !child<QLineEdit>(window, "msgZorvRxDataEdit")->text().isEmpty();
         }, 10000));
@@ -266,7 +266,7 @@ private slots:
         child<QPushButton>(window, "msgZorvSendButton")->click();
         QVERIFY(logText(*window).contains(QStringLiteral("Packet sent to MC port 0")));
         QString log;
-        QVERIFY(waitFor([&] {
+        QVERIFY(waitUntil([&] {
             log += fixture->peerLog();
             return log.contains(QStringLiteral("sending to the zorv script"));
         }, 10000));
