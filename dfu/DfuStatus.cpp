@@ -70,14 +70,16 @@ bool decodeUartDfuStatus(const QByteArray &payload, DfuStatus *status)
     return true;
 }
 
+// Above 4 and 10 Mbaud the divisions come out 0, which would make the waits
+// look once and give up; every wait lasts at least a millisecond.
 int uartReplyWaitMs(int baud)
 {
-    return 4000000 / sanitizeBaud(baud);
+    return std::max(1, 4000000 / sanitizeBaud(baud));
 }
 
 int uartDiscoveryWindowMs(int baud)
 {
-    return int(std::floor(5000000.0 / sanitizeBaud(baud) + 0.5));
+    return std::max(1, int(std::floor(5000000.0 / sanitizeBaud(baud) + 0.5)));
 }
 
 bool readDfuStatus(UARTCommunicator *handle, DfuStatus *status)

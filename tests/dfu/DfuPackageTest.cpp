@@ -121,4 +121,8 @@ TEST(DfuStatus, TextsAndTimings)
     EXPECT_EQ(uartDiscoveryWindowMs(115200), 43);
     EXPECT_EQ(uartDiscoveryWindowMs(9600), 521);
     EXPECT_EQ(uartDiscoveryWindowMs(0), 43); // no line speed: the default one
+    // Line speeds past the divisions' dividends still wait
+    EXPECT_EQ(uartReplyWaitMs(4000000), 1);
+    EXPECT_EQ(uartReplyWaitMs(12000000), 1);
+    EXPECT_EQ(uartDiscoveryWindowMs(12000000), 1);
 }
