@@ -313,7 +313,7 @@ bool CodeGenerator::closeScope(std::ostream &out)
 bool CodeGenerator::acquireRegister(uint8_t &reg)
 {
     for (uint8_t r = isa::EBX; r <= isa::EDX; ++r) {
-        if (!m_registersInUse.count(r)) {
+        if (!m_registersInUse.contains(r)) {
             m_registersInUse.insert(r);
             reg = r;
             return true;
@@ -326,6 +326,16 @@ bool CodeGenerator::acquireRegister(uint8_t &reg)
 void CodeGenerator::releaseRegister(uint8_t reg)
 {
     m_registersInUse.erase(reg);
+}
+
+size_t CodeGenerator::RegisterSet::size() const
+{
+    size_t count = 0;
+    for (uint64_t word : m_bits) {
+        for (; word; word &= word - 1)
+            ++count;
+    }
+    return count;
 }
 
 void CodeGenerator::beginNode(const ZorvNode *node, const SourceRange &where, std::ostream &out)

@@ -181,7 +181,7 @@ public:
 
     bool acquireRegister(uint8_t &reg);
     void releaseRegister(uint8_t reg);
-    bool isRegisterInUse(uint8_t reg) const { return m_registersInUse.count(reg) != 0; }
+    bool isRegisterInUse(uint8_t reg) const { return m_registersInUse.contains(reg); }
 
     // Debug-location bracket around one node's code generation. The node is
     // only an identity; `where` is its source range at the time it compiles.
@@ -223,7 +223,8 @@ public:
 
     uint8_t lastOpcode() const { return m_lastOpcode; }
     const Operands &lastOperands() const { return m_lastOperands; }
-    const std::deque<uint8_t> &opcodeHistory() const { return m_history; }
+    // Instructions emitted so far (a fold that replaces one counts it once).
+    size_t emittedCount() const { return m_emitted; }
 
     // ---- Control flow ----
     bool beginIf(std::ostream &out);
@@ -320,6 +321,28 @@ public:
     uint32_t vector(unsigned index) const { return index < 6 ? m_vectors[index] : 0; }
 
 private:
+    // The registers in use as a bit set, walked in ascending order (a tree
+    // set would allocate a node for every register taken).
+    class RegisterSet
+    {
+    public:
+        bool contains(uint8_t reg) const { return (m_bits[reg / 64] >> (reg % 64)) & 1; }
+        void insert(uint8_t reg) { m_bits[reg / 64] |= uint64_t(1) << (reg % 64); }
+        void erase(uint8_t reg) { m_bits[reg / 64] &= ~(uint64_t(1) << (reg % 64)); }
+        void clear() { m_bits[0] = m_bits[1] = m_bits[2] = m_bits[3] = 0; }
+        size_t size() const;
+        template <typename Visit> void forEach(Visit visit) const
+        {
+            for (unsigned word = 0; word < 4; ++word) {
+                for (uint64_t bits = m_bits[word]; bits; bits &= bits - 1)
+                    visit(uint8_t(word * 64 + unsigned(__builtin_ctzll(bits))));
+            }
+        }
+
+    private:
+        uint64_t m_bits[4] = {0, 0, 0, 0};
+    };
+
     struct Scope {
         uint8_t savedDepth = 0;
         std::map<uint8_t, uint8_t> spilled;   // register -> slot
@@ -421,7 +444,7 @@ private:
     std::unordered_map<std::string, LiteralEntry> m_literals;
     std::unordered_map<std::string, ArrayEntry> m_arrays;
     std::string m_pool;
-    std::set<uint32_t> m_registersInUse;
+    RegisterSet m_registersInUse;
     uint8_t m_debug = 0;
     int32_t m_optimization = 0;
     Bsp m_defaultBsp;
@@ -437,7 +460,7 @@ private:
     std::set<std::string> m_calledFunctions;
     uint8_t m_lastOpcode = 0;
     Operands m_lastOperands;
-    std::deque<uint8_t> m_history;
+    size_t m_emitted = 0;
     std::vector<FunctionContext> m_functions;
     std::deque<OpenNode> m_nodeStack;
     std::vector<DebugRecord> m_debugRecords;
@@ -454,8 +477,12 @@ private:
     uint32_t m_lastEnd = 0;
     ImageBuffer *m_image = nullptr;
     // Addresses that patched forward jumps lead to: code that ends in a jump
-    // there is still a place control arrives at.
-    std::set<uint32_t> m_jumpTargets;
+    // there is still a place control arrives at. Sorted and without repeats;
+    // they come almost always in ascending order, so nearly every one is
+    // appended.
+    std::vector<uint32_t> m_jumpTargets;
+    void addJumpTarget(uint32_t address);
+    bool isJumpTarget(uint32_t address) const;
 };
 
 } // namespace zorv

@@ -8,13 +8,29 @@
 
 namespace zorv {
 
+void CodeGenerator::addJumpTarget(uint32_t address)
+{
+    if (m_jumpTargets.empty() || m_jumpTargets.back() < address) {
+        m_jumpTargets.push_back(address);
+        return;
+    }
+    const auto at = std::lower_bound(m_jumpTargets.begin(), m_jumpTargets.end(), address);
+    if (*at != address)
+        m_jumpTargets.insert(at, address);
+}
+
+bool CodeGenerator::isJumpTarget(uint32_t address) const
+{
+    return std::binary_search(m_jumpTargets.begin(), m_jumpTargets.end(), address);
+}
+
 void CodeGenerator::patchJump(uint32_t at, uint32_t target, std::ostream &out)
 {
     const uint32_t back = position(out);
     seek(out, at);
     jump(target, out);
     seek(out, back);
-    m_jumpTargets.insert(target);
+    addJumpTarget(target);
 }
 
 void CodeGenerator::patchBranchIfFalse(uint32_t at, uint32_t target, std::ostream &out)
@@ -23,7 +39,7 @@ void CodeGenerator::patchBranchIfFalse(uint32_t at, uint32_t target, std::ostrea
     seek(out, at);
     branchIfFalse(target, out);
     seek(out, back);
-    m_jumpTargets.insert(target);
+    addJumpTarget(target);
 }
 
 void CodeGenerator::popLocalsAbove(uint8_t depth, std::ostream &out)
@@ -85,7 +101,7 @@ void CodeGenerator::endIf(std::ostream &out)
         }
     }
     seek(out, final);
-    m_jumpTargets.insert(final);
+    addJumpTarget(final);
 }
 
 bool CodeGenerator::beginLoop(std::ostream &out)
@@ -145,7 +161,7 @@ void CodeGenerator::markContinueTarget(std::ostream &out)
     const uint32_t here = position(out);
     loop.continueTarget = here;
     loop.continueDeferred = false;
-    m_jumpTargets.insert(here);
+    addJumpTarget(here);
     for (uint32_t at : loop.continues)
         patchJump(at, here, out);
     loop.continues.clear();
@@ -254,7 +270,7 @@ bool CodeGenerator::switchBreak(std::ostream &out)
     const uint32_t here = position(out);
     bool endsInJump = m_lastOpcode == isa::STO && lastEmitEndsHere(out) && !m_lastOperands.empty()
                    && m_lastOperands[0].value == isa::EIP && sw->defaultAddress != here
-                   && !m_jumpTargets.count(here);
+                   && !isJumpTarget(here);
     for (const auto &entry : sw->cases)
         endsInJump = endsInJump && entry.second != here;
     for (const auto &label : context()->labels)

@@ -43,7 +43,7 @@ void CodeGenerator::emit(uint8_t opcode, const Operands &operands, std::ostream 
     uint8_t bytes[1 + 4 * Operands::Capacity];
     size_t size = 0;
     bytes[size++] = opcode;
-    m_history.push_back(opcode);
+    ++m_emitted;
     m_lastOpcode = opcode;
     m_lastOperands = operands;
     for (const InstructionOperand &operand : operands) {
@@ -211,7 +211,7 @@ bool CodeGenerator::push(uint8_t reg, bool allowFold, std::ostream &out)
 {
     if (!context())
         return false;
-    if (allowFold && m_optimization > 0 && !m_history.empty() && lastEmitEndsHere(out) && m_lastOpcode == isa::STO
+    if (allowFold && m_optimization > 0 && m_emitted != 0 && lastEmitEndsHere(out) && m_lastOpcode == isa::STO
         && m_lastOperands.size() == 2 && m_lastOperands[0].value == reg) {
         // `sto reg, imm; spvr reg` becomes `spvi imm` over the old `sto`.
         const uint32_t at = position(out) - isa::info(isa::STO).length;
@@ -224,7 +224,7 @@ bool CodeGenerator::push(uint8_t reg, bool allowFold, std::ostream &out)
                 break;
             }
         }
-        m_history.pop_back();
+        --m_emitted;
         emitSpvi(m_lastOperands[1].value, out);
         countPushedWord();
         return true;
@@ -240,7 +240,7 @@ bool CodeGenerator::copyToNewRegister(uint8_t &reg, uint8_t from, std::ostream &
     if (!acquireRegister(r))
         return false;
     reg = r;
-    if (m_optimization > 0 && !m_history.empty() && lastEmitEndsHere(out) && !m_lastOperands.empty()
+    if (m_optimization > 0 && m_emitted != 0 && lastEmitEndsHere(out) && !m_lastOperands.empty()
         && m_lastOperands[0].value == from) {
         // Instructions that write their first operand can write r directly.
         // Stores (`rwui`, `rwur`, `rwup`) do not write it and are left alone.

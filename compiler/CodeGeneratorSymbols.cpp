@@ -286,10 +286,10 @@ bool CodeGenerator::prepareCall(const std::string &name, std::ostream &out, std:
     if (builtin)
         return true;
     Scope &scope = ctx->scopes.back();
-    for (uint8_t reg : m_registersInUse) {
+    m_registersInUse.forEach([&](uint8_t reg) {
         scope.spilled[reg] = ctx->depth++;
         emitSpvr(reg, out);
-    }
+    });
     m_registersInUse.clear();
     emitSpvr(isa::EBP, out);
     countPushedWord();

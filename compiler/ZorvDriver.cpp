@@ -7,7 +7,13 @@
 #include "ZorvTextUtils.h"
 #include <boost/filesystem.hpp>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -56,9 +62,20 @@ std::string readAll(std::istream &input)
     const std::streampos here = source->pubseekoff(0, std::ios::cur, std::ios::in);
     const std::streampos end = source->pubseekoff(0, std::ios::end, std::ios::in);
     if (here != std::streampos(-1) && end != std::streampos(-1)) {
-        if (end > here)
-            text.reserve(size_t(end - here) + 1); // room for a last line end
         source->pubseekpos(here, std::ios::in);
+        if (end > here) {
+            // Straight into the text, without a copy through a block.
+            const size_t size = size_t(end - here);
+            text.reserve(size + 1); // room for a last line end
+            text.resize(size);
+            size_t filled = 0;
+            std::streamsize count = 0;
+            while (filled < size && (count = source->sgetn(&text[filled], std::streamsize(size - filled))) > 0)
+                filled += size_t(count);
+            text.resize(filled);
+            if (filled < size)
+                return text;
+        }
     }
     char block[16384];
     std::streamsize count = 0;
@@ -68,59 +85,137 @@ std::string readAll(std::istream &input)
 }
 
 // Writes over a text from its start: the line preprocessor's output is
-// never longer than what it has read, but for the line end it gives a last
-// line that has none.
+// never longer than what it has read, but for the line end it writes after
+// the last line, for which the buffer holds one byte more. Bytes that
+// are already what is written are left alone, so that a mapped file's page
+// gets a copy of its own only where a line changes.
 class InPlaceText : public std::streambuf
 {
 public:
-    explicit InPlaceText(std::string &text) : m_text(text) {}
-    // Cuts the text to what was written.
-    void finish() { m_text.resize(m_written); }
+    InPlaceText(char *text, size_t capacity) : m_text(text), m_capacity(capacity) {}
+    size_t written() const { return m_written; }
 
 protected:
     std::streamsize xsputn(const char *data, std::streamsize count) override
     {
         if (count <= 0)
             return 0;
-        const size_t size = size_t(count);
-        if (m_written + size <= m_text.size()) {
-            std::memmove(&m_text[m_written], data, size);
-            m_written += size;
-        } else {
-            for (size_t i = 0; i < size; ++i)
-                put(data[i]);
-        }
-        return count;
+        size_t size = size_t(count);
+        if (size > m_capacity - m_written)
+            size = m_capacity - m_written;
+        char *to = m_text + m_written;
+        if (to != data && std::memcmp(to, data, size) != 0)
+            std::memmove(to, data, size);
+        m_written += size;
+        return std::streamsize(size);
     }
     int_type overflow(int_type character) override
     {
-        if (!traits_type::eq_int_type(character, traits_type::eof()))
-            put(traits_type::to_char_type(character));
-        return traits_type::not_eof(character);
+        if (traits_type::eq_int_type(character, traits_type::eof()))
+            return traits_type::not_eof(character);
+        if (m_written == m_capacity)
+            return traits_type::eof();
+        const char byte = traits_type::to_char_type(character);
+        if (m_text[m_written] != byte)
+            m_text[m_written] = byte;
+        ++m_written;
+        return character;
     }
 
 private:
-    void put(char character)
-    {
-        if (m_written < m_text.size())
-            m_text[m_written] = character;
-        else
-            m_text.push_back(character);
-        ++m_written;
-    }
-    std::string &m_text;
+    char *m_text;
+    size_t m_capacity;
     size_t m_written = 0;
 };
 
-// Reads a text where it lies.
+// A script file mapped privately into memory: it is read as it lies in the
+// system's file cache (no copy, no fresh pages), and the preprocessor's
+// writes over it stay in this process.
+class MappedScript
+{
+public:
+    enum Outcome { Mapped, Unopened, Unmapped };
+
+    ~MappedScript()
+    {
+        if (m_data)
+            munmap(m_data, m_length);
+    }
+
+    Outcome map(const std::string &path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Unopened;
+        struct stat status;
+        // Pipes, devices and empty files are read as streams.
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+            ::close(fd);
+            return Unmapped;
+        }
+        // The preprocessed text is one byte longer than the script (a line
+        // end after the last line); that byte lies in the last page of the
+        // mapping unless the script fills it.
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_size = size_t(status.st_size);
+        if (m_size % page == 0) {
+            ::close(fd);
+            return Unmapped;
+        }
+        m_length = m_size + 1;
+        void *data = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (data == MAP_FAILED)
+            return Unmapped;
+        m_data = static_cast<char *>(data);
+        return Mapped;
+    }
+    char *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_length; }
+
+private:
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_length = 0;
+};
+
+// Reads a text where it lies, and gives the whole pages of it that have
+// been read back to the system: the scanner copies what it reads into its
+// own buffer and never reads anything twice, so a long script does not stay
+// in memory beside the image it becomes.
 class TextReader : public std::streambuf
 {
 public:
-    explicit TextReader(std::string &text)
+    TextReader(char *text, size_t size)
     {
-        char *begin = &text[0];
-        setg(begin, begin, begin + text.size());
+        setg(text, text, text + size);
+        m_kept = text;
     }
+
+protected:
+    std::streamsize xsgetn(char *data, std::streamsize count) override
+    {
+        const std::streamsize read = std::streambuf::xsgetn(data, count);
+        releaseRead();
+        return read;
+    }
+
+private:
+    // The text is not read again: its bytes may read as zeros from here on.
+    // Large steps: releasing a few pages at a time costs more than the pages.
+    void releaseRead()
+    {
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = (uintptr_t(m_kept) + page - 1) / page * page;
+        const uintptr_t to = uintptr_t(gptr()) / page * page;
+        if (to < from + kReleaseStep)
+            return;
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        m_kept = reinterpret_cast<char *>(to);
+    }
+    static constexpr uintptr_t kReleaseStep = 512 * 1024;
+    char *m_kept = nullptr;
 };
 
 } // namespace
@@ -168,6 +263,11 @@ bool Driver::parseFile(const std::string &path)
         compiler_message("zcc", "error", kColourError, "%s: Is a directory\n", path.c_str());
         return false;
     }
+    {
+        MappedScript script;
+        if (script.map(path) == MappedScript::Mapped)
+            return parseText(script.data(), script.size(), script.capacity(), path);
+    }
     std::ifstream file(path);
     if (!file) {
         compiler_message("zcc", "error", kColourError, "%s: No such file or directory\n", path.c_str());
@@ -189,27 +289,34 @@ bool Driver::parseString(const std::string &text, const std::string &name)
 
 bool Driver::parseStream(std::istream &input, const std::string &name)
 {
+    std::string source = readAll(input);
+    const size_t size = source.size();
+    source.resize(size + 1); // room for a last line end
+    return parseText(&source[0], size, source.size(), name);
+}
+
+bool Driver::parseText(char *text, size_t size, size_t capacity, const std::string &name)
+{
     failed = false;
     // The script is held once: the preprocessed text takes the place of the
     // source as it is made, and the scanner reads it where it lies.
-    std::string source = readAll(input);
+    size_t preprocessed = 0;
     {
-        InPlaceText rewrite(source);
+        InPlaceText rewrite(text, capacity);
         std::ostream output(&rewrite);
-        if (!preprocessText(source, output, name))
+        if (!preprocessText(std::string_view(text, size), output, name))
             return false;
-        rewrite.finish();
+        preprocessed = rewrite.written();
     }
-    TextReader reader(source);
-    std::istream text(&reader);
+    TextReader reader(text, preprocessed);
+    std::istream input(&reader);
 
     // Nothing of the compiler writes to standard output: the scanner reports
     // what it cannot match as errors instead of echoing it.
-    Scanner lexer(&text, nullptr);
+    Scanner lexer(&input, nullptr);
     lexer.setDebug(traceScanning);
     scanner = &lexer;
     Parser parser(*this);
-    parser.set_debug_level(traceParsing ? 1 : 0);
     deleteTree();
     declarationCount = 0;
     int status = 1;
@@ -265,7 +372,7 @@ bool Driver::preprocess(std::istream &input, std::ostream &output, const std::st
     return preprocessText(readAll(input), output, name);
 }
 
-bool Driver::preprocessText(const std::string &text, std::ostream &output, const std::string &name)
+bool Driver::preprocessText(std::string_view text, std::ostream &output, const std::string &name)
 {
     fileName = name;
     lineMap.clear();
@@ -278,7 +385,7 @@ bool Driver::preprocessText(const std::string &text, std::ostream &output, const
     std::string line;
     for (;;) {
         const size_t end = text.find('\n', start);
-        line.assign(text, start, end == std::string::npos ? std::string::npos : end - start);
+        line.assign(text.data() + start, (end == std::string_view::npos ? text.size() : end) - start);
         // Files saved with CR LF line ends read as they would in text mode.
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -288,7 +395,7 @@ bool Driver::preprocessText(const std::string &text, std::ostream &output, const
         } else if (!processLine(line, output)) {
             return false;
         }
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             break;
         start = end + 1;
         ++inputLine;

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,7 +56,6 @@ public:
     void takeDeclaration(ZorvNode *declaration, const location &loc);
 
     bool traceScanning = false;
-    bool traceParsing = false;
     std::string fileName;
     Scanner *scanner = nullptr;
     CodeGenerator *generator = nullptr;
@@ -78,7 +78,10 @@ public:
 private:
     // The line preprocessor over text already read; the output may be the
     // text itself (it never runs ahead of what the loop has read).
-    bool preprocessText(const std::string &text, std::ostream &output, const std::string &name);
+    bool preprocessText(std::string_view text, std::ostream &output, const std::string &name);
+    // Preprocesses the text over itself (`capacity` leaves room for a last
+    // line end), then parses it.
+    bool parseText(char *text, size_t size, size_t capacity, const std::string &name);
     bool processLine(const std::string &line, std::ostream &output);
     bool processDirective(const std::string &text, std::ostream &output);
     bool passThrough(const std::string &text, std::ostream &output);

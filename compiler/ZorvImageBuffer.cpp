@@ -1,18 +1,27 @@
 #include "ZorvImageBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace zorv {
 
-// The storage doubles, but only the bytes about to be written are made
-// part of it (a step at a time): the rest of a new block stays untouched,
-// so a large image never holds a second, zeroed half in memory.
+ImageBuffer::~ImageBuffer()
+{
+    std::free(m_bytes);
+}
+
+// The storage doubles through realloc, which moves a large block by
+// remapping its pages rather than copying them into new ones; a new block
+// is never zeroed, so its pages are touched only as the image reaches them.
 void ImageBuffer::grow(size_t needed)
 {
-    constexpr size_t Step = 64 * 1024;
-    if (needed > m_bytes.capacity())
-        m_bytes.reserve(std::max(needed, std::max<size_t>(2 * m_bytes.capacity(), 4096)));
-    m_bytes.resize(std::min(m_bytes.capacity(), std::max(needed, (needed + Step - 1) / Step * Step)));
+    const size_t capacity = std::max(needed, std::max<size_t>(2 * m_capacity, 4096));
+    char *bytes = static_cast<char *>(std::realloc(m_bytes, capacity));
+    if (!bytes)
+        throw std::bad_alloc();
+    m_bytes = bytes;
+    m_capacity = capacity;
 }
 
 std::streamsize ImageBuffer::xsputn(const char *data, std::streamsize count)

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <streambuf>
 #include <string_view>
-#include <vector>
 
 namespace zorv {
 
@@ -17,7 +16,12 @@ namespace zorv {
 class ImageBuffer : public std::streambuf
 {
 public:
-    std::string_view bytes() const { return std::string_view(m_bytes.data(), m_size); }
+    ImageBuffer() = default;
+    ~ImageBuffer() override;
+    ImageBuffer(const ImageBuffer &) = delete;
+    ImageBuffer &operator=(const ImageBuffer &) = delete;
+
+    std::string_view bytes() const { return std::string_view(m_bytes, m_size); }
 
     size_t position() const { return m_put; }
     bool seek(size_t to)
@@ -30,9 +34,9 @@ public:
     void write(const char *data, size_t size)
     {
         const size_t end = m_put + size;
-        if (end > m_bytes.size())
+        if (end > m_capacity)
             grow(end);
-        std::memcpy(m_bytes.data() + m_put, data, size);
+        std::memcpy(m_bytes + m_put, data, size);
         m_put = end;
         if (end > m_size)
             m_size = end;
@@ -48,7 +52,8 @@ private:
     void grow(size_t needed);
 
     // Storage, of which the first m_size bytes are the image.
-    std::vector<char> m_bytes;
+    char *m_bytes = nullptr;
+    size_t m_capacity = 0;
     size_t m_size = 0;
     size_t m_put = 0;
 };

@@ -41,7 +41,7 @@ TEST(EmitterTest, EveryFormHasTheLengthOfTheInstructionTable)
         EXPECT_EQ(f.pos() - 36, isa::info(form.opcode).length) << form.text;
         EXPECT_EQ(f.code(), std::string(form.text) + "\n");
         EXPECT_EQ(f.gen.lastOpcode(), form.opcode);
-        EXPECT_EQ(f.gen.opcodeHistory().back(), form.opcode);
+        EXPECT_EQ(f.gen.emittedCount(), 1u);
     }
 }
 
@@ -63,8 +63,8 @@ TEST(EmitterTest, PushFoldsALoadedConstantWhenOptimising)
     on.gen.emitSto(EBX, 5, on.out);
     EXPECT_TRUE(on.gen.push(EBX, true, on.out));
     EXPECT_EQ(on.code(), "spvi 5\n");
-    EXPECT_EQ(on.gen.opcodeHistory().back(), isa::SPVI);
-    EXPECT_EQ(on.gen.opcodeHistory().size(), 1u);
+    EXPECT_EQ(on.gen.lastOpcode(), isa::SPVI);
+    EXPECT_EQ(on.gen.emittedCount(), 1u);
 
     const struct {
         int optimization;

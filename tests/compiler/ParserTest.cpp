@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -13,6 +17,33 @@ struct ParseRun
     bool ok = false;
     std::string messages;
 };
+
+struct TreeRun
+{
+    bool ok = false;
+    std::string messages;
+    std::string tree;
+};
+
+// The script from its file, or the same text given as a string; `dump`
+// writes its tree out.
+TreeRun parseTree(const std::string &path, const std::string *text, bool dump = true)
+{
+    std::ostringstream messages;
+    set_compiler_message_stream(&messages);
+    TreeRun run;
+    {
+        zorv::Driver driver(nullptr);
+        run.ok = text ? driver.parseString(*text, path) : driver.parseFile(path);
+        std::ostringstream tree;
+        if (dump && driver.root)
+            driver.root->dumpXml(0, 0, tree);
+        run.tree = tree.str();
+    }
+    set_compiler_message_stream(nullptr);
+    run.messages = messages.str();
+    return run;
+}
 
 ParseRun parse(const std::string &source)
 {
@@ -263,6 +294,74 @@ TEST(ParserTest, DeepNestingIsAnErrorNotACrash)
     for (int i = 0; i < 200; ++i)
         moderate += "+1";
     EXPECT_TRUE(parse(moderate + "; }").ok);
+}
+
+// A file is read where it lies and preprocessed over itself, with one byte
+// more for the line end after its last line; it parses as its text given as
+// a string, whatever its size next to the page size and however it ends.
+TEST(ParserTest, FileParsesAsItsText)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zorv_parse_" + std::to_string(::getpid()) + ".zos")).string();
+    const std::string function = "var f(var a)\n{\n    return a + 1;\n}\n";
+    // The tails end in a declaration, without or with line ends, or in an
+    // unfinished one (the error names the line after the last); CR LF lines
+    // and a conditional block make the preprocessor write over the text.
+    const std::string tails[] = {"var g;", "var g;\n", "var g;\n\n", "var g(", "var g(\n", "var g;\r\n"};
+    const std::string heads[] = {"", "#if 1\n#endif\n", "var h;\r\n"};
+    int cases = 0;
+    for (const size_t total : {page - 1, page, page + 1, 2 * page, 2 * page + 1}) {
+        for (const std::string &head : heads) {
+            for (const std::string &tail : tails) {
+                const size_t fixed = head.size() + function.size() + tail.size() + 4;
+                ASSERT_LT(fixed, total);
+                const std::string text = head + "// " + std::string(total - fixed, 'x') + "\n" + function + tail;
+                ASSERT_EQ(text.size(), total);
+                {
+                    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+                    file << text;
+                }
+                const TreeRun fromFile = parseTree(path, nullptr);
+                const TreeRun fromText = parseTree(path, &text);
+                EXPECT_EQ(fromFile.ok, fromText.ok) << total << " " << tail;
+                EXPECT_EQ(fromFile.messages, fromText.messages) << total << " " << tail;
+                EXPECT_EQ(fromFile.tree, fromText.tree) << total << " " << tail;
+                EXPECT_EQ(fromText.ok, tail.find('(') == std::string::npos) << fromText.messages;
+                ++cases;
+            }
+        }
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(cases, 5 * 3 * 6);
+}
+
+// The pages of a long script that the scanner has read are given back while
+// it reads on: everything still ahead of it is read as written, to the last
+// line, from the file as from a string.
+TEST(ParserTest, LongScriptIsReadToItsEnd)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zorv_long_" + std::to_string(::getpid()) + ".zos")).string();
+    std::string text;
+    int lines = 0;
+    for (int i = 0; text.size() < 1280 * 1024; ++i) {
+        text += "var f" + std::to_string(i) + "(var a)\n{\n    return a + " + std::to_string(i) + ";\n}\n";
+        lines += 4;
+    }
+    text += "var g(";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << text;
+    }
+    const std::string expected = "zcc: error: " + path + ":" + std::to_string(lines + 2)
+                               + ":1 syntax error, unexpected end of file, expecting Lex_RParen or Lex_VAR\n";
+    for (const bool fromFile : {true, false}) {
+        const TreeRun run = parseTree(path, fromFile ? nullptr : &text, false);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.messages, expected) << (fromFile ? "file" : "string");
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace
