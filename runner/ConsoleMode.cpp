@@ -37,8 +37,11 @@ void console_run(bool verbose, std::ostream &out)
                 return;
         }
         // Without timers or a pending delay the timer check has nothing to
-        // do: run a batch of plain steps between two event checks.
-        if (vm_run_batch(4096) != 0) {
+        // do: run a batch of plain steps between two event checks. (A batch
+        // whose count ends inside a decoded run finishes in plain steps; at
+        // 65536 steps, well under a millisecond of the decoded run, events
+        // are still taken at once and those ends cost next to nothing.)
+        if (vm_run_batch(65536) != 0) {
             if (zorv_vm.flags & StopFlags)
                 return;
             continue;

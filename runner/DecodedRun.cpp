@@ -99,7 +99,14 @@ struct DecodedOp {
     uint32_t x[8];             // operands, decoded (fused forms: see fuse())
     uint16_t kind;
     uint16_t count;            // instructions this record stands for
+    uint16_t follows;          // Follows bits: which targets are the next record
 };
+
+// A jump to the record that follows the jumping one continues at op + 1
+// instead of the target pointer read from the record: the next record's
+// address then does not wait for that read, which otherwise every record
+// after the jump depends on.
+enum Follows : uint16_t { TargetFollows = 1, OtherFollows = 2 };
 
 // A straight run ends at a record after which the next record to run is not
 // simply the following one: jumps, calls, returns and plain steps.
@@ -756,10 +763,15 @@ void DecodedCode::build(uint32_t generation, const VmState &vm, const uint8_t *i
     };
     for (DecodedOp &op : m_ops) {
         op.handler = labels[op.kind];
+        op.follows = 0;
         if (hasTargets(op)) {
             op.target = resolve(op.targetEip, labels);
             if (isJump(op.kind))
                 op.other = resolve(op.otherEip, labels);
+            if (op.target == &op + 1)
+                op.follows |= TargetFollows;
+            if (op.other == &op + 1)
+                op.follows |= OtherFollows;
         }
     }
 }
@@ -835,6 +847,19 @@ uint32_t decoded_run_batch(uint32_t maxSteps, const uint8_t *image, uint32_t siz
         budget -= t_->left;                                               \
         op = t_;                                                          \
         goto *op->handler;                                                \
+    } while (0)
+// JUMP to the record's target or its other target (see Follows).
+#define JUMP_TARGET()                         \
+    do {                                      \
+        if (op->follows & TargetFollows)      \
+            JUMP(op + 1);                     \
+        JUMP(op->target);                     \
+    } while (0)
+#define JUMP_OTHER()                          \
+    do {                                      \
+        if (op->follows & OtherFollows)       \
+            JUMP(op + 1);                     \
+        JUMP(op->other);                      \
     } while (0)
 // Takes the frame again after EBP may have changed (a call, a return, a
 // plain step).
@@ -983,12 +1008,12 @@ op_NOP:
     NEXT();
 
 op_GOTO:
-    JUMP(op->target);
+    JUMP_TARGET();
 
 op_JMP:
     if (r[VM_EAX] != 0)
-        JUMP(op->target);
-    JUMP(op->other);
+        JUMP_TARGET();
+    JUMP_OTHER();
 
 op_CALL: {
     const uint32_t esp = r[VM_ESP], n = op->x[1];
@@ -998,7 +1023,7 @@ op_CALL: {
     writeU32(slotAddress(vm, ebp + 1), op->next);
     r[VM_EBP] = ebp;
     TAKE_FRAME();
-    JUMP(op->target);
+    JUMP(op->target); // (a call's target never follows it)
 }
 
 op_GOTO_RET:
@@ -1173,8 +1198,8 @@ op_RWUP: {
         const uint32_t result = word::OPERATION(x, y);      \
         r[VM_EAX] = result;                                 \
         if (result != 0)                                    \
-            JUMP(op->target);                \
-        JUMP(op->other);                      \
+            JUMP_TARGET();                                  \
+        JUMP_OTHER();                                       \
     }                                                       \
     op_##head##NJ_##name : {                                \
         HEAD                                                \
@@ -1182,8 +1207,8 @@ op_RWUP: {
         const uint32_t result = word::OPERATION(x, y);      \
         r[VM_EAX] = word::logicalNot(result);               \
         if (result == 0)                                    \
-            JUMP(op->target);                \
-        JUMP(op->other);                      \
+            JUMP_TARGET();                                  \
+        JUMP_OTHER();                                       \
     }                                                       \
     op_##head##S_##name : {                                 \
         SLOT(op->x[6], s3)                                  \
@@ -1278,7 +1303,7 @@ op_INC: {
 }
 op_INC_GOTO: {
     INCREMENT
-    JUMP(op->target);
+    JUMP_TARGET();
 }
 #undef INCREMENT
 // stos a,k; ssvr k2,b (x0 a, x1 k, x2 k2, x3 b)
@@ -1301,7 +1326,7 @@ op_MOVE_SRW_GOTO: {
         FALLBACK();
     MOVE_SLOTS
     r[VM_ESP] = esp - n;
-    JUMP(op->target);
+    JUMP_TARGET();
 }
 op_PUSH_RI: {
     const uint32_t esp = r[VM_ESP];
@@ -1324,7 +1349,7 @@ op_PUSH_MOVE: {
 #undef MOVE_SLOTS
 op_SRW_GOTO: {
     POP_WORDS
-    JUMP(op->target);
+    JUMP_TARGET();
 }
 #undef POP_WORDS
 op_LOAD_PUSH2: {
@@ -1345,7 +1370,7 @@ op_LOAD_PUSH2: {
 op_LOAD_GOTO: {
     SLOT(op->x[1], s)
     r[op->x[0]] = readU32(SLOT_AT(s));
-    JUMP(op->target);
+    JUMP_TARGET();
 }
 op_LOAD_RET: {
     // As GOTO_RET, after the load.
@@ -1369,6 +1394,8 @@ op_LOAD_PUSH: {
 #undef NEXT
 #undef ENTER
 #undef JUMP
+#undef JUMP_TARGET
+#undef JUMP_OTHER
 #undef TAKE_FRAME
 #undef FALLBACK
 #undef SLOT
