@@ -2,7 +2,7 @@
 
 #include "VyHalUDPMessenger.h"
 
-#include <QDir>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QSettings>
 #include <QSignalSpy>
@@ -61,9 +61,27 @@ protected:
     VyHalUDPMessenger messenger;
 };
 
-int openDescriptorCount()
+// Whether a UDP socket of this machine is bound to the local port: the
+// kernel's own tables, so nothing else the process opens or closes counts.
+bool udpPortBound(quint16 port)
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    for (const char *table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the heading
+        while (!file.atEnd()) {
+            // "  12: 0100007F:A1B2 00000000:0000 07 ..."
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 2)
+                continue;
+            const int colon = fields[1].lastIndexOf(':');
+            bool ok = false;
+            if (colon >= 0 && fields[1].mid(colon + 1).toUShort(&ok, 16) == port && ok)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -173,6 +191,7 @@ TEST(VyHalUDPMessengerScanTest, ScanListsEachAnsweringHostOnce)
         ::bind(otherHostSocket, reinterpret_cast<sockaddr *>(&otherHost), sizeof(otherHost)) == 0;
 
     QByteArray request;
+    quint16 scanPort = 0;
     std::thread answering([&] {
         pollfd pfd{deviceSocket, POLLIN, 0};
         if (::poll(&pfd, 1, 5000) <= 0)
@@ -185,6 +204,7 @@ TEST(VyHalUDPMessengerScanTest, ScanListsEachAnsweringHostOnce)
         if (n <= 0)
             return;
         request = QByteArray(buffer, int(n));
+        scanPort = ntohs(scanner.sin_port);
         const auto reply = [&](int socket, const QByteArray &datagram) {
             ::sendto(socket, datagram.constData(), size_t(datagram.size()), 0,
                      reinterpret_cast<sockaddr *>(&scanner), scannerLength);
@@ -203,15 +223,12 @@ TEST(VyHalUDPMessengerScanTest, ScanListsEachAnsweringHostOnce)
     settings.setValue("RemoteUDP/MeshPort", meshPort);
     settings.setValue("RemoteUDP/Scan", true);
     QList<VyHalDeviceInfo> found;
-    int descriptorsBefore = 0;
-    int descriptorsAfter = 0;
     {
         ScanAt scan(QHostAddress::LocalHost);
-        descriptorsBefore = openDescriptorCount();
         found = VyHalUDPMessenger::availableDevices();
-        descriptorsAfter = openDescriptorCount();
     }
     answering.join();
+    const bool scanSocketOpen = scanPort != 0 && udpPortBound(scanPort);
     settings.clear();
     ::close(deviceSocket);
     ::close(otherHostSocket);
@@ -222,5 +239,5 @@ TEST(VyHalUDPMessengerScanTest, ScanListsEachAnsweringHostOnce)
     EXPECT_EQ(found[0].manufacturer, QStringLiteral("Unknown"));
     EXPECT_EQ(found[0].product, QStringLiteral("Unknown"));
     EXPECT_EQ(found[0].serialNumber, QStringLiteral("DEV-A"));
-    EXPECT_EQ(descriptorsAfter, descriptorsBefore) << "the scan socket stays open";
+    EXPECT_FALSE(scanSocketOpen) << "the scan socket stays open on port " << scanPort;
 }
