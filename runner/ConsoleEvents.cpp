@@ -61,7 +61,11 @@ void console_subscribe(uint32_t mask)
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: blocking waits return on an event
+    // Output blocked on a full pipe or terminal carries on after an event
+    // instead of failing (and taking the stream's later lines with it). The
+    // waits an event must end return on it all the same: poll, select and
+    // nanosleep are never restarted.
+    action.sa_flags = SA_RESTART;
     for (int signalNumber : HandledSignals) {
         if (console_event_bit(signalNumber) & mask)
             sigaction(signalNumber, &action, nullptr);

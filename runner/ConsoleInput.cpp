@@ -3,6 +3,7 @@
 #include "ConsoleEvents.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 ConsoleInput::ConsoleInput(int fd) : m_fd(fd)
@@ -14,8 +15,12 @@ bool ConsoleInput::readLine(std::string &line)
     line.clear();
     bool any = false;
     for (;;) {
+        // The wait is a poll: a console event ends it with EINTR (a read
+        // would be restarted).
+        pollfd input{m_fd, POLLIN, 0};
+        const int ready = ::poll(&input, 1, -1);
         char byte;
-        const ssize_t count = ::read(m_fd, &byte, 1);
+        const ssize_t count = ready < 0 ? -1 : ::read(m_fd, &byte, 1);
         if (count == 1) {
             any = true;
             if (byte == '\n')

@@ -40,7 +40,9 @@ void console_run(bool verbose, std::ostream &out)
         // do: run a batch of plain steps between two event checks. (A batch
         // whose count ends inside a decoded run finishes in plain steps; at
         // 65536 steps, well under a millisecond of the decoded run, events
-        // are still taken at once and those ends cost next to nothing.)
+        // are still taken at once and those ends cost next to nothing. A
+        // batch of host calls, which take longer, ends at the first one
+        // after an event.)
         if (vm_run_batch(65536) != 0) {
             if (zorv_vm.flags & StopFlags)
                 return;

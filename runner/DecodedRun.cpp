@@ -1,5 +1,6 @@
 #include "DecodedRun.h"
 
+#include "ConsoleEvents.h"
 #include "ImageStore.h"
 #include "InstructionSet.h"
 #include "Machine.h"
@@ -897,13 +898,15 @@ dispatch:
     ENTER(records.at(eip), eip);
 
 plain:
-    // One plain step at eip, counted here.
+    // One plain step at eip, counted here. A plain step may be a host call
+    // that returns early on a console event (a sleep): a pending event ends
+    // the batch there, so that it is taken within that call.
     r[VM_EIP] = eip;
     if (budget == 0)
         return maxSteps;
     --budget;
     vm_step_in(image, size);
-    if ((vm.flags & StopFlags) || vm_timers_queued != 0)
+    if ((vm.flags & StopFlags) || vm_timers_queued != 0 || console_pending())
         return maxSteps - budget;
     eip = r[VM_EIP];
     goto dispatch;
@@ -912,7 +915,7 @@ op_PLAIN:
     // Counted with its run; the run ends here.
     r[VM_EIP] = op->eip;
     vm_step_in(image, size);
-    if ((vm.flags & StopFlags) || vm_timers_queued != 0)
+    if ((vm.flags & StopFlags) || vm_timers_queued != 0 || console_pending())
         return maxSteps - budget;
     eip = r[VM_EIP];
     goto dispatch;

@@ -1,5 +1,6 @@
 #include "Machine.h"
 
+#include "ConsoleEvents.h"
 #include "DecodedRun.h"
 #include "FaultReport.h"
 #include "ImageStore.h"
@@ -496,7 +497,8 @@ uint32_t vm_run_batch(uint32_t maxSteps)
     if (g_decodedRun)
         return decoded_run_batch(maxSteps, image, size);
     uint32_t steps = 0;
-    while (steps < maxSteps && !(vm.flags & (VM_HALT | VM_SEGV | VM_SUSP)) && vm_timers_queued == 0) {
+    while (steps < maxSteps && !(vm.flags & (VM_HALT | VM_SEGV | VM_SUSP)) && vm_timers_queued == 0 &&
+           !console_pending()) {
         stepOnce(vm, image, size);
         ++steps;
     }

@@ -18,7 +18,9 @@ void vm_step();
 
 // The free run's fast path: steps while no script timer is queued and none
 // of HALT, SEGV and SUSP is set, at most maxSteps; returns the steps done.
-// Equivalent to that many timer checks and steps.
+// Equivalent to that many timer checks and steps. A pending console event
+// ends it after the next step that is not a plain computation (a host call
+// that returns early on the event, say).
 // Runs the decoded form of the code (see DecodedRun.h) unless the plain
 // stepping loop was chosen with vm_set_decoded_run(false).
 uint32_t vm_run_batch(uint32_t maxSteps);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -26,15 +28,36 @@ struct ChildResult {
 struct ChildOptions {
     std::string input;
     int timeoutMs = 10000;
-    // When >= 0: send this signal every 100 ms, starting after the first
-    // delay, until the child has written `signalUntil` to its standard error
-    // (the first signal may arrive before its handler is installed).
+    // When >= 0: send this signal once, after the delay and as soon as the
+    // child has installed its handler for it (seen in /proc), so neither a
+    // slow start nor a second signal during the exit lets the default action
+    // end it. A child that never installs the handler gets no signal.
     int signalNumber = -1;
     int signalAfterMs = 300;
     // When not empty: signal only once the child wrote this to standard error.
     std::string signalFrom;
-    std::string signalUntil = "Return value: ";
 };
+
+// Whether the process has a handler installed for the signal (SigCgt in
+// /proc/<pid>/status).
+inline bool catchesSignal(pid_t pid, int signalNumber)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (n <= 0)
+        return false;
+    buffer[n] = '\0';
+    const char *line = std::strstr(buffer, "\nSigCgt:");
+    if (!line)
+        return false;
+    const unsigned long long caught = std::strtoull(line + 8, nullptr, 16);
+    return (caught >> (signalNumber - 1)) & 1;
+}
 
 inline ChildOptions withInput(std::string input)
 {
@@ -74,7 +97,8 @@ inline ChildResult runChild(const std::string &program, const std::vector<std::s
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    auto nextSignal = start + std::chrono::milliseconds(options.signalAfterMs);
+    const auto signalTime = start + std::chrono::milliseconds(options.signalAfterMs);
+    bool signalled = false;
     size_t written = 0;
     int stdinFd = in[1];
     if (options.input.empty()) {
@@ -89,11 +113,11 @@ inline ChildResult runChild(const std::string &program, const std::vector<std::s
             result.timedOut = true;
             break;
         }
-        if (options.signalNumber >= 0 && now >= nextSignal &&
+        if (options.signalNumber >= 0 && !signalled && now >= signalTime &&
             (options.signalFrom.empty() || result.err.find(options.signalFrom) != std::string::npos) &&
-            result.err.find(options.signalUntil) == std::string::npos) {
+            catchesSignal(pid, options.signalNumber)) {
             kill(pid, options.signalNumber);
-            nextSignal = now + std::chrono::milliseconds(100);
+            signalled = true;
         }
         pollfd fds[3];
         int count = 0;

@@ -187,9 +187,16 @@ TEST_F(CliTest, EndlessScriptsEndOnConsoleEvents)
         options.timeoutMs = 10000;
         const ChildResult result = runChild(Zdb, {"-l", "info", "--log-hal", path}, options);
         EXPECT_FALSE(result.timedOut) << c.name;
-        EXPECT_EQ(result.exitCode, 0) << c.name << result.err;
+        EXPECT_EQ(result.exitCode, 0) << c.name << " (signal " << result.termSignal << ")" << result.err;
         EXPECT_NE(result.err.find("Return value: "), std::string::npos) << c.name;
         EXPECT_EQ(result.err.find("crashed"), std::string::npos) << c.name << result.err;
+        // The event is taken within a host call or two, not a batch of
+        // steps later (a sleep returns at once while an event is pending).
+        size_t sleeps = 0;
+        for (size_t at = result.err.find("called zorv_hal_sleep"); at != std::string::npos;
+             at = result.err.find("called zorv_hal_sleep", at + 1))
+            ++sleeps;
+        EXPECT_LE(sleeps, 3u) << c.name;
     }
 }
 
@@ -216,8 +223,8 @@ TEST_F(CliTest, CorruptedImagesNeverCrash)
         const ChildResult result = runChild(Zdb, {}, options);
         EXPECT_FALSE(result.timedOut) << round;
         if (result.termSignal) {
-            // Only our own SIGTERM may end it, when it lands before the
-            // handler is installed or after it was removed (slow starts).
+            // Only our own SIGTERM may end it, when it lands just as the
+            // handler is removed at the exit.
             EXPECT_EQ(result.termSignal, SIGTERM) << round << result.err;
             continue;
         }

@@ -105,3 +105,47 @@ TEST(ConsoleProcess, ConsoleOutputGoesToTheOutputFileAndThePromptToStandardOutpu
     EXPECT_EQ(file.str().rfind("Executing code:\n", 0), 0u);
     EXPECT_NE(file.str().find("reg[4] = 36 (0x24)\n"), std::string::npos) << file.str();
 }
+
+// At the prompt, Ctrl+C changes nothing and a close event ends the console,
+// although the input stays open.
+TEST(ConsoleProcess, CloseEventEndsTheWaitAtThePrompt)
+{
+    for (int closeSignal : {SIGTERM, SIGHUP}) {
+        TemporaryDirectory directory;
+        const std::string path = directory.write("endless.zcs", endlessImage());
+        SignalledStreams streams;
+        streams.inputHeldOpen = true;
+        SignalledProcess zdb(Zdb, {"--verbose", path}, "", directory.path(), streams);
+        ASSERT_TRUE(zdb.waitForOutput("> "));
+        ASSERT_TRUE(zdb.signal(SIGINT));
+        ASSERT_TRUE(zdb.writeInput("print 4\n"));
+        ASSERT_TRUE(zdb.waitForOutput("> reg[4] = 36 (0x24)\n> ")) << zdb.out();
+        ASSERT_TRUE(zdb.signal(closeSignal));
+        EXPECT_EQ(zdb.finish(), 0) << closeSignal << zdb.err();
+        EXPECT_NE(zdb.err().find("Return value: "), std::string::npos) << closeSignal << zdb.err();
+    }
+}
+
+// An event that comes while a trace line waits on a full pipe ends the run
+// and loses no output: the line is finished and the result still comes.
+TEST(ConsoleProcess, EventWhileOutputWaitsOnAFullPipeLosesNothing)
+{
+    TestImage image;
+    image.op(RRUI, {EBX, 0x40000000}).op(STO, {EIP, 36}); // reads PA0 (a trace line) for ever
+    TemporaryDirectory directory;
+    const std::string path = directory.write("reads.zcs", asText(image.build()));
+    SignalledStreams streams;
+    streams.errorsPiped = true;
+    SignalledProcess zdb(Zdb, {"-l", "info", "--log-hal", path}, "", directory.path(), streams);
+    ASSERT_TRUE(zdb.waitUntilWritingIsHeldUp());
+    ASSERT_TRUE(zdb.signal(SIGINT));
+    ASSERT_TRUE(zdb.drainErrors(60000));
+    EXPECT_EQ(zdb.finish(), 0);
+    const std::string err = zdb.err();
+    const size_t result = err.rfind("Return value: ");
+    ASSERT_NE(result, std::string::npos) << err.substr(err.size() > 400 ? err.size() - 400 : 0);
+    const std::string trace = err.substr(0, result);
+    EXPECT_GT(count(trace, "asm hal note: called read PA0\n"), 100u); // what filled the pipe
+    EXPECT_EQ(count(trace, "asm hal note: "), count(trace, "asm hal note: called "));
+    EXPECT_EQ(count(trace, "\n"), count(trace, "asm hal note: called "));
+}
