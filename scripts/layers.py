@@ -8,8 +8,8 @@ and by the libraries their build files link.
     compiler -> isa             the script compiler
     widgets                     ZorvIDE's generic widgets and services
     device   -> widgets         the device link
-    project  -> device compiler projects, the Build and the editor
-    debugger -> project         the debugger page
+    project  -> compiler widgets  projects, the Build and the editor
+    debugger -> project device  the debugger page
     shell    -> debugger        the main window
     dfu      -> device          the firmware updater
 
@@ -45,8 +45,8 @@ DEPENDS = {
     "compiler": ["isa"],
     "widgets": [],
     "device": ["widgets"],
-    "project": ["device", "compiler"],
-    "debugger": ["project"],
+    "project": ["compiler", "widgets"],
+    "debugger": ["project", "device"],
     "shell": ["debugger"],
     "dfu": ["device"],
     # the programs
