@@ -19,6 +19,10 @@ of the IDE reaches the runner (velmora-zdb is a separate process). The
 programs sit on top: velmora-zdb on the runner, zorvc on the compiler,
 ZorvIDE on the shell and the firmware updater.
 
+Every folder under a library's folder belongs to that library, however
+deep, unless it is the folder of another library or program (runner/isa,
+compiler/zorvc): a new subfolder is checked without a change here.
+
 An include is resolved as the compiler does: for a quoted name the includer's
 own folder first, then the library folders; a name no library folder holds
 (Qt, the system, generated files) is left alone. A link is checked when a library's build
@@ -55,20 +59,19 @@ DEPENDS = {
     "ZorvIDE": ["shell", "dfu"],
 }
 
-# Source folders of each library (files directly in them).
+# The folder of each library or program: its files and every subfolder's,
+# except the subfolders that are another library's or program's folder.
 FOLDERS = {
-    "isa": ["runner/isa"],
-    "runner": ["runner", "runner/net"],
-    "compiler": ["compiler"],
-    "widgets": ["widgets"],
-    "device": ["device"],
-    "project": ["project", "project/editor"],
-    "debugger": ["debugger"],
-    "shell": ["shell"],
-    "dfu": ["dfu"],
-    "velmora-zdb": [],
-    "zorvc": ["compiler/zorvc"],
-    "ZorvIDE": [],
+    "isa": "runner/isa",
+    "runner": "runner",
+    "compiler": "compiler",
+    "widgets": "widgets",
+    "device": "device",
+    "project": "project",
+    "debugger": "debugger",
+    "shell": "shell",
+    "dfu": "dfu",
+    "zorvc": "compiler/zorvc",
 }
 
 # Program entries that sit in a library's folder.
@@ -118,23 +121,35 @@ def reachable():
 
 
 def library_of(folder, name):
-    """The library (or program) a source file belongs to."""
-    for library, folders in FOLDERS.items():
-        if folder in folders:
-            return PROGRAM_FILES.get(folder + "/" + name, library)
-    return None
+    """The library (or program) a source file belongs to: the one whose folder
+    holds it most closely."""
+    owner, depth = None, -1
+    for library, home in FOLDERS.items():
+        if (folder == home or folder.startswith(home + "/")) and home.count("/") > depth:
+            owner, depth = library, home.count("/")
+    if owner is None:
+        return None
+    return PROGRAM_FILES.get(folder + "/" + name, owner)
+
+
+def source_folders(root):
+    """Every folder under the library folders, relative to root ('/' between parts)."""
+    homes = set(FOLDERS.values())
+    for home in sorted(homes):
+        for folder, subfolders, _ in os.walk(os.path.join(root, home)):
+            relative = os.path.relpath(folder, root).replace(os.sep, "/")
+            yield relative
+            # Another library's folder inside this one is walked as its own.
+            subfolders[:] = sorted(name for name in subfolders
+                                   if not name.startswith(".") and relative + "/" + name not in homes)
 
 
 def source_files(root):
     """(library, folder, file name) of every source file."""
-    for library, folders in FOLDERS.items():
-        for folder in folders:
-            path = os.path.join(root, folder)
-            if not os.path.isdir(path):
-                continue
-            for name in sorted(os.listdir(path)):
-                if name.endswith(SOURCE_ENDINGS):
-                    yield library_of(folder, name), folder, name
+    for folder in source_folders(root):
+        for name in sorted(os.listdir(os.path.join(root, folder))):
+            if name.endswith(SOURCE_ENDINGS) and os.path.isfile(os.path.join(root, folder, name)):
+                yield library_of(folder, name), folder, name
 
 
 def read_includes(root):
