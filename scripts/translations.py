@@ -8,6 +8,8 @@
                            fails when a text is new or unfinished there, when
                            lupdate cannot place a text in its context, or when
                            a translation loses a placeholder or an accelerator
+                           (a menu-bar title, marked "menu bar", may gain one:
+                           every menu of the bar has a letter of its own)
 
 Options: --lupdate PROGRAM (default: lupdate on the PATH), --root FOLDER (the
 project folder; default: the parent of this script's folder).
@@ -27,6 +29,8 @@ SOURCE_FOLDERS = ["widgets", "device", "project", "debugger", "shell", "dfu"]
 # lupdate's warnings name a source line: "path:line: text".
 SOURCE_WARNING = re.compile(r"^\S+:\d+: ")
 PLACEHOLDER = re.compile(r"%(?:L?[1-9][0-9]?|n|p)")
+# The disambiguation of the menu bar's titles (shell/VyASMWindowForm.cpp).
+MENU_BAR_TITLE = "menu bar"
 
 
 def run_lupdate(lupdate, root, catalogue):
@@ -42,6 +46,15 @@ def run_lupdate(lupdate, root, catalogue):
 def accelerators(text):
     """The mnemonic markers of a text: "&" before anything but "&" ("&&" is a plain ampersand)."""
     return len(re.findall(r"&(?!&)(?=\S)", text.replace("&&", "")))
+
+
+def accelerator_kept(message, source, form):
+    """The translation has the source's accelerator; a menu-bar title may
+    gain one where the English title has none."""
+    wanted = accelerators(source)
+    if wanted == 0 and message.findtext("comment") == MENU_BAR_TITLE:
+        return accelerators(form) <= 1
+    return accelerators(form) == wanted
 
 
 def is_markup(text):
@@ -71,7 +84,7 @@ def message_problems(context, message):
         found = sorted(set(PLACEHOLDER.findall(form)))
         if found != wanted:
             problems.append(f"{where}: placeholders {wanted} became {found} in \"{form}\"")
-        if not is_markup(source) and accelerators(source) != accelerators(form):
+        if not is_markup(source) and not accelerator_kept(message, source, form):
             problems.append(f"{where}: the accelerator (&) is lost or doubled in \"{form}\"")
     return problems
 

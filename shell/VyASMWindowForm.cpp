@@ -548,13 +548,15 @@ void Ui_VyASMWindow::retranslateUi(QMainWindow *window)
     chatClearTool->setToolTip(tr("Clear Chat"));
     chatClearTool->setText(tr("..."));
 
-    menuFile->setTitle(tr("Fi&le"));
-    menuEdit->setTitle(tr("E&dit"));
-    menuProject->setTitle(tr("Project"));
-    menuDebug->setTitle(tr("Debug"));
-    menuView->setTitle(tr("View"));
-    menuOptions->setTitle(tr("&Options"));
-    menuHelp->setTitle(tr("&Help"));
+    // "menu bar": a translation gives every title an accelerator of its own,
+    // also where the English title has none (scripts/translations.py).
+    menuFile->setTitle(tr("Fi&le", "menu bar"));
+    menuEdit->setTitle(tr("E&dit", "menu bar"));
+    menuProject->setTitle(tr("Project", "menu bar"));
+    menuDebug->setTitle(tr("Debug", "menu bar"));
+    menuView->setTitle(tr("View", "menu bar"));
+    menuOptions->setTitle(tr("&Options", "menu bar"));
+    menuHelp->setTitle(tr("&Help", "menu bar"));
     connectionBar->setWindowTitle(tr("Connection"));
     deviceBar->setWindowTitle(tr("Device"));
     codeToolbar->setWindowTitle(tr("Code Editor"));

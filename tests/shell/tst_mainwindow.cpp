@@ -10,6 +10,7 @@
 #include "Scenario.h"
 #include "ShellResources.h"
 #include "SystemPackageUpdater.h"
+#include "UiLanguages.h"
 #include "VyASMDebugger.h"
 #include "VyASMWindow.h"
 #include "WindowFixture.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include "VyASMWindowForm.h"
 #include <QMainWindow>
@@ -42,6 +44,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QTranslator>
 
 #include <memory>
 
@@ -62,6 +65,47 @@ QStringList actionNames(const QList<QAction *> &actions)
     for (QAction *action : actions)
         names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
     return names;
+}
+
+// The accelerator letters of a menu text, upper case ("&&" is an ampersand).
+QString acceleratorLetters(const QString &text)
+{
+    QString letters;
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        ++i;
+        if (text.at(i) != QLatin1Char('&'))
+            letters += text.at(i).toUpper();
+    }
+    return letters;
+}
+
+// "text: letter" for every accelerator letter that two of the texts share.
+QStringList sharedAccelerators(const QStringList &texts)
+{
+    QStringList shared;
+    QHash<QChar, QString> firstText;
+    for (const QString &text : texts) {
+        for (QChar letter : acceleratorLetters(text)) {
+            if (firstText.contains(letter))
+                shared << QStringLiteral("%1 and %2: %3").arg(firstText.value(letter), text, letter);
+            else
+                firstText.insert(letter, text);
+        }
+    }
+    return shared;
+}
+
+// The texts of a menu's entries, separators left out.
+QStringList entryTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
 }
 
 void invoke(QObject *object, const char *slot, const QString &argument)
@@ -104,6 +148,7 @@ private slots:
     void cleanup() { fixture.reset(); }
 
     void formStructure();
+    void menuAccelerators();
     void logToggleAndRetranslate();
     void pageSelection();
     void logLines();
@@ -478,6 +523,65 @@ void MainWindowTest::settingsRoundTrip()
     QCOMPARE(window->geometry().size(), geometry.size());
     QCOMPARE(window->toolBarArea(child<QToolBar>(window.get(), "connectionBar")), Qt::BottomToolBarArea);
     QVERIFY(!child<QAction>(window.get(), "actionAutoStart")->isChecked());
+}
+
+void MainWindowTest::menuAccelerators()
+{
+    // The menu bar as the window builds it under each catalogue: no two
+    // titles share an accelerator letter, nor two entries of one menu (or
+    // of one of its sub-menus). The English titles are the form's: Project,
+    // Debug and View have none, and its Options menu has "&Factory Reset"
+    // beside "&Firmware Update"; the Russian ones give every menu a letter.
+    const struct
+    {
+        const char *language;
+        const char *fileTitle;
+        bool everyTitleHasOne;
+        bool entriesChecked;
+    } rows[] = {
+        {"en_US", "Fi&le", false, false},
+        {"ru", "&Файл", true, true},
+    };
+    for (const auto &row : rows) {
+        QSettings().setValue(QStringLiteral("UI/Language"), QString::fromLatin1(row.language));
+        const QList<QTranslator *> translators =
+            loadTranslators(*qobject_cast<QApplication *>(QCoreApplication::instance()), nullptr,
+                            QStringLiteral("lang"));
+        QStringList titles;
+        QStringList sharedInMenus;
+        {
+            VyASMWindow window;
+            QList<QMenu *> menus;
+            for (QAction *title : window.menuBar()->actions()) {
+                titles << title->text();
+                menus << title->menu();
+            }
+            while (!menus.isEmpty()) {
+                const QMenu *menu = menus.takeFirst();
+                for (const QString &shared : sharedAccelerators(entryTexts(menu)))
+                    sharedInMenus << menu->title() + QStringLiteral(": ") + shared;
+                for (const QAction *action : menu->actions()) {
+                    if (action->menu())
+                        menus << action->menu();
+                }
+            }
+        }
+        for (QTranslator *translator : translators) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+
+        QCOMPARE(titles.size(), 7);
+        QCOMPARE(titles.first(), QString::fromUtf8(row.fileTitle)); // the catalogue is in use
+        const QStringList sharedInTitles = sharedAccelerators(titles);
+        QVERIFY2(sharedInTitles.isEmpty(), qPrintable(row.language + (": " + sharedInTitles.join("; "))));
+        for (const QString &title : titles) {
+            const int count = acceleratorLetters(title).size();
+            QVERIFY2(row.everyTitleHasOne ? count == 1 : count <= 1, qPrintable(row.language + (": " + title)));
+        }
+        if (row.entriesChecked)
+            QVERIFY2(sharedInMenus.isEmpty(), qPrintable(row.language + (": " + sharedInMenus.join("; "))));
+    }
 }
 
 void MainWindowTest::recentProjectsMenu()

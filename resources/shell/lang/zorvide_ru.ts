@@ -1302,34 +1302,6 @@
         <translation>Очистить чат</translation>
     </message>
     <message>
-        <source>Fi&amp;le</source>
-        <translation>&amp;Файл</translation>
-    </message>
-    <message>
-        <source>E&amp;dit</source>
-        <translation>&amp;Правка</translation>
-    </message>
-    <message>
-        <source>Project</source>
-        <translation>Проект</translation>
-    </message>
-    <message>
-        <source>Debug</source>
-        <translation>Отладка</translation>
-    </message>
-    <message>
-        <source>View</source>
-        <translation>Вид</translation>
-    </message>
-    <message>
-        <source>&amp;Options</source>
-        <translation>&amp;Параметры</translation>
-    </message>
-    <message>
-        <source>&amp;Help</source>
-        <translation>&amp;Справка</translation>
-    </message>
-    <message>
         <source>Device</source>
         <translation>Устройство</translation>
     </message>
@@ -2270,6 +2242,41 @@ Replace them?</source>
 %2
 
 Заменить их?</translation>
+    </message>
+    <message>
+        <source>Fi&amp;le</source>
+        <comment>menu bar</comment>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message>
+        <source>E&amp;dit</source>
+        <comment>menu bar</comment>
+        <translation>&amp;Правка</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <comment>menu bar</comment>
+        <translation>П&amp;роект</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <comment>menu bar</comment>
+        <translation>&amp;Отладка</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <comment>menu bar</comment>
+        <translation>&amp;Вид</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <comment>menu bar</comment>
+        <translation>Пара&amp;метры</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <comment>menu bar</comment>
+        <translation>&amp;Справка</translation>
     </message>
 </context>
 <context>
