@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -89,6 +90,9 @@ class InstanceTest : public QObject
     Q_OBJECT
 
 private:
+    // The temporary folder the test started with; each test function's own
+    // is made there (made in the previous one's, it went with it).
+    QString baseTempPath;
     std::unique_ptr<QTemporaryDir> tempDir;
     std::unique_ptr<SettingsSandbox> sandbox;
     // An instance that ended without cleaning up leaves its segment; a
@@ -103,12 +107,14 @@ private:
 private slots:
     void initTestCase()
     {
+        baseTempPath = QDir::tempPath();
         QCoreApplication::setOrganizationName(QStringLiteral(ZORV_IDE_ORGANISATION));
         QCoreApplication::setApplicationName(QStringLiteral(ZORV_IDE_APPLICATION));
     }
     void init()
     {
-        tempDir = std::make_unique<QTemporaryDir>();
+        tempDir = std::make_unique<QTemporaryDir>(baseTempPath + QStringLiteral("/zorv-instance-XXXXXX"));
+        QVERIFY(tempDir->isValid());
         qputenv("TMPDIR", QFile::encodeName(tempDir->path()));
         sandbox = std::make_unique<SettingsSandbox>();
     }
