@@ -1,5 +1,6 @@
 // One pass of the IDE: application object, single-instance test, command
-// line, settings reset and language, theme, translators, main window.
+// line (its help, errors and the reset question already in the interface
+// language), settings reset and language, theme, translators, main window.
 #include "AppIdentity.h"
 #include "DarkMode.h"
 #include "DialogHook.h"
@@ -76,6 +77,20 @@ CommandLineResult processCommandLine(QCommandLineParser &parser)
     return CommandLineResult::Run;
 }
 
+// The language the command line speaks in: the one -l/--lang names, else
+// the stored one. A quiet parse of its own: the command line's errors are
+// reported by the parse that follows, in this language.
+QString commandLineLanguage()
+{
+    QCommandLineParser parser;
+    registerOptions(parser);
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(QStringLiteral("lang")))
+        return parser.value(QStringLiteral("lang"));
+    QSettings settings;
+    return Preferences::Language.read(settings);
+}
+
 void resetOrStoreLanguage(const QCommandLineParser &parser, QSettings &settings)
 {
     if (parser.isSet(QStringLiteral("reset"))) {
@@ -138,9 +153,15 @@ int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct)
 
     if (state.firstPass) {
         state.firstPass = false;
+        // The options' descriptions are translated as they are registered,
+        // Qt's own texts of the parser and the message boxes as they are
+        // shown: the translators come first.
+        const QList<QTranslator *> commandLineTranslators =
+            installTranslators(commandLineLanguage(), QStringLiteral("lang"));
         registerOptions(state.parser);
         const CommandLineResult commandLine = processCommandLine(state.parser);
         if (commandLine != CommandLineResult::Run) {
+            removeTranslators(commandLineTranslators);
             delete instance;
             delete application;
             return commandLine == CommandLineResult::Exit ? RunEnd : -1;
@@ -149,6 +170,9 @@ int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct)
         resetOrStoreLanguage(state.parser, settings);
         setupDarkMode(&state.parser, Preferences::DarkMode.name());
         icons->setDarkMode(isDarkMode());
+        // A confirmed reset stores the system's language: the window follows
+        // the store, as on every pass.
+        removeTranslators(commandLineTranslators);
     }
 
     const QList<QTranslator *> translators = loadTranslators(*application, nullptr, QStringLiteral("lang"));
@@ -167,10 +191,7 @@ int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct)
     window->saveSettings();
     delete window;
 
-    for (QTranslator *translator : translators) {
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
-    }
+    removeTranslators(translators);
     const int next = nextRunModeAfterIde(exitCode);
     delete instance;
     delete application;

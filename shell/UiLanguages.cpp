@@ -56,17 +56,17 @@ QString uiLanguageCode(const QString &stored)
 QList<QTranslator *> loadTranslators(QApplication &application, QSettings *settings, const QString &folder)
 {
     Q_UNUSED(application)
-    QString lang;
-    {
-        std::unique_ptr<QSettings> own;
-        if (!settings) {
-            own.reset(new QSettings);
-            settings = own.get();
-        }
-        lang = Preferences::Language.read(*settings);
+    std::unique_ptr<QSettings> own;
+    if (!settings) {
+        own.reset(new QSettings);
+        settings = own.get();
     }
-    if (lang.isEmpty())
-        lang = QLocale::system().name();
+    return installTranslators(Preferences::Language.read(*settings), folder);
+}
+
+QList<QTranslator *> installTranslators(const QString &language, const QString &folder)
+{
+    const QString lang = language.isEmpty() ? QLocale::system().name() : language;
 
     QList<QTranslator *> installed;
     auto *qtCatalogue = new QTranslator;
@@ -90,4 +90,12 @@ QList<QTranslator *> loadTranslators(QApplication &application, QSettings *setti
         }
     }
     return installed;
+}
+
+void removeTranslators(const QList<QTranslator *> &translators)
+{
+    for (QTranslator *translator : translators) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }

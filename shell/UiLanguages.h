@@ -25,3 +25,7 @@ void fillLanguageCombo(QSettings *settings, QComboBox *combo);
 QString uiLanguageCode(const QString &stored);
 // Installs Qt's and the program's catalogue for "UI/Language"; the caller owns the result.
 QList<QTranslator *> loadTranslators(QApplication &application, QSettings *settings, const QString &folder);
+// The same for a language given as "UI/Language" holds it (empty: the system's).
+QList<QTranslator *> installTranslators(const QString &language, const QString &folder);
+// Removes the translators from the application and deletes them.
+void removeTranslators(const QList<QTranslator *> &translators);

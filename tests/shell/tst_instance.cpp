@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,8 @@ public:
         m_process.setProgram(QStringLiteral(ZORVIDE_PROGRAM));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Its output in UTF-8 whatever the caller's locale (Russian help).
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         m_process.setProcessEnvironment(environment);
     }
     ~IdeProcess() { end(); }
@@ -133,32 +136,63 @@ private slots:
 void InstanceTest::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("storedLanguage"); // empty: none stored
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("output");
     QTest::addColumn<QString>("errorOutput");
-    QTest::newRow("help") << QStringList{"--help"} << 0
-                          << "Velmora Zorv Integrated Development Environment." << QString();
-    QTest::newRow("short help") << QStringList{"-h"} << 0 << "--reset" << QString();
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "ZorvIDE 0.2.2" << QString();
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << QString() << "Unknown option 'bogus'.";
-    QTest::newRow("missing value") << QStringList{"--lang"} << 1 << QString() << "Missing value after '--lang'.";
+    QTest::newRow("help") << QStringList{"--help"} << QString() << 0
+                          << QStringList{"Velmora Zorv Integrated Development Environment.",
+                                         "Displays help on commandline options.",
+                                         "Reset all settings to their default value."}
+                          << QString();
+    QTest::newRow("short help") << QStringList{"-h"} << QString() << 0 << QStringList{"--reset"} << QString();
+    QTest::newRow("version") << QStringList{"--version"} << QString() << 0 << QStringList{"ZorvIDE 0.2.2"}
+                             << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << QString() << 1 << QStringList()
+                                    << "Unknown option 'bogus'.";
+    QTest::newRow("missing value") << QStringList{"--lang"} << QString() << 1 << QStringList()
+                                   << "Missing value after '--lang'.";
+    // The help and the errors speak the interface language: the one --lang
+    // names, else the stored one; Qt's own texts of the parser too.
+    const QStringList russianHelp{QStringLiteral("Интегрированная среда разработки Velmora Zorv."),
+                                  QStringLiteral("Вывод справки по параметрам командной строки."),
+                                  QStringLiteral("Сбросить все настройки к значениям по умолчанию."),
+                                  QStringLiteral("Параметры:")};
+    QTest::newRow("help, Russian stored") << QStringList{"--help"} << "ru_RU" << 0 << russianHelp << QString();
+    QTest::newRow("help, --lang ru") << QStringList{"--lang", "ru", "--help"} << QString() << 0 << russianHelp
+                                     << QString();
+    QTest::newRow("help, -l ru after it") << QStringList{"-h", "-l", "ru"} << "en_US" << 0 << russianHelp
+                                          << QString();
+    QTest::newRow("help, --lang before the stored one")
+        << QStringList{"--lang", "en_US", "--help"} << "ru_RU" << 0
+        << QStringList{"Displays help on commandline options.", "Reset all settings to their default value."}
+        << QString();
+    QTest::newRow("unknown option, Russian") << QStringList{"--lang", "ru", "--bogus"} << QString() << 1
+                                             << QStringList() << QStringLiteral("Неизвестный параметр «bogus».");
 }
 
 void InstanceTest::commandLine()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, storedLanguage);
     QFETCH(int, exitCode);
-    QFETCH(QString, output);
+    QFETCH(QStringList, output);
     QFETCH(QString, errorOutput);
+    if (!storedLanguage.isEmpty())
+        QSettings().setValue(QStringLiteral("UI/Language"), storedLanguage);
     IdeProcess ide;
     ide.start(arguments);
     QVERIFY(ide.finish());
     QCOMPARE(ide.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(ide.process().exitCode(), exitCode);
-    if (!output.isEmpty())
-        QVERIFY(QString::fromLocal8Bit(ide.process().readAllStandardOutput()).contains(output));
+    const QString printed = QString::fromUtf8(ide.process().readAllStandardOutput());
+    for (const QString &text : output)
+        QVERIFY2(printed.contains(text), qPrintable(text + QStringLiteral(" not in:\n") + printed));
     if (!errorOutput.isEmpty())
-        QVERIFY(QString::fromLocal8Bit(ide.errorOutput()).contains(errorOutput));
+        QVERIFY2(QString::fromUtf8(ide.errorOutput()).contains(errorOutput), ide.errorOutput().constData());
+    // A command line that ends the process stores nothing, --lang included.
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("UI/Language")).toString(), storedLanguage);
     // Ending early leaves no guard behind: the next start is a first instance.
     QVERIFY(!serverListening());
 }

@@ -9,8 +9,10 @@
 #include "RunModes.h"
 #include "Scenario.h"
 #include "SettingsSandbox.h"
+#include "UiLanguages.h"
 #include "VyASMWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QLocale>
@@ -50,6 +52,44 @@ void closeSoon(VyASMWindow *window)
     QTimer::singleShot(0, window, [window]() { window->close(); });
 }
 
+// A message box as the dialog hook sees it: title, text and its buttons'
+// texts, sorted.
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QStringList buttons;
+};
+
+// Answers a message box with `button` and keeps what it showed.
+DialogRecorder::Answer pressAndKeep(QMessageBox::StandardButton button, SeenBox *seen)
+{
+    return [button, seen](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (!box)
+            return int(QMessageBox::NoButton);
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        for (QAbstractButton *shown : box->buttons())
+            seen->buttons << shown->text();
+        seen->buttons.sort();
+        return int(button);
+    };
+}
+
+// "Connect" in the language the window was built in.
+QString connectText(VyASMWindow *window)
+{
+    return window->findChild<QAction *>(QStringLiteral("actionConnect"))->text();
+}
+
+// What the window says for "Connect" with the system's language stored.
+QString systemLanguageConnectText()
+{
+    return uiLanguageCode(QString()) == QLatin1String("ru") ? QStringLiteral("Подключить")
+                                                             : QStringLiteral("Connect");
+}
+
 } // namespace
 
 class RunModesTest : public QObject
@@ -81,6 +121,7 @@ private slots:
     void freshStart();
     void resetConfirmed();
     void resetDeclined();
+    void resetInStoredLanguage();
     void languageOption();
     void restartPass();
     void firmwareUpdateHandOver();
@@ -148,13 +189,18 @@ void RunModesTest::resetConfirmed()
         QSettings settings;
         settings.setValue(QStringLiteral("Poll"), 300);
         settings.setValue(QStringLiteral("Editor/TabWidth"), 8);
+        settings.setValue(QStringLiteral("UI/Language"), QStringLiteral("en_US"));
     }
+    // The question, which cannot be undone, speaks the language of --lang.
+    SeenBox question, cleared;
     DialogRecorder dialogs;
-    dialogs.press(QMessageBox::Yes);
-    dialogs.press(QMessageBox::Ok);
+    dialogs.answer(pressAndKeep(QMessageBox::Yes, &question));
+    dialogs.answer(pressAndKeep(QMessageBox::Ok, &cleared));
     QStringList keysAtStart;
+    QString windowConnectText;
     setIdeWindowShownHook([&](VyASMWindow *window) {
         keysAtStart = QSettings().allKeys();
+        windowConnectText = connectText(window);
         closeSoon(window);
     });
     Arguments arguments({QStringLiteral("ZorvIDE"), QStringLiteral("--reset"), QStringLiteral("--lang"),
@@ -163,13 +209,19 @@ void RunModesTest::resetConfirmed()
     QCOMPARE(runIde(arguments.count(), arguments.values(), &transport, &product), int(RunEnd));
 
     QCOMPARE(dialogs.records().size(), 2);
-    QCOMPARE(dialogs.records()[0].title, QStringLiteral("Reset settings"));
-    QCOMPARE(dialogs.records()[0].text, QStringLiteral("Are you sure you want to reset <b>all</b> settings?<br>"
-                                                       "This operation cannot be undone!"));
-    QCOMPARE(dialogs.records()[1].text, QStringLiteral("Settings have been cleared"));
+    QCOMPARE(dialogs.unexpectedCount(), 0);
+    QCOMPARE(question.title, QStringLiteral("Сброс настроек"));
+    QCOMPARE(question.text, QStringLiteral("Вы действительно хотите сбросить <b>все</b> настройки?<br>"
+                                           "Это действие нельзя отменить!"));
+    QCOMPARE(question.buttons, QStringList({QStringLiteral("&Да"), QStringLiteral("&Нет")}));
+    QCOMPARE(dialogs.records()[0].defaultButton, int(QMessageBox::No));
+    QCOMPARE(cleared.title, QStringLiteral("Сброс настроек"));
+    QCOMPARE(cleared.text, QStringLiteral("Настройки сброшены"));
     QCOMPARE(keysAtStart, QStringList({QStringLiteral("UI/Language")}));
-    // The language option is ignored after a confirmed reset.
+    // The language option is ignored after a confirmed reset: the store and
+    // the window have the system's language.
     QCOMPARE(QSettings().value(QStringLiteral("UI/Language")).toString(), QLocale::system().name());
+    QCOMPARE(windowConnectText, systemLanguageConnectText());
 }
 
 void RunModesTest::resetDeclined()
@@ -179,17 +231,45 @@ void RunModesTest::resetDeclined()
         settings.setValue(QStringLiteral("Poll"), 300);
         settings.setValue(QStringLiteral("UI/Language"), QStringLiteral("en_US"));
     }
+    SeenBox question;
     DialogRecorder dialogs;
-    dialogs.press(QMessageBox::No);
-    setIdeWindowShownHook([](VyASMWindow *window) { closeSoon(window); });
+    dialogs.answer(pressAndKeep(QMessageBox::No, &question));
+    QString windowConnectText;
+    setIdeWindowShownHook([&](VyASMWindow *window) {
+        windowConnectText = connectText(window);
+        closeSoon(window);
+    });
     Arguments arguments({QStringLiteral("ZorvIDE"), QStringLiteral("--reset"), QStringLiteral("-l"),
                          QStringLiteral("ru")});
     QString transport, product;
     QCOMPARE(runIde(arguments.count(), arguments.values(), &transport, &product), int(RunEnd));
     QCOMPARE(dialogs.records().size(), 1);
+    QCOMPARE(question.title, QStringLiteral("Сброс настроек"));
     QSettings settings;
     QCOMPARE(settings.value(QStringLiteral("Poll")).toInt(), 300);
     QCOMPARE(settings.value(QStringLiteral("UI/Language")).toString(), QStringLiteral("ru"));
+    QCOMPARE(windowConnectText, QStringLiteral("Подключить"));
+}
+
+void RunModesTest::resetInStoredLanguage()
+{
+    // Without --lang the question speaks the stored language.
+    QSettings().setValue(QStringLiteral("UI/Language"), QStringLiteral("ru_RU"));
+    SeenBox question;
+    DialogRecorder dialogs;
+    dialogs.answer(pressAndKeep(QMessageBox::No, &question));
+    setIdeWindowShownHook([](VyASMWindow *window) { closeSoon(window); });
+    Arguments arguments({QStringLiteral("ZorvIDE"), QStringLiteral("--reset")});
+    QString transport, product;
+    QCOMPARE(runIde(arguments.count(), arguments.values(), &transport, &product), int(RunEnd));
+    QCOMPARE(dialogs.records().size(), 1);
+    QCOMPARE(question.title, QStringLiteral("Сброс настроек"));
+    QCOMPARE(question.text, QStringLiteral("Вы действительно хотите сбросить <b>все</b> настройки?<br>"
+                                           "Это действие нельзя отменить!"));
+    QCOMPARE(question.buttons, QStringList({QStringLiteral("&Да"), QStringLiteral("&Нет")}));
+    QCOMPARE(QSettings().value(QStringLiteral("UI/Language")).toString(), QStringLiteral("ru_RU"));
+    // The command line's translators went with it; the pass's own were removed at its end.
+    QCOMPARE(QCoreApplication::translate("main", "Reset settings"), QStringLiteral("Reset settings"));
 }
 
 void RunModesTest::languageOption()
