@@ -12,10 +12,12 @@
 # process, start-up included) and the median of the pairwise ratios A/B:
 # pairing keeps the ratio fair when the machine's speed drifts. A single row
 # runs one command the same way. The commands run pinned to one core with
-# taskset when the machine has one to spare (the last one, while the load
-# average leaves a core idle; -c CORE pins to CORE in any case, -c none
-# never). peak_KiB is the median of three runs under
-# /usr/bin/time -f %M of each command: its peak resident set.
+# taskset when there is one to spare (the last of the cores the caller lets
+# this script use, while the load average leaves one of them idle; a caller
+# that allows one core only has pinned it already; -c CORE pins to CORE in
+# any case, -c none never). peak_KiB is the median of three runs under
+# /usr/bin/time -f %M of each command: its peak resident set. A row whose
+# command fails prints its exit status and the last line of its error output.
 #
 # - machine/NAME -O, machine/NAME: bench/programs/NAME.zos compiled with
 #   zorvc -O and without it (the IDE's default) and run in velmora-zdb's
@@ -27,7 +29,8 @@
 # - start/ZorvIDE: ZorvIDE's start to its first shown main window
 #   (build/bench/ide_start_bench: the IDE's own entry, which ends the process
 #   once the window is shown), on the platform QT_QPA_PLATFORM names (under
-#   Xvfb when it is installed and no display is set); goal <= 0.4 s.
+#   Xvfb when it is installed and no display is set); goal <= 0.4 s. It
+#   runs as an instance of its own, beside any ZorvIDE the user has open.
 # - build/1000: the IDE's Build of a 1,000-line project (a generated script
 #   of functions, loops and switches), in-process (build/bench/
 #   project_build_bench): the median of each round's median of 21 Builds;
@@ -70,31 +73,55 @@ for tool in /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
 
+# "0-2,5" (a kernel CPU list) -> "0 1 2 5".
+cpu_list() {
+  local part parts out=()
+  IFS=, read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    if [[ $part == *-* ]]; then out+=($(seq "${part%-*}" "${part#*-}")); else out+=("$part"); fi
+  done
+  echo "${out[*]}"
+}
+
 # Pin this shell (and so every command it starts) to one core when there is
-# one to spare: more than one core, and a load average that leaves one idle
-# (on a busier machine a pinned command would wait for its core's other
-# work). -c CORE pins in any case.
-cores=$(nproc)
+# one to spare: more than one core allowed to this shell (the caller's
+# affinity, e.g. under taskset) and a load average that leaves one of them
+# idle (on a busier machine a pinned command would wait for its core's other
+# work); a caller that allows one core has pinned it already. -c CORE pins
+# in any case.
+cores=$(nproc --all)
+allowed_list=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/$$/status)
+read -ra allowed <<<"$(cpu_list "$allowed_list")"
 load=$(cut -d' ' -f1 /proc/loadavg)
-pinned="not pinned"
-if [[ $core != none ]] && command -v taskset >/dev/null && ((cores > 1)); then
-  if [[ -z $core ]] && awk -v l="$load" -v c="$cores" 'BEGIN { exit !(l < c - 1) }'; then
-    core=$((cores - 1))
+if [[ $core == none ]]; then
+  pinned="not pinned (-c none)"
+elif ! command -v taskset >/dev/null; then
+  pinned="not pinned: taskset is missing"
+else
+  if [[ -z $core ]] && ((${#allowed[@]} == 1)); then
+    core=${allowed[0]}
+  elif [[ -z $core ]] && awk -v l="$load" -v c="${#allowed[@]}" 'BEGIN { exit !(c > 1 && l < c - 1) }'; then
+    core=${allowed[-1]}
   fi
   if [[ -z $core ]]; then
     pinned="not pinned: no core to spare at load $load"
-  elif taskset -pc "$core" $$ >/dev/null; then
+  elif taskset -pc "$core" $$ >/dev/null 2>&1; then
     pinned="pinned to core $core"
+  else
+    pinned="not pinned: taskset cannot pin to core $core"
   fi
 fi
-echo "bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $cores cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'),"
+machine="$cores cores"
+((${#allowed[@]} < cores)) && machine+=" (this run may use $allowed_list)"
+echo "bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $machine, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'),"
 echo "bench: load average $(cut -d' ' -f1-3 /proc/loadavg), $rounds rounds, $pinned"
 echo
 
-# seconds CMD...: wall seconds of one run of CMD (output thrown away).
+# seconds CMD...: wall seconds of one run of CMD (its output thrown away, its
+# error output kept in $work/stderr.txt for a failure's report).
 seconds() {
   local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 </dev/null
+  "$@" >/dev/null 2>"$work/stderr.txt" </dev/null
   local status=$?
   local end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
@@ -118,6 +145,13 @@ table_header() {
   printf '%-24s %10s %10s %7s %9s %9s  %s\n' --- - - --- ----- ----- -------
 }
 
+# failed ROW STATUS COMMAND: the row's failure, with what the command said last.
+failed() {
+  local said
+  said=$(grep -v '^[[:space:]]*$' "$work/stderr.txt" | tail -n 1)
+  printf '%-24s %s\n' "$1" "failed: exit $2 of $3${said:+: $said}"
+}
+
 # pair ROW A_LABEL B_LABEL -- A... -- B...: one pair row.
 pair() {
   local row=$1 alabel=$2 blabel=$3
@@ -129,11 +163,11 @@ pair() {
   b=("$@")
   local as=() bs=() ratios=() ta tb status=0
   seconds "${a[@]}" >/dev/null || status=$?
-  seconds "${b[@]}" >/dev/null
   if ((status != 0 && !${allow_failure:-0})); then
-    printf '%-24s %s\n' "$row" "failed: exit $status of ${a[*]}"
+    failed "$row" "$status" "${a[*]}"
     return
   fi
+  seconds "${b[@]}" >/dev/null
   for ((i = 0; i < rounds; i++)); do
     ta=$(seconds "${a[@]}")
     tb=$(seconds "${b[@]}")
@@ -156,7 +190,7 @@ single() {
   local ts=() status=0
   seconds "$@" >/dev/null || status=$?
   if ((status != 0)); then
-    printf '%-24s %s\n' "$row" "failed: exit $status of $*"
+    failed "$row" "$status" "$*"
     return
   fi
   for ((i = 0; i < rounds; i++)); do ts+=("$(seconds "$@")"); done
@@ -215,8 +249,13 @@ if want start; then
     skip start/ZorvIDE "$starter is missing (cmake --build build --target ide_start_bench)"
   else
     home="$work/ide-home"
-    rm -rf "$home" && mkdir -p "$home"
-    launch=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" "$starter")
+    rm -rf "$home" && mkdir -p "$home/tmp"
+    # An instance of its own: the single-instance guard keeps its shared
+    # memory, semaphore and local server in the temporary folder, named by
+    # the application name and the user id; in the user's own folder a
+    # ZorvIDE the user has open would take every start.
+    launch=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" TMPDIR="$home/tmp"
+            "$starter")
     if [[ -z ${DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
       if command -v Xvfb >/dev/null; then
         # One X server for all rounds; the IDE connects to it as to any display.

@@ -7,9 +7,12 @@
 #include "RunModes.h"
 #include "VyASMWindow.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -32,8 +35,20 @@ protected:
 int main(int argc, char **argv)
 {
     static FirstPaint firstPaint;
-    setIdeWindowShownHook([](VyASMWindow *window) { window->installEventFilter(&firstPaint); });
+    static bool shown = false;
+    setIdeWindowShownHook([](VyASMWindow *window) {
+        shown = true;
+        window->installEventFilter(&firstPaint);
+    });
     QString transport, product;
     runIde(argc, argv, &transport, &product);
-    return 1; // the window was closed before it was painted
+    if (!shown) {
+        // Without arguments only the single-instance guard ends a pass early.
+        std::fprintf(stderr, "ide_start_bench: no window: another ZorvIDE of this user holds the "
+                             "single-instance guard in this temporary folder (%s)\n",
+                     qPrintable(QDir::tempPath()));
+        return 2;
+    }
+    std::fprintf(stderr, "ide_start_bench: the window was closed before it was painted\n");
+    return 1;
 }
