@@ -176,6 +176,9 @@ bool ZorvProjectWindow::setProject(ZorvProject *newProject)
     on_codeSelectorCombo_activated(0);
     connect(project, &ZorvProject::modified, this, &ZorvProjectWindow::projectModified);
     connect(project, &ZorvProject::error, this, &ZorvProjectWindow::error);
+    // A project can come modified from its load (a package path written
+    // anew): Save must be offered from the start.
+    emit projectModified(isModified());
     setCompiled(false);
     return true;
 }
@@ -222,6 +225,8 @@ void ZorvProjectWindow::closeProject()
     ui->codeSelectorCombo->clear();
     schematicViewer->hide();
     ui->controlWidget->setEnabled(false);
+    // Changes left unsaved went with the project.
+    emit projectModified(false);
 }
 
 // ---- Saving ----

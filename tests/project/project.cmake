@@ -25,7 +25,7 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
     SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved saveProjectAndClose
               ctrlBBuildsIntoLogLines
               buildWithoutProjectEnds invalidPackageWarns addAndNewFiles failedSaveKeepsTheEdits
-              unreadableFileNeverShowsAnothersText mainScriptStaysInTheProject specialFilesAreRefused
+              unreadableFileNeverShowsAnothersText modifiedProjectOffersSave mainScriptStaysInTheProject specialFilesAreRefused
               findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook

@@ -82,6 +82,7 @@ private slots:
     void addAndNewFiles();
     void failedSaveKeepsTheEdits();
     void unreadableFileNeverShowsAnothersText();
+    void modifiedProjectOffersSave();
     void mainScriptStaysInTheProject();
     void specialFilesAreRefused();
     void findAndReplace();
@@ -482,6 +483,29 @@ void ProjectWindowTest::unreadableFileNeverShowsAnothersText()
     QCOMPARE(m_dialogs->last(),
              QString("Open File/Cannot read %1: it is a folder").arg(m_dir->filePath("Emulator.zbsp")));
     QCOMPARE(selector->currentText(), QString("main.zos"));
+}
+
+// A project that comes modified from its load (a package path of an older
+// project file written anew) tells so when attached, so Save is offered;
+// closing it tells that nothing is left to save.
+void ProjectWindowTest::modifiedProjectOffersSave()
+{
+    QVERIFY(writeFile(m_dir->filePath("old.zcpro"),
+                      R"({"name": "old", "bsp": "/elsewhere/old/Board.zbsp",
+                          "files": [{"name": "main.zos", "path": "", "flags": ["main"]}]})"));
+    auto *project = new ZorvProject;
+    QVERIFY(project->load(m_dir->filePath("old.zcpro")));
+    QVERIFY(project->isModified());
+    QSignalSpy modified(m_window.data(), &ZorvProjectWindow::projectModified);
+    m_dialogs->press(QMessageBox::Ok);
+    QVERIFY(m_window->setProject(project));
+    QVERIFY(m_dialogs->last().startsWith("Board Support Package/"));
+    QVERIFY(!modified.isEmpty());
+    QCOMPARE(modified.last().at(0).toBool(), true);
+    m_dialogs->press(QMessageBox::Discard);
+    m_window->closeProject();
+    QCOMPARE(m_dialogs->last(), QString("Save Changes/Project old is modified. Save?"));
+    QCOMPARE(modified.last().at(0).toBool(), false);
 }
 
 void ProjectWindowTest::mainScriptStaysInTheProject()
