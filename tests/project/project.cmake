@@ -27,7 +27,7 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
     SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved saveProjectAndClose
               ctrlBBuildsIntoLogLines
               buildWithoutProjectEnds invalidPackageWarns addAndNewFiles failedSaveKeepsTheEdits
-              unreadableFileNeverShowsAnothersText modifiedProjectOffersSave mainScriptStaysInTheProject specialFilesAreRefused
+              unreadableFileStaysChosen modifiedProjectOffersSave mainScriptStaysInTheProject specialFilesAreRefused
               findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook
