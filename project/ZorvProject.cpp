@@ -159,20 +159,32 @@ bool ZorvProject::load(const QString &path)
         }
         if (!QFileInfo(QDir(projectDirectory).filePath(item)).isFile()) {
             emit error(tr("File %1 does not exist").arg(item));
-            if (!m_resolverObject || m_resolverMethod.isEmpty())
+            // Without its main script the project cannot be built: no
+            // question can mend that.
+            if (hasMainFlag(entry))
                 return false;
-            QString replacement;
-            const bool called = QMetaObject::invokeMethod(
-                m_resolverObject, m_resolverMethod.toUtf8().constData(), Qt::DirectConnection,
-                Q_RETURN_ARG(QString, replacement), Q_ARG(QString, item),
-                Q_ARG(QString, QDir(projectDirectory).filePath(item)));
-            const QFileInfo replacementInfo(replacement);
-            if (!called || replacement.isEmpty() || !replacementInfo.isFile())
+            const MissingFile answer = askResolver(item, QDir(projectDirectory).filePath(item));
+            if (answer.action == MissingFile::Drop) {
+                files.removeAt(i--);
+                m_document.insert(kFiles, files);
+                markModified();
+                continue;
+            }
+            const QFileInfo replacement(answer.file);
+            if (answer.action != MissingFile::Locate || answer.file.isEmpty() || !replacement.isFile())
                 return false;
-            entry.insert(kPath, QDir(projectDirectory).relativeFilePath(replacementInfo.absolutePath()));
-            entry.insert(kName, replacementInfo.fileName());
-            if (entry.value(kPath).toString() == QLatin1String("."))
-                entry.insert(kPath, QString());
+            QString directoryPart = QDir(projectDirectory).relativeFilePath(replacement.absolutePath());
+            if (directoryPart == QLatin1String("."))
+                directoryPart.clear();
+            entry.insert(kPath, directoryPart);
+            entry.insert(kName, replacement.fileName());
+            // Two entries of one file could never be told apart again.
+            for (int other = 0; other < files.size(); ++other) {
+                if (other != i && sameEntry(files.at(other).toObject(), entry)) {
+                    emit error(tr("Cannot add file %1 - already exists").arg(answer.file));
+                    return false;
+                }
+            }
             files.replace(i, entry);
             m_document.insert(kFiles, files);
             markModified();
@@ -622,6 +634,23 @@ void ZorvProject::setResolver(QObject *object, const QString &method)
 {
     m_resolverObject = object;
     m_resolverMethod = method;
+}
+
+ZorvProject::MissingFile ZorvProject::askResolver(const QString &item, const QString &absolute)
+{
+    MissingFile answer;
+    if (!m_resolverObject || m_resolverMethod.isEmpty())
+        return answer;
+    if (!QMetaObject::invokeMethod(m_resolverObject, m_resolverMethod.toUtf8().constData(), Qt::DirectConnection,
+                                   Q_RETURN_ARG(ZorvProject::MissingFile, answer), Q_ARG(QString, item),
+                                   Q_ARG(QString, absolute)))
+        return MissingFile();
+    return answer;
+}
+
+bool ZorvProject::sameEntry(const QJsonObject &a, const QJsonObject &b)
+{
+    return a.value(kPath) == b.value(kPath) && a.value(kName) == b.value(kName);
 }
 
 void ZorvProject::setBsp(const QString &text)

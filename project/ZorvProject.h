@@ -29,6 +29,18 @@ class ZorvProject : public QObject
 public:
     using Define = QPair<QString, QString>;
 
+    // What a resolver answers for a listed file that load() finds missing:
+    // the file found elsewhere (`file`), the entry left out of the project,
+    // or the load given up. A resolver is an object with an invokable method
+    // taking the entry path and its absolute path (two QStrings) and
+    // returning this, declared as `ZorvProject::MissingFile`.
+    struct MissingFile
+    {
+        enum Action { GiveUp, Locate, Drop };
+        Action action = GiveUp;
+        QString file;
+    };
+
     explicit ZorvProject(QObject *parent = nullptr);
     ~ZorvProject() override;
 
@@ -80,6 +92,8 @@ public:
     void setSchematic(const QString &name);
     QJsonValue value(const QString &key) const { return m_document.value(key); }
     void setValue(const QString &key, const QJsonValue &value);
+    // Asked by load() for each listed file that is missing, the main script
+    // excepted (see MissingFile).
     void setResolver(QObject *object, const QString &method);
 
     QString name() const { return stringValue(QStringLiteral("name")); }
@@ -114,6 +128,8 @@ private:
     void markModified();
     void clearModified();
     QString checkEntry(const QJsonObject &entry, const QString &projectDirectory) const;
+    MissingFile askResolver(const QString &item, const QString &absolute);
+    static bool sameEntry(const QJsonObject &a, const QJsonObject &b);
     bool relocateMiscPaths(const QString &projectDirectory);
     static QString relocatedPath(const QString &absolute, const QString &projectDirectory);
     static bool isInside(const QString &path, const QString &projectDirectory);
@@ -125,3 +141,5 @@ private:
     QString m_filePath;
     QString m_mainPath;
 };
+
+Q_DECLARE_METATYPE(ZorvProject::MissingFile)

@@ -12,6 +12,21 @@
 
 #include <algorithm>
 
+// Defines are read from another project without its scripts: a listed
+// script that is gone does not keep them out of reach.
+class DefinesImportResolver : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE ZorvProject::MissingFile resolve(const QString &, const QString &)
+    {
+        ZorvProject::MissingFile answer;
+        answer.action = ZorvProject::MissingFile::Drop;
+        return answer;
+    }
+};
+
 namespace {
 
 QString richTip(const QString &text)
@@ -112,6 +127,8 @@ void ZorvProjectDefinesEditor::on_importTool_clicked()
     if (file.isEmpty())
         return;
     ZorvProject other;
+    DefinesImportResolver scriptsNotNeeded;
+    other.setResolver(&scriptsNotNeeded, QStringLiteral("resolve"));
     if (!other.load(file)) {
         ProjectDialogs::warn(this, tr("Import Defines"), tr("Project could not be loaded"));
         return;
@@ -119,3 +136,5 @@ void ZorvProjectDefinesEditor::on_importTool_clicked()
     for (const QString &text : other.defineList())
         model.appendDefine(text);
 }
+
+#include "ZorvProjectDefinesEditor.moc"

@@ -171,11 +171,16 @@ bool ZorvProjectWindow::setProject(ZorvProject *newProject)
         ui->codeSelectorCombo->clear();
         ui->codeSelectorCombo->addItems(project->items());
         ui->codeSelectorCombo->setCurrentIndex(0);
+        for (int i = 0; i < ui->codeSelectorCombo->count(); ++i)
+            markUnreadable(i, readProblem(ui->codeSelectorCombo->itemText(i)));
     }
     ui->codeEditor->setReadOnly(false);
     on_codeSelectorCombo_activated(0);
     connect(project, &ZorvProject::modified, this, &ZorvProjectWindow::projectModified);
     connect(project, &ZorvProject::error, this, &ZorvProjectWindow::error);
+    // A project can come modified from its load (a package path written
+    // anew, a missing file dropped): Save must be offered from the start.
+    emit projectModified(isModified());
     setCompiled(false);
     return true;
 }
@@ -222,6 +227,8 @@ void ZorvProjectWindow::closeProject()
     ui->codeSelectorCombo->clear();
     schematicViewer->hide();
     ui->controlWidget->setEnabled(false);
+    // Changes left unsaved went with the project.
+    emit projectModified(false);
 }
 
 // ---- Saving ----
@@ -348,21 +355,38 @@ void ZorvProjectWindow::on_codeSelectorCombo_activated(int idx)
         return;
     }
     if (!open(file)) {
-        // The editor still shows the open file: it stays chosen, so its text
-        // is never saved under the name of the file that could not be read.
-        if (!currentFile.isEmpty()) {
-            const QSignalBlocker blocker(ui->codeSelectorCombo);
-            ui->codeSelectorCombo->setCurrentIndex(ui->codeSelectorCombo->findText(currentFile));
-            return;
-        }
-        // Nothing was open: the file shows empty and cannot be edited.
-        ui->codeEditor->clear();
+        // The entry stays chosen, marked, with no file open: Remove acts on
+        // it, and nothing typed can be saved under its name or another's.
+        markUnreadable(idx, readProblem(file));
+        ui->codeEditor->setPlainText(QString());
         ui->codeEditor->document()->setModified(false);
         ui->codeEditor->setReadOnly(true);
+        currentFile.clear();
         return;
     }
+    markUnreadable(idx, QString());
     currentFile = file;
     ui->codeEditor->setReadOnly(false);
+}
+
+QString ZorvProjectWindow::readProblem(const QString &item) const
+{
+    const QString path = project->absolutePath(item);
+    QString reason;
+    return RegularFile::isReadable(path, &reason) ? QString() : tr("Cannot read %1: %2").arg(path, reason);
+}
+
+void ZorvProjectWindow::markUnreadable(int index, const QString &problem)
+{
+    QComboBox *selector = ui->codeSelectorCombo;
+    if (problem.isEmpty()) {
+        selector->setItemIcon(index, QIcon());
+        selector->setItemData(index, QVariant(), Qt::ToolTipRole);
+        return;
+    }
+    const QMaterialIcon *icons = QMaterialIcon::instance();
+    selector->setItemIcon(index, icons->icon(QStringLiteral("error"), icons->color(QMaterialIcon::Error)));
+    selector->setItemData(index, problem, Qt::ToolTipRole);
 }
 
 void ZorvProjectWindow::on_codeSaveTool_clicked()

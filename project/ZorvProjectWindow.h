@@ -112,6 +112,10 @@ private:
     QMessageBox::StandardButton askSaveChanges(const QString &text);
     void warn(const QString &title, const QString &text);
     void setCompiled(bool on);
+    // Why a project item cannot be read, as the user is told; empty when it can.
+    QString readProblem(const QString &item) const;
+    // Marks a selector entry whose file cannot be read (empty `problem`: clears the mark).
+    void markUnreadable(int index, const QString &problem);
     void validateBsp();
 
     ZorvProjectWindowForm *ui;

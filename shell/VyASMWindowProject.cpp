@@ -7,6 +7,7 @@
 #include "VyASMDebugger.h"
 #include "VyASMWindowForm.h"
 #include "VyGPIOSetupHelper.h"
+#include "ZorvMissingFileQuestion.h"
 #include "ZorvProject.h"
 #include "ZorvProjectCreator.h"
 #include "ZorvProjectWindow.h"
@@ -41,7 +42,13 @@ bool VyASMWindow::openProject(const QString &requested)
 
     auto *project = new ZorvProject;
     connect(project, &ZorvProject::error, this, &VyASMWindow::logError);
-    if (!project->load(path)) {
+    // A listed script that is gone is the user's to locate or drop; the
+    // answers change only the project in memory.
+    ZorvMissingFileQuestion missingFiles(this);
+    missingFiles.askFor(project);
+    const bool loaded = project->load(path);
+    project->setResolver(nullptr, QString());
+    if (!loaded) {
         delete project;
         DialogHook::warning(this, tr("Open Project"),
                             tr("Project %1 could not be opened").arg(QFileInfo(path).fileName()));

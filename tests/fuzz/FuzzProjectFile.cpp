@@ -1,6 +1,6 @@
 // Fuzz target: a project file (.zcpro) opened from a folder that holds a
-// few scripts, then everything the project window reads from it, saved
-// and opened again.
+// few scripts (a missing one answered by its name), then everything the
+// project window reads from it, saved and opened again.
 
 #define ZORV_FUZZ_QT_JSON
 #include "QtFuzzSupport.h"
@@ -9,6 +9,39 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+// Answers the question about a missing script by its name: the entry
+// dropped, the script found elsewhere (outside the project, or the main
+// script, which the project lists already), or the load given up.
+class FuzzResolver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QString outsideScript;
+    QString mainScript;
+
+    Q_INVOKABLE ZorvProject::MissingFile resolve(const QString &item, const QString &)
+    {
+        ZorvProject::MissingFile answer;
+        switch (qHash(item) % 4) {
+        case 0:
+            answer.action = ZorvProject::MissingFile::Drop;
+            break;
+        case 1:
+            answer.action = ZorvProject::MissingFile::Locate;
+            answer.file = outsideScript;
+            break;
+        case 2:
+            answer.action = ZorvProject::MissingFile::Locate;
+            answer.file = mainScript;
+            break;
+        default:
+            break;
+        }
+        return answer;
+    }
+};
 
 namespace {
 
@@ -46,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeFile(path, fuzz::bytes(data, size));
 
     ZorvProject project;
+    FuzzResolver resolver;
+    resolver.outsideScript = QDir(folder->path()).filePath(QStringLiteral("outside.zos"));
+    resolver.mainScript = dir.filePath(QStringLiteral("main.zos"));
+    project.setResolver(&resolver, QStringLiteral("resolve"));
     if (!project.load(path))
         return 0;
 
@@ -83,3 +120,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::require(again.items() == items && again.defineList() == project.defineList());
     return 0;
 }
+
+#include "FuzzProjectFile.moc"

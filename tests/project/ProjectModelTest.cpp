@@ -13,6 +13,23 @@
 
 #include <memory>
 
+// Answers load()'s questions about missing files from a list, and keeps
+// what it was asked.
+class ScriptedResolver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<ZorvProject::MissingFile> answers;
+    QStringList asked;
+
+    Q_INVOKABLE ZorvProject::MissingFile resolve(const QString &item, const QString &absolutePath)
+    {
+        asked << item + " at " + absolutePath;
+        return answers.isEmpty() ? ZorvProject::MissingFile() : answers.takeFirst();
+    }
+};
+
 namespace {
 
 QByteArray golden(const QString &name)
@@ -398,6 +415,93 @@ TEST_F(ProjectModelTest, MovedProjectOpens)
     }
 }
 
+// A listed script that is gone is left to the resolver: found elsewhere, its
+// entry is rewritten; dropped, the entry goes; otherwise the load fails. The
+// project file on disk is never touched, and the main script is never asked
+// about.
+TEST_F(ProjectModelTest, MissingFilesAskTheResolver)
+{
+    ASSERT_TRUE(folder.write("p/main.zos", ""));
+    ASSERT_TRUE(folder.write("p/sub/b.zos", ""));
+    ASSERT_TRUE(folder.write("p/moved.zos", ""));
+    ASSERT_TRUE(folder.write("other/a2.zos", ""));
+    QJsonObject kept = entry("a.zos");
+    kept.insert("extra", 7);
+    const QByteArray stored =
+        json({{"name", "p"}, {"files", QJsonArray{entry("main.zos", "", true), kept, entry("b.zos", "sub")}}});
+    ASSERT_TRUE(folder.write("p/p.zcpro", stored));
+    using Answer = ZorvProject::MissingFile;
+    const QString asked = "a.zos at " + folder.path("p/a.zos");
+    const struct {
+        const char *what;
+        Answer answer;
+        bool loads;
+        QStringList items;
+        QString lastError;
+    } cases[] = {
+        {"given up", {Answer::GiveUp, QString()}, false, {}, "File a.zos does not exist"},
+        {"dropped", {Answer::Drop, QString()}, true, {"main.zos", "sub/b.zos"}, "File a.zos does not exist"},
+        {"found beside the project", {Answer::Locate, folder.path("other/a2.zos")}, true,
+         {"main.zos", "../other/a2.zos", "sub/b.zos"}, "File a.zos does not exist"},
+        {"found in the project folder", {Answer::Locate, folder.path("p/moved.zos")}, true,
+         {"main.zos", "moved.zos", "sub/b.zos"}, "File a.zos does not exist"},
+        {"found nowhere", {Answer::Locate, folder.path("p/none.zos")}, false, {}, "File a.zos does not exist"},
+        {"a folder", {Answer::Locate, folder.path("p/sub")}, false, {}, "File a.zos does not exist"},
+        {"a file listed already", {Answer::Locate, folder.path("p/sub/b.zos")}, false, {},
+         "Cannot add file " + folder.path("p/sub/b.zos") + " - already exists"},
+    };
+    for (const auto &c : cases) {
+        ZorvProject project;
+        ScriptedResolver resolver;
+        resolver.answers << c.answer;
+        project.setResolver(&resolver, "resolve");
+        ErrorLog errors(&project);
+        QSignalSpy modified(&project, &ZorvProject::modified);
+        EXPECT_EQ(project.load(folder.path("p/p.zcpro")), c.loads) << c.what;
+        EXPECT_EQ(resolver.asked, QStringList{asked}) << c.what;
+        EXPECT_EQ(errors.texts().last(), c.lastError) << c.what << errors.texts().join("|").toStdString();
+        EXPECT_EQ(folder.read("p/p.zcpro"), stored) << c.what;
+        if (!c.loads)
+            continue;
+        EXPECT_EQ(project.items(), c.items) << c.what;
+        EXPECT_EQ(project.mainPath(), "main.zos") << c.what;
+        EXPECT_TRUE(project.isModified()) << c.what;
+        EXPECT_EQ(modified.size(), 1) << c.what;
+        // A located file keeps the rest of its entry.
+        if (c.answer.action == Answer::Locate) {
+            EXPECT_EQ(project.value("files").toArray().at(1).toObject().value("extra"), QJsonValue(7)) << c.what;
+        }
+    }
+
+    // Saved after the answer, the project opens without a question.
+    {
+        ZorvProject project;
+        ScriptedResolver resolver;
+        resolver.answers << Answer{Answer::Drop, QString()};
+        project.setResolver(&resolver, "resolve");
+        ASSERT_TRUE(project.load(folder.path("p/p.zcpro")));
+        ASSERT_TRUE(project.save());
+        ZorvProject again;
+        ScriptedResolver none;
+        again.setResolver(&none, "resolve");
+        ASSERT_TRUE(again.load(folder.path("p/p.zcpro")));
+        EXPECT_TRUE(none.asked.isEmpty());
+        EXPECT_FALSE(again.isModified());
+        EXPECT_EQ(again.items(), QStringList({"main.zos", "sub/b.zos"}));
+    }
+
+    // Without its main script the project does not open, and nobody is asked.
+    ASSERT_TRUE(QFile::remove(folder.path("p/main.zos")));
+    ZorvProject project;
+    ScriptedResolver resolver;
+    resolver.answers << Answer{Answer::Drop, QString()};
+    project.setResolver(&resolver, "resolve");
+    ErrorLog errors(&project);
+    EXPECT_FALSE(project.load(folder.path("p/p.zcpro")));
+    EXPECT_TRUE(resolver.asked.isEmpty());
+    EXPECT_EQ(errors.texts(), QStringList{"File main.zos does not exist"});
+}
+
 // FIFOs and devices are refused at once with a clear reason: opening or
 // reading them would never end.
 TEST_F(ProjectModelTest, OnlyRegularFilesAreRead)
@@ -457,3 +561,5 @@ TEST_F(ProjectModelTest, ItemAndSaveFailures)
 }
 
 } // namespace
+
+#include "ProjectModelTest.moc"

@@ -5,6 +5,8 @@ if(TARGET zorv_project)
     ${CMAKE_CURRENT_LIST_DIR}/main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProjectModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProjectBuildTest.cpp)
+  # The model test's resolver is a QObject.
+  set_target_properties(project_tests PROPERTIES AUTOMOC ON)
   target_include_directories(project_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(project_tests PRIVATE zorv_project Qt5::Test GTest::gtest)
   target_compile_definitions(project_tests PRIVATE
@@ -25,7 +27,7 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
     SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved saveProjectAndClose
               ctrlBBuildsIntoLogLines
               buildWithoutProjectEnds invalidPackageWarns addAndNewFiles failedSaveKeepsTheEdits
-              unreadableFileNeverShowsAnothersText mainScriptStaysInTheProject specialFilesAreRefused
+              unreadableFileStaysChosen modifiedProjectOffersSave mainScriptStaysInTheProject specialFilesAreRefused
               findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook

@@ -314,17 +314,31 @@ void ConfigTest::definesImport()
     QCOMPARE(m_answers.seen().back().directory, m_dir->path());
     QCOMPARE(editor->defines(), (QStringList{"SPEED=3", "FAST", "FAST", "LEDS=4"}));
 
+    // A project whose other script is gone still gives its defines, and its
+    // file stays as it was.
+    QJsonObject gone = readJson(m_dir->filePath("demo.zcpro"));
+    QJsonArray files = gone.value("files").toArray();
+    files.append(QJsonObject{{"name", "gone.zos"}, {"path", ""}, {"flags", QJsonArray()}});
+    gone.insert("files", files);
+    gone.insert("defines", QJsonArray{"GONE=1"});
+    QVERIFY(writeFile(m_dir->filePath("gone.zcpro"), QJsonDocument(gone).toJson()));
+    const QByteArray goneBytes = readFile(m_dir->filePath("gone.zcpro"));
+    m_answers.choose(m_dir->filePath("gone.zcpro"));
+    child<QToolButton>("importTool")->click();
+    QCOMPARE(editor->defines(), (QStringList{"SPEED=3", "FAST", "FAST", "LEDS=4", "GONE=1"}));
+    QCOMPARE(readFile(m_dir->filePath("gone.zcpro")), goneBytes);
+
     // Not a project: a warning, the list as it was.
     QVERIFY(writeFile(m_dir->filePath("broken.zcpro"), "{ not json"));
     m_answers.choose(m_dir->filePath("broken.zcpro"));
     child<QToolButton>("importTool")->click();
     QCOMPARE(m_answers.last(), QString("Import Defines/Project could not be loaded"));
-    QCOMPARE(editor->defines(), (QStringList{"SPEED=3", "FAST", "FAST", "LEDS=4"}));
+    QCOMPARE(editor->defines(), (QStringList{"SPEED=3", "FAST", "FAST", "LEDS=4", "GONE=1"}));
 
     // No file chosen: nothing happens.
     m_answers.choose(QString());
     child<QToolButton>("importTool")->click();
-    QCOMPARE(editor->defines().size(), 4);
+    QCOMPARE(editor->defines().size(), 5);
 }
 
 void ConfigTest::returnInTheListAccepts()

@@ -81,7 +81,8 @@ private slots:
     void invalidPackageWarns();
     void addAndNewFiles();
     void failedSaveKeepsTheEdits();
-    void unreadableFileNeverShowsAnothersText();
+    void unreadableFileStaysChosen();
+    void modifiedProjectOffersSave();
     void mainScriptStaysInTheProject();
     void specialFilesAreRefused();
     void findAndReplace();
@@ -452,36 +453,90 @@ void ProjectWindowTest::failedSaveKeepsTheEdits()
 }
 
 // A file chosen in the selector that cannot be read (deleted outside the
-// IDE) leaves the open file open, under its own name.
-void ProjectWindowTest::unreadableFileNeverShowsAnothersText()
+// IDE) stays chosen and marked, with no file open: Remove acts on its entry,
+// and nothing typed is saved under its name or another's.
+void ProjectWindowTest::unreadableFileStaysChosen()
 {
     QVERIFY(m_window->setProject(makeProject()));
     auto *selector = child<QComboBox>("codeSelectorCombo");
     QVERIFY(QFile::remove(m_dir->filePath("lib.zos")));
+    // The open script's edits are asked about first, as for any other file.
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "// kept");
+    m_dialogs->press(QMessageBox::Save);
+    m_dialogs->press(QMessageBox::Ok);
+    selector->setCurrentIndex(1);
+    emit selector->activated(1);
+    QTest::keyClicks(editor(), "typed");
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_window->saveProject());
+    QCOMPARE(readFile(m_dir->filePath("main.zos")), blinky + "// kept");
+    QVERIFY(!QFile::exists(m_dir->filePath("lib.zos")));
+    const QString problem = QString("Cannot read %1: No such file or directory").arg(m_dir->filePath("lib.zos"));
+    QCOMPARE(m_dialogs->last(), "Open File/" + problem);
+    QCOMPARE(selector->currentText(), QString("lib.zos"));
+    QVERIFY(!selector->itemIcon(1).isNull());
+    QCOMPARE(selector->itemData(1, Qt::ToolTipRole).toString(), problem);
+    QVERIFY(selector->itemIcon(0).isNull());
+    QVERIFY(editor()->toPlainText().isEmpty());
+    QVERIFY(editor()->isReadOnly());
+
+    // Remove takes the missing entry out; the project file follows on Save.
+    m_dialogs->press(QMessageBox::Yes);
+    child<QToolButton>("codeRemoveTool")->click();
+    QCOMPARE(m_dialogs->last(), QString("Remove File/Remove file %1 from project Blinky?<br>"
+                                        "The file itself will not be deleted.")
+                                    .arg(m_dir->filePath("lib.zos")));
+    QCOMPARE(m_window->project->fileCount(), 1);
+    QCOMPARE(selector->count(), 2);
+    QVERIFY(m_window->isModified());
+    QVERIFY(m_window->saveProject());
+    QVERIFY(!readFile(m_dir->filePath("Blinky.zcpro")).contains("lib.zos"));
+    emit selector->activated(0);
+    QVERIFY(!editor()->isReadOnly());
+    QCOMPARE(editor()->toPlainText().toUtf8(), blinky + "// kept");
+
+    // The package file turned into a folder: marked the same way; once it
+    // is back, it opens and loses the mark.
+    QVERIFY(QFile::remove(m_dir->filePath("Emulator.zbsp")));
+    QVERIFY(QDir().mkpath(m_dir->filePath("Emulator.zbsp")));
     m_dialogs->press(QMessageBox::Ok);
     selector->setCurrentIndex(1);
     emit selector->activated(1);
     QCOMPARE(m_dialogs->last(),
-             QString("Open File/Cannot read %1: No such file or directory").arg(m_dir->filePath("lib.zos")));
-    QCOMPARE(selector->currentText(), QString("main.zos"));
-    QCOMPARE(editor()->toPlainText().toUtf8(), blinky);
-
-    // Saving now writes the open file, and never the missing one.
-    editor()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor(), "// kept");
-    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(readFile(m_dir->filePath("main.zos")), blinky + "// kept");
-    QVERIFY(!QFile::exists(m_dir->filePath("lib.zos")));
-
-    // The package file turned into a folder: refused the same way.
-    QVERIFY(QFile::remove(m_dir->filePath("Emulator.zbsp")));
-    QVERIFY(QDir().mkpath(m_dir->filePath("Emulator.zbsp")));
-    m_dialogs->press(QMessageBox::Ok);
-    selector->setCurrentIndex(2);
-    emit selector->activated(2);
-    QCOMPARE(m_dialogs->last(),
              QString("Open File/Cannot read %1: it is a folder").arg(m_dir->filePath("Emulator.zbsp")));
-    QCOMPARE(selector->currentText(), QString("main.zos"));
+    QCOMPARE(selector->currentText(), QString("Emulator.zbsp"));
+    QVERIFY(!selector->itemIcon(1).isNull());
+    QVERIFY(QDir(m_dir->filePath("Emulator.zbsp")).removeRecursively());
+    QVERIFY(writeFile(m_dir->filePath("Emulator.zbsp"), "<Platform/>"));
+    emit selector->activated(1);
+    QCOMPARE(editor()->toPlainText(), QString("<Platform/>"));
+    QVERIFY(!editor()->isReadOnly());
+    QVERIFY(selector->itemIcon(1).isNull());
+    QVERIFY(selector->itemData(1, Qt::ToolTipRole).isNull());
+}
+
+// A project that comes modified from its load (a package path of an older
+// project file written anew) tells so when attached, so Save is offered;
+// closing it tells that nothing is left to save.
+void ProjectWindowTest::modifiedProjectOffersSave()
+{
+    QVERIFY(writeFile(m_dir->filePath("old.zcpro"),
+                      R"({"name": "old", "bsp": "/elsewhere/old/Board.zbsp",
+                          "files": [{"name": "main.zos", "path": "", "flags": ["main"]}]})"));
+    auto *project = new ZorvProject;
+    QVERIFY(project->load(m_dir->filePath("old.zcpro")));
+    QVERIFY(project->isModified());
+    QSignalSpy modified(m_window.data(), &ZorvProjectWindow::projectModified);
+    m_dialogs->press(QMessageBox::Ok);
+    QVERIFY(m_window->setProject(project));
+    QVERIFY(m_dialogs->last().startsWith("Board Support Package/"));
+    QVERIFY(!modified.isEmpty());
+    QCOMPARE(modified.last().at(0).toBool(), true);
+    m_dialogs->press(QMessageBox::Discard);
+    m_window->closeProject();
+    QCOMPARE(m_dialogs->last(), QString("Save Changes/Project old is modified. Save?"));
+    QCOMPARE(modified.last().at(0).toBool(), false);
 }
 
 void ProjectWindowTest::mainScriptStaysInTheProject()
@@ -511,11 +566,13 @@ void ProjectWindowTest::specialFilesAreRefused()
                  .arg(m_dir->filePath("Emulator.zbsp")));
     QVERIFY(m_window->bspModel == nullptr);
     auto *selector = child<QComboBox>("codeSelectorCombo");
+    QVERIFY(!selector->itemIcon(2).isNull());
     m_dialogs->press(QMessageBox::Ok);
     selector->setCurrentIndex(2);
     emit selector->activated(2);
     QVERIFY(m_dialogs->last().endsWith(": it is not a regular file"));
-    QCOMPARE(selector->currentText(), QString("main.zos"));
+    QCOMPARE(selector->currentText(), QString("Emulator.zbsp"));
+    QVERIFY(editor()->isReadOnly());
 }
 
 void ProjectWindowTest::findAndReplace()
@@ -645,6 +702,15 @@ void ProjectWindowTest::look(bool dark)
     Gallery gallery(dark ? "dark" : "light");
     const QString path = gallery.save(m_window.data(), "project-window");
     QVERIFY2(!path.isEmpty() && QFile::exists(path), qPrintable(path));
+
+    // A script deleted outside the IDE, chosen: marked, nothing open.
+    QVERIFY(QFile::remove(m_dir->filePath("lib.zos")));
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    m_dialogs->press(QMessageBox::Ok);
+    selector->setCurrentIndex(1);
+    emit selector->activated(1);
+    const QString missing = gallery.save(m_window.data(), "project-window-missing-file");
+    QVERIFY2(!missing.isEmpty() && QFile::exists(missing), qPrintable(missing));
 }
 
 // The package table, the hex view and the configuration open through the

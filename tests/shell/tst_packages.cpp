@@ -209,10 +209,18 @@ private slots:
         QSettings().setValue("Directory", base);
         VyASMWindow other;
         answerFile(dialogs, package);
-        // The project names files the package left out, so it does not open.
-        dialogs.press(QMessageBox::Ok);
+        // The project names a file the package left out (the link); the
+        // user is asked, and once it is removed from the project the project
+        // opens, its file still as it came in the package.
+        dialogs.press(QMessageBox::Discard);
         child<QAction>(&other, "actionImport_Script")->trigger();
         QCOMPARE(dialogs.records().last().title, QStringLiteral("Open Project"));
+        QVERIFY2(dialogs.records().last().text.startsWith("File lib/secret.zos of this project does not exist"),
+                 qPrintable(dialogs.records().last().text));
+        auto *imported = child<ZorvProjectWindow>(&other, "projectPage")->project;
+        QVERIFY(imported);
+        QCOMPARE(imported->items(), QStringList({"demo.zos", "lib/util.zos", "../../outside/extra.zos", "Emulator.zbsp"}));
+        QVERIFY(imported->isModified());
         QVERIFY2(logText(other).contains("Successfully imported project demo"), qPrintable(logText(other)));
         QVERIFY(logText(other).contains("Imported lib/util.zos from demo"));
         const QString target = base + "/demo";

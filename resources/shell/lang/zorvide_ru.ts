@@ -2514,6 +2514,35 @@ Replace them?</source>
     </message>
 </context>
 <context>
+    <name>ZorvMissingFileQuestion</name>
+    <message>
+        <source>Open Project</source>
+        <translation>Открыть проект</translation>
+    </message>
+    <message>
+        <source>File %1 of this project does not exist:
+%2
+
+Locate the file, remove it from the project, or cancel opening the project.</source>
+        <translation>Файл %1 этого проекта не существует:
+%2
+
+Укажите, где находится файл, удалите его из проекта или отмените открытие проекта.</translation>
+    </message>
+    <message>
+        <source>Locate...</source>
+        <translation>Найти...</translation>
+    </message>
+    <message>
+        <source>Remove from Project</source>
+        <translation>Удалить из проекта</translation>
+    </message>
+    <message>
+        <source>Locate %1</source>
+        <translation>Поиск файла %1</translation>
+    </message>
+</context>
+<context>
     <name>ZorvProject</name>
     <message>
         <source>Zorv Script (*.%1)</source>
