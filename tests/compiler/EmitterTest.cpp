@@ -117,8 +117,14 @@ TEST(EmitterTest, CopyToNewRegisterRewritesTheLastResult)
         {[](CodeGenerator &g, std::ostream &o) { g.emitRrui(EAX, 64, o); }, 0, "rrui EAX, 64\ncpy EBX, EAX\n"},
         {[](CodeGenerator &g, std::ostream &o) { g.emitOpRegReg(isa::ADD, EAX, ECX, o); }, 1,
          "add EAX, ECX\ncpy EBX, EAX\n"},
-        // A store does not write its first operand: no rewrite.
+        // A store or push does not write its first operand (a value, an address
+        // or a frame slot, slot 0 having register EAX's number): no rewrite.
         {[](CodeGenerator &g, std::ostream &o) { g.emitRwup(EAX, 64, o); }, 1, "rwup EAX, 64\ncpy EBX, EAX\n"},
+        {[](CodeGenerator &g, std::ostream &o) { g.emitRwur(EAX, ECX, o); }, 1, "rwur EAX, ECX\ncpy EBX, EAX\n"},
+        {[](CodeGenerator &g, std::ostream &o) { g.emitRwui(EAX, 64, o); }, 1, "rwui EAX, 64\ncpy EBX, EAX\n"},
+        {[](CodeGenerator &g, std::ostream &o) { g.emitSsvr(0, EAX, o); }, 1, "ssvr 0, EAX\ncpy EBX, EAX\n"},
+        {[](CodeGenerator &g, std::ostream &o) { g.emitSsvi(0, 5, o); }, 1, "ssvi 0, 5\ncpy EBX, EAX\n"},
+        {[](CodeGenerator &g, std::ostream &o) { g.emitSpvr(EAX, o); }, 1, "spvr EAX\ncpy EBX, EAX\n"},
     };
     for (const auto &c : cases) {
         GeneratorFixture f(c.optimization);
