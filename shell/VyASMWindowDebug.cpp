@@ -113,8 +113,20 @@ void VyASMWindow::disasm_finished(bool result)
         pagesel_clicked(MainPage::Editor);
         return;
     }
+    // The listing is the uploaded script's: the debug commands may act on it.
+    listingCurrent = true;
+    updateDebugActions();
     debugModeFromSettings();
     debugCommand(VmStop);
+}
+
+void VyASMWindow::updateDebugActions()
+{
+    const bool open = messenger && listingCurrent && vmRunState != VmUnknown;
+    for (QAction *action :
+         {ui->actionRestart_Debugging, ui->actionDebug_Step, ui->actionContinue, ui->actionInterrupt})
+        action->setEnabled(open);
+    ui->actionDebug_Next->setEnabled(open && listingHasSources);
 }
 
 void VyASMWindow::debugCommand(VyDevice::VmControl argument, NextRequest *next)

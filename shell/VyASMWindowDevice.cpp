@@ -316,6 +316,7 @@ void VyASMWindow::msg_timeout()
 
 void VyASMWindow::updateDeviceActions()
 {
+    updateDebugActions();
     QMaterialIcon *icons = QMaterialIcon::instance();
     if (!messenger) {
         ui->deviceBar->setEnabled(false);
@@ -641,6 +642,8 @@ void VyASMWindow::usb_disconnected()
     relayed = false;
     deviceKind = 255;
     vmRunState = VmUnknown;
+    // The next connection may hold another script.
+    listingCurrent = false;
     deviceAddress = relayAddress = Broadcast;
     nextDeviceAddress = -1;
     // Nothing of this device is shown for the next one.
