@@ -162,9 +162,8 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     }
 
     if (port == HalPort) {
-        // A HAL reply is the device's only when it comes from the device.
-        if (deviceAddress != Broadcast && packet.source() != deviceAddress)
-            return;
+        // The HAL console shows every HAL packet, whoever sent it: no
+        // request waits for one, so none can end a wait or step a sequence.
         showHalReply(packet);
         return;
     }
