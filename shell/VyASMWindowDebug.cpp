@@ -113,6 +113,10 @@ void VyASMWindow::disasm_finished(bool result)
         pagesel_clicked(MainPage::Editor);
         return;
     }
+    // A connection that ended while the disassembler ran took this start
+    // with it: the device now connected may hold another script.
+    if (vmRunState != VmDebugging)
+        return;
     // The listing is the uploaded script's: the debug commands may act on it.
     listingCurrent = true;
     updateDebugActions();

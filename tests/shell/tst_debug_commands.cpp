@@ -72,12 +72,12 @@ private:
                                     "    while (total) {\n        total = total + 0;\n    }\n    return total;\n}\n") &&
                fixture->build();
     }
-    // A disassembler that reads the image, then ends with `ending`.
-    QString writeDisassembler(const QString &name, const QByteArray &ending)
+    // A disassembler of its own: a shell script.
+    QString writeDisassembler(const QString &name, const QByteArray &script)
     {
         const QString path = fixture->workFile(name);
         QFile tool(path);
-        if (!tool.open(QIODevice::WriteOnly) || tool.write("#!/bin/sh\ncat >/dev/null\n" + ending + "\n") < 0)
+        if (!tool.open(QIODevice::WriteOnly) || tool.write("#!/bin/sh\n" + script + "\n") < 0)
             return QString();
         tool.close();
         tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -124,6 +124,7 @@ private slots:
     void commandsAfterAFailedStart();
     void commandsEndWithAnUploadAndTheConnection();
     void commandsEndWhenTheVmStateIsLost();
+    void aStartOutlivedByItsConnection();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
     void failedStartDark() { failedStartPicture(QStringLiteral("dark")); }
 };
@@ -222,20 +223,20 @@ QString DebugCommandsTest::sentByEveryCommand()
 
 void DebugCommandsTest::commandsAfterAFailedStart_data()
 {
-    QTest::addColumn<QByteArray>("ending");
+    QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("logged");
     QTest::newRow("the disassembler fails")
-        << QByteArray("exit 3") << "Disassembly process failed. Debugger will be disabled" << QString();
+        << QByteArray("cat >/dev/null\nexit 3") << "Disassembly process failed. Debugger will be disabled" << QString();
     QTest::newRow("the listing cannot be read")
-        << QByteArray("echo 'no listing'") << QString() << "The disassembly cannot be read";
+        << QByteArray("cat >/dev/null\necho 'no listing'") << QString() << "The disassembly cannot be read";
 }
 
 // A start that succeeded, then one whose disassembly fails: none of the
 // commands reaches the device, until a start succeeds again.
 void DebugCommandsTest::commandsAfterAFailedStart()
 {
-    QFETCH(QByteArray, ending);
+    QFETCH(QByteArray, script);
     QFETCH(QString, box);
     QFETCH(QString, logged);
     setUp();
@@ -255,7 +256,7 @@ void DebugCommandsTest::commandsAfterAFailedStart()
     QVERIFY(waitUntil([&] { return fixture->idle() && probe->vmRunState() == VyASMWindow::VmRunning; }));
     QCOMPARE(device->count(CmdVmControl, VmContinue), 1);
 
-    const QString failing = writeDisassembler(QStringLiteral("disassembler"), ending);
+    const QString failing = writeDisassembler(QStringLiteral("disassembler"), script);
     QVERIFY(!failing.isEmpty());
     probe->disassembler()->setProgram(failing);
     if (!box.isEmpty())
@@ -343,6 +344,44 @@ void DebugCommandsTest::commandsEndWhenTheVmStateIsLost()
     QCOMPARE(steps(), 2);
 }
 
+// The connection ends while the disassembler runs, and another device is
+// connected before it is done: the listing loads, but the start ended with
+// its connection. Nothing goes to the new device, and the commands stay shut.
+void DebugCommandsTest::aStartOutlivedByItsConnection()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    // velmora-zdb on the image, once the test creates the file "<tool>.go"
+    // (or after 30 s).
+    const QString held = writeDisassembler(
+        QStringLiteral("held-disassembler"),
+        "cat > \"$0.image\"\n"
+        "n=0\n"
+        "while [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
+        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    QVERIFY(!held.isEmpty());
+    probe->disassembler()->setProgram(held);
+    ui()->actionStart_Debugging->trigger();
+    QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning(); }, StartWaitMs));
+
+    ui()->actionConnect->trigger(); // disconnects
+    FakeDevice next;
+    device = &next;
+    QVERIFY(fixture->connectTo(next));
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Connected to 0042h")) == 2 && fixture->idle(); }));
+    const QString atTheEnd = sentBy(QStringLiteral("the end of the disassembly"), [&] {
+        QFile go(held + QStringLiteral(".go"));
+        QVERIFY(go.open(QIODevice::WriteOnly));
+        go.close();
+        QVERIFY(waitUntil([&] { return !probe->disassembler()->isRunning(); }, StartWaitMs));
+    });
+    QVERIFY2(atTheEnd.isEmpty(), qPrintable(atTheEnd));
+    QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
+    const QString afterTheEnd = sentByEveryCommand();
+    QVERIFY2(afterTheEnd.isEmpty(), qPrintable(afterTheEnd));
+}
+
 void DebugCommandsTest::failedStartPicture(const QString &look)
 {
     // The look is the whole process's.
@@ -354,7 +393,7 @@ void DebugCommandsTest::failedStartPicture(const QString &look)
     QVERIFY(startDebugging());
     choose("actionContinue");
     QVERIFY(waitUntil([&] { return fixture->idle() && probe->vmRunState() == VyASMWindow::VmRunning; }));
-    probe->disassembler()->setProgram(writeDisassembler(QStringLiteral("disassembler"), "exit 3"));
+    probe->disassembler()->setProgram(writeDisassembler(QStringLiteral("disassembler"), "cat >/dev/null\nexit 3"));
     fixture->dialogs().press(QMessageBox::Ok);
     ui()->actionStart_Debugging->trigger();
     QVERIFY(waitUntil([&] { return fixture->dialogs().records().size() == 1 && fixture->idle(); }, StartWaitMs));
