@@ -268,7 +268,10 @@ void VyASMWindow::setupConnections()
         QMaterialIcon::instance()->setButtonIcon(on ? QStringLiteral("lock") : QStringLiteral("lock_open"), cryptTool);
     }, Qt::DirectConnection);
     connect(ui->actionRemote, &QAction::triggered, this, &VyASMWindow::on_actionConnect_triggered);
-    connect(ui->vydbgPage, &VyASMDebugger::debugsyms, ui->actionDebug_Next, &QAction::setEnabled);
+    connect(ui->vydbgPage, &VyASMDebugger::debugsyms, this, [this](bool available) {
+        listingHasSources = available;
+        updateDebugActions();
+    });
     // What the debugger page has to say (a damaged document, stepping that
     // gave up) goes to the log like every other result.
     connect(ui->vydbgPage, &VyASMDebugger::information, this, &VyASMWindow::logInfo);

@@ -301,6 +301,15 @@ private:
     // A debug start that cannot go on: idle, the VM halted, not debugging.
     void abortDebugStart();
     void debugModeFromSettings();
+    // Restart, Step, Next, Continue and Interrupt act on the script whose
+    // listing the debugger page shows, so they are enabled only while that
+    // listing is the one of the script on the device (and the VM's state is
+    // known): from the debug start that loaded it until the next upload
+    // begins or the connection ends. A failed start leaves them disabled.
+    void updateDebugActions();
+    bool listingCurrent = false;
+    // The listing carries source locations; Next steps by them.
+    bool listingHasSources = false;
 
     // ---- Projects ----
     QMenu *recentMenu() const;

@@ -7,6 +7,7 @@
 #include "QChatLabel.h"
 #include "QFoldWidget.h"
 #include "QToolLineEdit.h"
+#include "TailLimit.h"
 #include "VyASMWindowForm.h"
 #include "VyHalAbstractMessenger.h"
 #include "VyHalPacket.h"
@@ -24,6 +25,11 @@
 #include <algorithm>
 
 namespace {
+
+// The conversation keeps its newest bubbles: far more than a day's chat,
+// while a peer that never stops costs no more with every message.
+constexpr TailLimit ChatLimit{2000, 0};
+
 VyHalKey keyOf(const uchar key[8])
 {
     VyHalKey result;
@@ -99,6 +105,9 @@ void VyASMWindow::receiveChatMessage(const VyHalPacket &packet, bool outgoing, b
     auto *item = new QListWidgetItem(ui->chatBrowser);
     item->setSizeHint(QSize(bubble->minimumWidth() + 20, bubble->minimumHeight()));
     ui->chatBrowser->setItemWidget(item, bubble);
+    // The view deletes the bubble of a removed item.
+    for (int dropped = ChatLimit.excess(ui->chatBrowser->count()); dropped > 0; --dropped)
+        delete ui->chatBrowser->takeItem(0);
 }
 
 void VyASMWindow::sendChatReceipt(const VyHalPacket &packet)

@@ -113,8 +113,24 @@ void VyASMWindow::disasm_finished(bool result)
         pagesel_clicked(MainPage::Editor);
         return;
     }
+    // A connection that ended while the disassembler ran took this start
+    // with it: the device now connected may hold another script.
+    if (vmRunState != VmDebugging)
+        return;
+    // The listing is the uploaded script's: the debug commands may act on it.
+    listingCurrent = true;
+    updateDebugActions();
     debugModeFromSettings();
     debugCommand(VmStop);
+}
+
+void VyASMWindow::updateDebugActions()
+{
+    const bool open = messenger && listingCurrent && vmRunState != VmUnknown;
+    for (QAction *action :
+         {ui->actionRestart_Debugging, ui->actionDebug_Step, ui->actionContinue, ui->actionInterrupt})
+        action->setEnabled(open);
+    ui->actionDebug_Next->setEnabled(open && listingHasSources);
 }
 
 void VyASMWindow::debugCommand(VyDevice::VmControl argument, NextRequest *next)

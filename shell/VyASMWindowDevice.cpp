@@ -162,9 +162,8 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     }
 
     if (port == HalPort) {
-        // A HAL reply is the device's only when it comes from the device.
-        if (deviceAddress != Broadcast && packet.source() != deviceAddress)
-            return;
+        // The HAL console shows every HAL packet, whoever sent it: no
+        // request waits for one, so none can end a wait or step a sequence.
         showHalReply(packet);
         return;
     }
@@ -316,6 +315,7 @@ void VyASMWindow::msg_timeout()
 
 void VyASMWindow::updateDeviceActions()
 {
+    updateDebugActions();
     QMaterialIcon *icons = QMaterialIcon::instance();
     if (!messenger) {
         ui->deviceBar->setEnabled(false);
@@ -641,6 +641,8 @@ void VyASMWindow::usb_disconnected()
     relayed = false;
     deviceKind = 255;
     vmRunState = VmUnknown;
+    // The next connection may hold another script.
+    listingCurrent = false;
     deviceAddress = relayAddress = Broadcast;
     nextDeviceAddress = -1;
     // Nothing of this device is shown for the next one.

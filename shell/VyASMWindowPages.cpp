@@ -4,6 +4,7 @@
 #include "Preferences.h"
 #include "QMaterialIcon.h"
 #include "QStatusLabel.h"
+#include "TailLimit.h"
 #include "VyASMWindowForm.h"
 
 #include <QAction>
@@ -11,7 +12,17 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolBar>
+
+namespace {
+
+// Far more lines than a day's work logs; floods of device text lose their
+// oldest lines instead of slowing every new one down.
+constexpr TailLimit LogLimit{20000, 2000};
+
+} // namespace
 
 void VyASMWindow::pagesel_clicked(int ind)
 {
@@ -49,6 +60,12 @@ void VyASMWindow::appendLogLine(const QString &data, const QColor &color)
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     ui->logBrowser->append(QStringLiteral("<font color=\"%1\">%2</font>").arg(color.name(), text));
+    QTextDocument *document = ui->logBrowser->document();
+    if (const int dropped = LogLimit.excess(document->blockCount())) {
+        QTextCursor oldest(document);
+        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, dropped);
+        oldest.removeSelectedText();
+    }
     QScrollBar *bar = ui->logBrowser->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

@@ -83,6 +83,9 @@ void VyASMWindow::on_actionUpload_triggered()
     ui->actionUpload->setEnabled(false);
     progressBusy(tr("Writing Configuration"));
     QCoreApplication::processEvents();
+    // Another script replaces the one whose listing the debugger shows.
+    listingCurrent = false;
+    updateDebugActions();
     afterUpload = ui->actionAutoStart->isChecked() ? AfterUploadLaunch : AfterUploadNothing;
     if (messenger)
         messenger->setPollInterval(50);

@@ -4,6 +4,7 @@
 #include "AppIdentity.h"
 #include "ConnectionWidget.h"
 #include "PlcConfigV1.h"
+#include "QNumberInput.h"
 #include "ShellResources.h"
 #include "VyASMDebugger.h"
 #include "WindowFixture.h"
@@ -113,6 +114,7 @@ private slots:
     void echoesOfAnotherArgument_data();
     void echoesOfAnotherArgument();
     void floodsLeaveTheWindowUsable();
+    void halPacketsOfAnySender();
     void connectionLostDuringTheUpload();
     void unknownDeviceIsNotTheOneBefore();
 };
@@ -566,6 +568,36 @@ void DeviceFakePeerTest::floodsLeaveTheWindowUsable()
     probe->ui()->actionTime_Sync->setEnabled(true);
     probe->ui()->actionTime_Sync->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("The device clock has been synchronized")), 5000);
+    QCOMPARE(dialogs().records().size(), 0);
+}
+
+// HAL packets from the device and from another sender, one of them while
+// a request of the connection waits for its reply: the HAL console shows
+// each, and the connection goes on as without them.
+void DeviceFakePeerTest::halPacketsOfAnySender()
+{
+    auto *value = probe->ui()->msgHalValueInput;
+    const FakeDevice::Script answering = device->script;
+    device->script = [this, answering](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdInfo && a == InfoFirmware)
+            device->push(HalPort, QByteArray::fromHex("00" "00100040") + u32Bytes(7), 0x0077);
+        return answering(c, a, d);
+    };
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe->state(), int(VyASMWindow::Idle), 5000);
+    QCOMPARE(value->value(), 7LL);
+    QCOMPARE(device->count(CmdInfo, InfoFirmware), 1);
+    QCOMPARE(probe->statusText(), QStringLiteral(" Address: 0042h Battery: 80%"));
+
+    const QString shown = QStringLiteral("Received MC/HAL reply from the device with the address 0x40001000");
+    for (const quint16 sender : {quint16(0x0042), quint16(0x0077)}) {
+        const int before = probe->log().count(shown);
+        device->push(HalPort, QByteArray::fromHex("00" "00100040") + u32Bytes(sender), sender);
+        device->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(probe->log().count(shown), before + 1, 5000);
+        QCOMPARE(value->value(), qlonglong(sender));
+    }
     QCOMPARE(dialogs().records().size(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "AppIdentity.h"
 #include "IconProbe.h"
 #include "QMaterialIcon.h"
+#include "QNumberInput.h"
 #include "ShellResources.h"
 #include "VYPLCConfigV1Widget.h"
 #include "VYPLCConfigV2Widget.h"
@@ -738,6 +739,8 @@ void DeviceHandlersTest::everySequenceEndsDespiteStrays()
         fromDevice(TextPort, QByteArray("a line the script printed\n")),
         fromDevice(TextPort, hex("00ff01")),
         fromDevice(HalPort, hex("00" "00100040" "2a000000")),
+        fromDevice(HalPort, hex("00" "00100040" "2a000000"), 0x0077),
+        fromDevice(HalPort, hex("02"), 0x0077),
         fromDevice(HostPort, QByteArray("a chat message"), 0x0077),
         fromDevice(HostPort, hex("fffe3412"), 0x0077),
         fromDevice(5, QByteArray("advanced chat"), 0x0077),
@@ -831,14 +834,20 @@ void DeviceHandlersTest::dispatcherTextAndPorts()
     QCOMPARE(p.state(), int(VyASMWindow::Idle));
     QVERIFY(!p.replyTimer().isActive());
 
-    // A HAL reply is shown only when it comes from the device, and it never
-    // ends the wait of a request.
+    // Every HAL packet is shown, from the device or from another sender,
+    // and none ends the wait of a request.
+    p.setState(VyASMWindow::InfoQuery);
     QVERIFY(p.sendCommand(1, 1));
-    p.dispatch(controlReply(0x0009, 0, 0, {}, HalPort));
-    QVERIFY(!p.log().contains(QStringLiteral("Invalid HAL packet - too short")));
     p.dispatch(controlReply(0x0007, 0, 0, {}, HalPort));
     QVERIFY(p.log().contains(QStringLiteral("Invalid HAL packet - too short")));
+    VyHalPacket elsewhereHal = controlReply(0x0009, 0, 0, {}, HalPort);
+    elsewhereHal.setPayload(hex("00" "00100040" "2a000000"), VyHalKey{});
+    p.dispatch(elsewhereHal);
+    QCOMPARE(p.ui()->msgHalValueInput->value(), 42LL);
+    QVERIFY(p.log().contains(QStringLiteral("Received MC/HAL reply from the device with the address 0x40001000")));
     QVERIFY(p.replyTimer().isActive());
+    QVERIFY(p.exchange().awaiting());
+    QCOMPARE(p.state(), int(VyASMWindow::InfoQuery));
 }
 
 void DeviceHandlersTest::timeouts()

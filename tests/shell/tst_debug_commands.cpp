@@ -1,0 +1,406 @@
+// The debugger's commands against a scripted device, with velmora-zdb of this
+// build as the disassembler: Restart, Step, Next, Continue and Interrupt reach
+// the device only while the debugger page shows the listing of the script on
+// it, from the debug start that loaded that listing until the next upload or
+// the end of the connection. Each command is tried as a user would: from the
+// Debug menu (Next from the debug tool bar) and by its key.
+#include "AppIdentity.h"
+#include "Gallery.h"
+#include "Scenario.h"
+#include "ShellResources.h"
+#include "TestSupport.h"
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTest>
+#include <QToolBar>
+
+#include <functional>
+#include <memory>
+
+using namespace VyDevice;
+
+namespace {
+
+constexpr int StartWaitMs = 20000;
+
+struct DebugCommand
+{
+    const char *action;
+    int key; // 0: the command has no key
+};
+
+const DebugCommand Commands[] = {
+    {"actionRestart_Debugging", 0}, {"actionDebug_Step", Qt::Key_F11}, {"actionDebug_Next", Qt::Key_F10},
+    {"actionContinue", Qt::Key_F5}, {"actionInterrupt", 0},
+};
+
+QString requestText(const QByteArray &request)
+{
+    return QString::fromLatin1(request.left(3).toHex());
+}
+
+} // namespace
+
+class DebugCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> fixture;
+    VyASMWindow *window = nullptr;
+    VyASMWindowDeviceProbe *probe = nullptr;
+    FakeDevice *device = nullptr;
+    QString zdb; // velmora-zdb of this build
+
+    Ui::VyASMWindow *ui() const { return probe->ui(); }
+    int logCount(const QString &text) const { return fixture->log().count(text); }
+    int steps() const { return device->count(CmdVmControl, VmStep); }
+    // The script of the fake peers' tests, built on the emulator's board package.
+    bool openBuiltProject()
+    {
+        return fixture->openProject(QStringLiteral("Debugged"),
+                                    "#define PC_TX 0x41200000\n"
+                                    "var twice(var n)\n{\n    return n + n;\n}\n"
+                                    "var main()\n{\n    var total = twice(20);\n"
+                                    "    sprintf(PC_TX, \"Debugged says %d\\n\", total);\n"
+                                    "    while (total) {\n        total = total + 0;\n    }\n    return total;\n}\n") &&
+               fixture->build();
+    }
+    // A disassembler of its own: a shell script.
+    QString writeDisassembler(const QString &name, const QByteArray &script)
+    {
+        const QString path = fixture->workFile(name);
+        QFile tool(path);
+        if (!tool.open(QIODevice::WriteOnly) || tool.write("#!/bin/sh\n" + script + "\n") < 0)
+            return QString();
+        tool.close();
+        tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+    void setUp();
+    // Start Debugging, then the first stop (run to main is off, so the
+    // first stop ends the start).
+    bool startDebugging();
+    bool waitDebugStop()
+    {
+        return waitUntil([&] { return fixture->idle() && ui()->debugToolbar->isEnabled(); }, StartWaitMs);
+    }
+    void choose(const char *name);
+    QString sentBy(const QString &what, const std::function<void()> &act);
+    QString sentByEveryCommand();
+    void failedStartPicture(const QString &look);
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral(ZORV_IDE_ORGANISATION));
+        QCoreApplication::setApplicationName(QStringLiteral(ZORV_IDE_APPLICATION));
+        initShellResources();
+    }
+    void init()
+    {
+        fixture = std::make_unique<WindowFixture>();
+        QVERIFY(fixture->isValid());
+    }
+    void cleanup()
+    {
+        if (fixture) {
+            fixture->destroyWindow();
+            QCOMPARE(fixture->dialogs().unexpectedCount(), 0);
+        }
+        window = nullptr;
+        probe = nullptr;
+        device = nullptr;
+        fixture.reset();
+    }
+
+    void commandsAfterAFailedStart_data();
+    void commandsAfterAFailedStart();
+    void commandsEndWithAnUploadAndTheConnection();
+    void commandsEndWhenTheVmStateIsLost();
+    void aStartOutlivedByItsConnection();
+    void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
+    void failedStartDark() { failedStartPicture(QStringLiteral("dark")); }
+};
+
+void DebugCommandsTest::setUp()
+{
+    // The first stop ends a start: no stepping to main on the scripted
+    // device, whose program counter never moves.
+    QSettings().setValue(QStringLiteral("DbgToMain"), false);
+    QVERIFY(fixture->useEmulator()); // velmora-zdb as the window's disassembler
+    WindowFixture::WindowOptions options;
+    options.shortWaits = true;
+    window = &fixture->openWindow(options);
+    probe = &fixture->probe();
+    zdb = probe->disassembler()->program();
+    device = &fixture->device();
+    QVERIFY(device->port() != 0);
+    // Keys reach the actions of the active window.
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(openBuiltProject());
+    QVERIFY(fixture->connectDevice());
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Connected to 0042h")) == 1 && fixture->idle(); }));
+}
+
+bool DebugCommandsTest::startDebugging()
+{
+    const int loaded = logCount(QStringLiteral("Disassembly completed"));
+    ui()->actionStart_Debugging->trigger();
+    return waitUntil([&] { return logCount(QStringLiteral("Disassembly completed")) > loaded; }, StartWaitMs) &&
+           waitDebugStop() && probe->vmRunState() == VyASMWindow::VmDebugging;
+}
+
+// Chooses a command as a click would: its entry of the Debug menu, or its
+// button on the debug tool bar while that is shown. (QAction::trigger()
+// would run a disabled action too.)
+void DebugCommandsTest::choose(const char *name)
+{
+    auto *action = window->findChild<QAction *>(QLatin1String(name));
+    QVERIFY(action);
+    QMenu *menu = ui()->menuDebug;
+    if (menu->actions().contains(action)) {
+        menu->popup(window->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+        menu->hide(); // a disabled entry leaves it open
+        return;
+    }
+    QToolBar *bar = ui()->debugToolbar;
+    QVERIFY(bar->actions().contains(action));
+    if (bar->isVisible())
+        QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+}
+
+// What the device receives when the user does `act`, up to Time Sync: the
+// device gets that request after whatever `act` sent, so once it has it,
+// nothing of theirs is still on its way. Empty when `act` sent nothing,
+// else `what` and the requests.
+QString DebugCommandsTest::sentBy(const QString &what, const std::function<void()> &act)
+{
+    const int mark = device->requests.size();
+    act();
+    // A sequence that started ends first.
+    const bool ended = waitUntil([&] { return fixture->idle(); }, 10000);
+    const int clocks = device->count(CmdClock);
+    ui()->actionTime_Sync->trigger();
+    const bool fenced =
+        ended && waitUntil([&] { return device->count(CmdClock) > clocks && fixture->idle(); }, 10000);
+    QStringList sent;
+    for (int i = mark; i < device->requests.size(); ++i) {
+        if (quint8(device->requests.at(i).at(0)) != CmdClock)
+            sent << requestText(device->requests.at(i));
+    }
+    if (!fenced)
+        sent << QStringLiteral("(Time Sync did not go through)");
+    return sent.isEmpty() ? QString() : what + QStringLiteral(": ") + sent.join(QLatin1Char(' '));
+}
+
+// Every debug command from its menu entry (or tool bar button) and by its
+// key, on the debugger page, where its tool bar is shown; what reached the
+// device, by command and way.
+QString DebugCommandsTest::sentByEveryCommand()
+{
+    ui()->actionDebugger->trigger();
+    QStringList sent;
+    for (const DebugCommand &command : Commands) {
+        const QString name = QLatin1String(command.action);
+        sent << sentBy(name + QStringLiteral(" chosen"), [&] { choose(command.action); });
+        if (command.key)
+            sent << sentBy(name + QStringLiteral(" by its key"),
+                           [&] { QTest::keyClick(window, Qt::Key(command.key)); });
+    }
+    sent.removeAll(QString());
+    return sent.join(QLatin1Char('\n'));
+}
+
+void DebugCommandsTest::commandsAfterAFailedStart_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("the disassembler fails")
+        << QByteArray("cat >/dev/null\nexit 3") << "Disassembly process failed. Debugger will be disabled" << QString();
+    QTest::newRow("the listing cannot be read")
+        << QByteArray("cat >/dev/null\necho 'no listing'") << QString() << "The disassembly cannot be read";
+}
+
+// A start that succeeded, then one whose disassembly fails: none of the
+// commands reaches the device, until a start succeeds again.
+void DebugCommandsTest::commandsAfterAFailedStart()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, box);
+    QFETCH(QString, logged);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging());
+    // The commands and their keys reach the device while the listing is the
+    // device's script.
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
+    choose("actionDebug_Step");
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 2);
+    // Continue, so that Start is offered again.
+    QTest::keyClick(window, Qt::Key_F5);
+    QVERIFY(waitUntil([&] { return fixture->idle() && probe->vmRunState() == VyASMWindow::VmRunning; }));
+    QCOMPARE(device->count(CmdVmControl, VmContinue), 1);
+
+    const QString failing = writeDisassembler(QStringLiteral("disassembler"), script);
+    QVERIFY(!failing.isEmpty());
+    probe->disassembler()->setProgram(failing);
+    if (!box.isEmpty())
+        fixture->dialogs().press(QMessageBox::Ok);
+    const int written = logCount(QStringLiteral("of script to the device"));
+    ui()->actionStart_Debugging->trigger();
+    QVERIFY(waitUntil(
+        [&] {
+            return logCount(QStringLiteral("of script to the device")) > written && fixture->idle() &&
+                   probe->vmRunState() == VyASMWindow::VmHalted && probe->disassembler()->isRunning() == false &&
+                   (box.isEmpty() ? fixture->log().contains(logged) : fixture->dialogs().records().size() == 1);
+        },
+        StartWaitMs));
+    if (!box.isEmpty())
+        QCOMPARE(fixture->dialogs().records().first().text, box);
+
+    const QString afterFailure = sentByEveryCommand();
+    QVERIFY2(afterFailure.isEmpty(), qPrintable(afterFailure));
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmHalted));
+
+    // A start that succeeds opens them again.
+    probe->disassembler()->setProgram(zdb);
+    QVERIFY(startDebugging());
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 3);
+}
+
+// An upload replaces the script whose listing the page shows, and a new
+// connection may reach another script: the commands stay shut after either.
+void DebugCommandsTest::commandsEndWithAnUploadAndTheConnection()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging());
+    choose("actionContinue");
+    QVERIFY(waitUntil([&] { return fixture->idle() && probe->vmRunState() == VyASMWindow::VmRunning; }));
+    const int written = logCount(QStringLiteral("of script to the device"));
+    ui()->actionUpload->trigger();
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("of script to the device")) > written && fixture->idle(); },
+                      StartWaitMs));
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmHalted));
+    const QString afterUpload = sentByEveryCommand();
+    QVERIFY2(afterUpload.isEmpty(), qPrintable(afterUpload));
+
+    QVERIFY(startDebugging());
+    ui()->actionConnect->trigger(); // disconnects
+    QVERIFY(!probe->messenger());
+    // A device answers one connection; the next is another (of the same address).
+    FakeDevice next;
+    device = &next;
+    QVERIFY(fixture->connectTo(next));
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Connected to 0042h")) == 2 && fixture->idle(); }));
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmHalted));
+    const QString afterReconnect = sentByEveryCommand();
+    QVERIFY2(afterReconnect.isEmpty(), qPrintable(afterReconnect));
+}
+
+// A stop whose registers do not fit the VM record leaves the window without
+// knowledge of the VM: the commands shut until the next start.
+void DebugCommandsTest::commandsEndWhenTheVmStateIsLost()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging());
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdRegisters)
+            return QByteArray(3 * 4, '\0');
+        return answering(c, a, d);
+    };
+    fixture->dialogs().press(QMessageBox::Ok);
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitUntil([&] { return fixture->dialogs().records().size() == 1 && fixture->idle(); }));
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmUnknown));
+    const QString vmUnknown = sentByEveryCommand();
+    QVERIFY2(vmUnknown.isEmpty(), qPrintable(vmUnknown));
+
+    device->script = answering;
+    QVERIFY(startDebugging());
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 2);
+}
+
+// The connection ends while the disassembler runs, and another device is
+// connected before it is done: the listing loads, but the start ended with
+// its connection. Nothing goes to the new device, and the commands stay shut.
+void DebugCommandsTest::aStartOutlivedByItsConnection()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    // velmora-zdb on the image, once the test creates the file "<tool>.go"
+    // (or after 30 s).
+    const QString held = writeDisassembler(
+        QStringLiteral("held-disassembler"),
+        "cat > \"$0.image\"\n"
+        "n=0\n"
+        "while [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
+        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    QVERIFY(!held.isEmpty());
+    probe->disassembler()->setProgram(held);
+    ui()->actionStart_Debugging->trigger();
+    QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning(); }, StartWaitMs));
+
+    ui()->actionConnect->trigger(); // disconnects
+    FakeDevice next;
+    device = &next;
+    QVERIFY(fixture->connectTo(next));
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Connected to 0042h")) == 2 && fixture->idle(); }));
+    const QString atTheEnd = sentBy(QStringLiteral("the end of the disassembly"), [&] {
+        QFile go(held + QStringLiteral(".go"));
+        QVERIFY(go.open(QIODevice::WriteOnly));
+        go.close();
+        QVERIFY(waitUntil([&] { return !probe->disassembler()->isRunning(); }, StartWaitMs));
+    });
+    QVERIFY2(atTheEnd.isEmpty(), qPrintable(atTheEnd));
+    QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
+    const QString afterTheEnd = sentByEveryCommand();
+    QVERIFY2(afterTheEnd.isEmpty(), qPrintable(afterTheEnd));
+}
+
+void DebugCommandsTest::failedStartPicture(const QString &look)
+{
+    // The look is the whole process's.
+    ZORV_SCENARIO_INIT();
+    WindowFixture::useLook(look == QLatin1String("dark"));
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging());
+    choose("actionContinue");
+    QVERIFY(waitUntil([&] { return fixture->idle() && probe->vmRunState() == VyASMWindow::VmRunning; }));
+    probe->disassembler()->setProgram(writeDisassembler(QStringLiteral("disassembler"), "cat >/dev/null\nexit 3"));
+    fixture->dialogs().press(QMessageBox::Ok);
+    ui()->actionStart_Debugging->trigger();
+    QVERIFY(waitUntil([&] { return fixture->dialogs().records().size() == 1 && fixture->idle(); }, StartWaitMs));
+    ui()->actionDebugger->trigger();
+    Gallery gallery(look);
+    QVERIFY(!gallery.save(window, QStringLiteral("debug-start-failed")).isEmpty());
+}
+
+QTEST_MAIN(DebugCommandsTest)
+#include "tst_debug_commands.moc"
