@@ -7,6 +7,7 @@
 #include "DialogHook.h"
 #include "DropArea.h"
 #include "GroupBoxTitleStyle.h"
+#include "Preferences.h"
 #include "QAutoCloseMessageBox.h"
 #include "QMaterialIcon.h"
 #include "UARTCommunicator.h"
@@ -836,12 +837,12 @@ int runDfuMode(int argc, char **argv, const QString &transport, const QString &p
     window->setTransport(transport);
     if (transport.compare(QLatin1String("rs485"), Qt::CaseInsensitive) == 0) {
         // A bootloader on an RS485 line: the hand-over names the port in
-        // place of a product; the address (discovery unless one is stored)
-        // and the line speed come from the "RS485" settings group, which the
-        // RS485 setup dialog and the line's command-line options write.
+        // place of a product; the address (255: discovery) and the line speed
+        // come from the "RS485" settings group, which the RS485 setup dialog
+        // and the line's command-line options write.
         QSettings settings;
         window->setMedium(product);
-        window->setAddress(settings.value(QStringLiteral("RS485/Address"), 255).toInt());
+        window->setAddress(Preferences::Rs485Address.read(settings));
         window->setBaudrate(settings.value(QStringLiteral("RS485/Baud"), 115200u).toUInt());
     } else {
         window->setProducts(QStringList{product});

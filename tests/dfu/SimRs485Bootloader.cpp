@@ -64,6 +64,12 @@ QList<QByteArray> SimRs485Bootloader::received() const
     return m_received;
 }
 
+QList<quint8> SimRs485Bootloader::frameAddresses() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frameAddresses;
+}
+
 int SimRs485Bootloader::eraseCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -110,6 +116,10 @@ void SimRs485Bootloader::run()
             m_buffer.remove(0, length + 4);
             if (frame(quint8(whole.at(2)), whole.mid(3, length)) != whole)
                 continue;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_frameAddresses.append(quint8(whole.at(2)));
+            }
             handle(quint8(whole.at(2)), whole.mid(3, length));
         }
     }

@@ -59,6 +59,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     QByteArray flash() const;               // the image area, 0xFF where erased
     QList<QByteArray> received() const;     // every payload addressed to it
+    QList<quint8> frameAddresses() const;   // the address of every whole frame on the line
     int eraseCount() const;
     int dataMessages() const;
     QList<quint8> controls() const;         // 0x01 op commands other than address/erase
@@ -87,6 +88,7 @@ private:
     mutable std::mutex m_mutex;
     QByteArray m_flash;
     QList<QByteArray> m_received;
+    QList<quint8> m_frameAddresses;
     QList<quint8> m_controls;
     quint32 m_address = 0;
     quint32 m_pendingAddress = 0;
