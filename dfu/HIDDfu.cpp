@@ -7,6 +7,7 @@
 #include "DialogHook.h"
 #include "DropArea.h"
 #include "GroupBoxTitleStyle.h"
+#include "Preferences.h"
 #include "QAutoCloseMessageBox.h"
 #include "QMaterialIcon.h"
 #include "UARTCommunicator.h"
@@ -25,9 +26,12 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -121,6 +125,16 @@ void HIDDfu::buildForm()
     dfuLayout->setContentsMargins(0, 0, 0, 0);
     dfuLog = new QTextBrowser(dfuPage);
     dfuLog->setObjectName(QStringLiteral("dfuLog"));
+    // The log keeps its end in sight while the user leaves it there: as it
+    // grows, and as its view shrinks when the progress row shows. The text
+    // is laid out after a change, so the scroll range can grow later.
+    QScrollBar *logScroll = dfuLog->verticalScrollBar();
+    connect(logScroll, &QScrollBar::valueChanged, this,
+            [this, logScroll](int value) { m_logFollowsEnd = value >= logScroll->maximum(); });
+    connect(logScroll, &QScrollBar::rangeChanged, this, [this, logScroll](int, int maximum) {
+        if (m_logFollowsEnd)
+            logScroll->setValue(maximum);
+    });
     progressBar = new QProgressBar(dfuPage);
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setRange(0, 100);
@@ -452,7 +466,7 @@ void HIDDfu::warnAndLog(const QString &text)
     box.setDefaultButton(QMessageBox::Ok);
     box.setTimeout(5);
     DialogHook::exec(&box);
-    dfuLog->append(text.toHtmlEscaped());
+    logLine(text.toHtmlEscaped());
 }
 
 int HIDDfu::ask(const QString &title, const QString &text, bool defaultNo)
@@ -500,7 +514,7 @@ void HIDDfu::on_dfuDropArea_changed(QString file)
 
 bool HIDDfu::flashFile(const QString &path)
 {
-    dfuLog->clear();
+    clearLog();
     progressBar->setValue(0);
     if (!deviceOpen()) {
         warn(tr("The device is not connected"));
@@ -525,7 +539,7 @@ bool HIDDfu::flashFile(const QString &path)
         resetPage();
         return false;
     }
-    dfuLog->append(tr("Opened firmware file %1").arg(boardName).toHtmlEscaped());
+    logLine(tr("Opened firmware file %1").arg(boardName).toHtmlEscaped());
     const quint64 length = quint64(m_package->size() - m_package->pos());
     if (length == 0) {
         // Nothing to write: erasing the device for it would only brick it.
@@ -631,7 +645,7 @@ void HIDDfu::on_abortButton_clicked()
 void HIDDfu::thread_error(int code, QVariant param)
 {
     if (code == 5) {
-        dfuLog->append(param.toString().toHtmlEscaped());
+        logLine(param.toString().toHtmlEscaped());
         return;
     }
     // Every other result ends the operation.
@@ -647,7 +661,7 @@ void HIDDfu::thread_error(int code, QVariant param)
         const QString text = tr("The storage erase was aborted. The device may go on erasing its storage "
                                 "for a while.");
         warn(text);
-        dfuLog->append(text.toHtmlEscaped());
+        logLine(text.toHtmlEscaped());
         operationDone(true);
         return;
     }
@@ -656,10 +670,10 @@ void HIDDfu::thread_error(int code, QVariant param)
         const QString text = param.toString();
         if (operation == ErasingStorage) {
             // Nothing new to launch: say what was done.
-            dfuLog->append(QStringLiteral("%1.").arg(text.isEmpty() ? tr("Storage erased") : text.toHtmlEscaped()));
+            logLine(QStringLiteral("%1.").arg(text.isEmpty() ? tr("Storage erased") : text.toHtmlEscaped()));
         } else {
-            dfuLog->append(QStringLiteral("%1.<br>Press 'Launch' to start using new firmware")
-                               .arg(text.isEmpty() ? QStringLiteral("Flashed") : text.toHtmlEscaped()));
+            logLine(QStringLiteral("%1.<br>Press 'Launch' to start using new firmware")
+                        .arg(text.isEmpty() ? QStringLiteral("Flashed") : text.toHtmlEscaped()));
         }
         operationDone(true);
         progressBar->hide();
@@ -687,9 +701,44 @@ void HIDDfu::thread_error(int code, QVariant param)
 void HIDDfu::thread_progress(int prog)
 {
     if (prog == -1)
-        dfuLog->insertPlainText(QStringLiteral("."));
+        logWaitTick();
     else
         progressBar->setValue(prog);
+}
+
+void HIDDfu::logLine(const QString &html)
+{
+    if (m_waitDots > 0) {
+        // The wait is over: its row of dots gives way to the line.
+        QTextCursor row(dfuLog->document());
+        row.movePosition(QTextCursor::End);
+        row.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        row.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        row.removeSelectedText();
+        m_waitDots = 0;
+    }
+    dfuLog->append(html);
+}
+
+void HIDDfu::logWaitTick()
+{
+    // Written through a cursor of its own: the view's cursor and scroll
+    // position stay where the user left them.
+    QTextCursor cursor(dfuLog->document());
+    cursor.movePosition(QTextCursor::End);
+    if (m_waitDots > 0)
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    else if (!dfuLog->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    m_waitDots = m_waitDots % WaitRowDots + 1;
+    cursor.insertText(QString(m_waitDots, QLatin1Char('.')), QTextCharFormat());
+}
+
+void HIDDfu::clearLog()
+{
+    dfuLog->clear();
+    m_waitDots = 0;
+    m_logFollowsEnd = true;
 }
 
 void HIDDfu::operationDone(bool ok)
@@ -788,12 +837,12 @@ int runDfuMode(int argc, char **argv, const QString &transport, const QString &p
     window->setTransport(transport);
     if (transport.compare(QLatin1String("rs485"), Qt::CaseInsensitive) == 0) {
         // A bootloader on an RS485 line: the hand-over names the port in
-        // place of a product; the address (discovery unless one is stored)
-        // and the line speed come from the "RS485" settings group, which the
-        // RS485 setup dialog and the line's command-line options write.
+        // place of a product; the address (255: discovery) and the line speed
+        // come from the "RS485" settings group, which the RS485 setup dialog
+        // and the line's command-line options write.
         QSettings settings;
         window->setMedium(product);
-        window->setAddress(settings.value(QStringLiteral("RS485/Address"), 255).toInt());
+        window->setAddress(Preferences::Rs485Address.read(settings));
         window->setBaudrate(settings.value(QStringLiteral("RS485/Baud"), 115200u).toUInt());
     } else {
         window->setProducts(QStringList{product});

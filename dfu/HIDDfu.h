@@ -42,6 +42,8 @@ public:
     enum WindowMode { EmbeddedMode, DialogMode, ApplicationMode };
     enum DeviceKind { UsbDevice = 0, Rs485Device = 1 };
     enum ControlOp { RestartBootloader = 4, StartFirmware = 5 };
+    // The row of waiting dots grows to this many, then starts again at one.
+    static constexpr int WaitRowDots = 10;
 
     explicit HIDDfu(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~HIDDfu() override;
@@ -103,6 +105,13 @@ private:
     void dropUsbProxy();
     void endLater(bool emitFinished);
     void showStorageErase(bool running);
+    // The operation log. A line goes below everything logged; a wait tick
+    // redraws a short row of dots at the end instead of adding one more
+    // dot to an ever longer text, and the next line takes that row's place.
+    // Either follows the end of the log unless the user has scrolled up.
+    void logLine(const QString &html);
+    void logWaitTick();
+    void clearLog();
 
 public:
     // The form, named as its widgets.
@@ -146,6 +155,12 @@ private:
     QPointer<QProgressDialog> m_searchDialog;
     int m_tries = 0;
     bool m_inTick = false;
+    // Dots in the log's last line, the row of waiting dots; 0 when the last
+    // line is anything else.
+    int m_waitDots = 0;
+    // The log's view is at its end and stays there as the log grows; false
+    // once the user has scrolled up.
+    bool m_logFollowsEnd = true;
 };
 
 // Installs the interface translations into the updater pass's application

@@ -1,5 +1,6 @@
 #include "RS485SetupDialog.h"
 
+#include "Preferences.h"
 #include "UARTCommunicator.h"
 
 #include <QCheckBox>
@@ -155,7 +156,9 @@ void RS485SetupDialog::loadSettings(const QString &group)
 {
     QSettings settings;
     QVariantHash table;
-    table.insert(KeyAddress, settings.value(group + "/Address", 0));
+    // The address key of any group reads with the updater's default and range.
+    const Preferences::Number &address = Preferences::Rs485Address;
+    table.insert(KeyAddress, address.held(settings.value(group + "/Address", address.defaultValue()).toInt()));
     table.insert(KeyBaud, settings.value(group + "/Baud", 115200u));
     table.insert(KeyParity, settings.value(group + "/Parity", 0));
     table.insert(KeyFlowCtrl, settings.value(group + "/FlowCtrl", 0));

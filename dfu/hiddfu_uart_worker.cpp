@@ -58,6 +58,12 @@ bool hiddfu_uart_worker::setAddress(UARTCommunicator *comm, quint32 address)
     return comm->sendto(comm->target(), message);
 }
 
+hiddfu_worker::Wait hiddfu_uart_worker::waitAddress(UARTCommunicator *comm, DfuStatus *status, quint32 address)
+{
+    return hiddfu_worker::waitAddress([comm](DfuStatus *s) { return readDfuStatus(comm, s); }, status, address,
+                                      AddressWaitMs);
+}
+
 hiddfu_worker::Wait hiddfu_uart_worker::waitIdle(UARTCommunicator *comm, DfuStatus *status, quint8 mask,
                                                  int periodMs, int limitMs, bool tickProgress)
 {
@@ -97,6 +103,9 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
     emit progress(0);
 
     quint64 written = 0;
+    auto writeErrorText = [&] {
+        return tr("flashing at %1. internal error %2").arg(percent(written, len)).arg(dfuStatusText(status.error));
+    };
     // Writes one block at the bootloader's current address and checks that
     // the bootloader took all of it. False when the operation has ended.
     auto writeBlock = [&](quint32 expectedBefore) -> bool {
@@ -115,17 +124,23 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
         }
         const Wait wait = waitIdle(comm, &status, DfuStatus::Writing, 50, writeLimitMs(), false);
         if (wait != Wait::Done) {
-            endAfterWait(comm, wait, WriteError,
-                         tr("flashing at %1. internal error %2")
-                             .arg(percent(written, len))
-                             .arg(dfuStatusText(status.error)),
-                         QStringLiteral("write timeout"));
+            endAfterWait(comm, wait, WriteError, writeErrorText(), QStringLiteral("write timeout"));
             return false;
         }
-        // A block the bootloader lost leaves its address behind.
-        if (status.address != expectedBefore + quint32(bytes.size())) {
-            end(comm, false, CommunicationError, QStringLiteral("data transfer"));
-            return false;
+        // The next block goes wherever the bootloader's address points, so
+        // it must have moved past this one; a lost block leaves it behind.
+        const quint32 expectedAfter = expectedBefore + quint32(bytes.size());
+        if (status.address != expectedAfter) {
+            const Wait moved = waitAddress(comm, &status, expectedAfter);
+            if (moved == Wait::TimedOut) {
+                end(comm, false, CommunicationError,
+                    addressNotMoved(QStringLiteral("data transfer"), expectedAfter, status.address));
+                return false;
+            }
+            if (moved != Wait::Done) {
+                endAfterWait(comm, moved, WriteError, writeErrorText(), QString());
+                return false;
+            }
         }
         return true;
     };
@@ -135,11 +150,12 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
             end(comm, false, CommunicationError, QStringLiteral("set address"));
             return false;
         }
-        if (!readDfuStatus(comm, &status) || status.address != address) {
-            end(comm, false, CommunicationError, QStringLiteral("get status / set address"));
-            return false;
-        }
-        return true;
+        // The same wait as after a block: a bootloader that shows a moved
+        // address late shows a set one late too.
+        if (waitAddress(comm, &status, address) == Wait::Done)
+            return true;
+        end(comm, false, CommunicationError, QStringLiteral("get status / set address"));
+        return false;
     };
 
     // The first block goes last, so an interrupted update never leaves a

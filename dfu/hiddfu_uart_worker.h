@@ -27,6 +27,9 @@ private:
     // limitMs; tickProgress sends a wait tick per poll.
     Wait waitIdle(UARTCommunicator *comm, DfuStatus *status, quint8 mask, int periodMs, int limitMs,
                   bool tickProgress);
+    // Waits until the bootloader is idle at the given write address, at most
+    // AddressWaitMs.
+    Wait waitAddress(UARTCommunicator *comm, DfuStatus *status, quint32 address);
     bool setAddress(UARTCommunicator *comm, quint32 address);
     void end(UARTCommunicator *comm, bool ok, int code, const QVariant &param = QVariant());
     // Ends the operation after a wait that did not end in Done.

@@ -74,19 +74,7 @@ hiddfu_worker::Wait hiddfu_usb_worker::waitClear(HIDProxy *handle, DfuStatus *st
 
 hiddfu_worker::Wait hiddfu_usb_worker::waitAddress(HIDProxy *handle, DfuStatus *status, quint32 address, int ms)
 {
-    const int polls = (ms + 49) / 50;
-    for (int i = 0; i < polls; ++i) {
-        if (isAborted())
-            return Wait::Aborted;
-        if (!readDfuStatus(handle, status))
-            return Wait::StatusFailed;
-        if (status->error != 0)
-            return Wait::DeviceError;
-        if (!status->busy() && status->address == address)
-            return Wait::Done;
-        delay(50);
-    }
-    return Wait::TimedOut;
+    return hiddfu_worker::waitAddress([handle](DfuStatus *s) { return readDfuStatus(handle, s); }, status, address, ms);
 }
 
 // One report per failure: a bootloader error names itself, anything else
@@ -254,10 +242,20 @@ bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, QFile *file, qint64 start, q
             reportWait(wait, status, QStringLiteral("write timeout"), written, len);
             return -1;
         }
-        // A block the bootloader lost leaves its address behind.
-        if (status.address != expectedBefore + quint32(bytes.size())) {
-            fail(CommunicationError, QStringLiteral("data bulk transfer"));
-            return -1;
+        // The next block goes wherever the bootloader's address points, so
+        // it must have moved past this one; a lost block leaves it behind.
+        const quint32 expectedAfter = expectedBefore + quint32(bytes.size());
+        if (status.address != expectedAfter) {
+            const Wait moved = waitAddress(handle, &status, expectedAfter, AddressWaitMs);
+            if (moved == Wait::TimedOut) {
+                fail(CommunicationError,
+                     addressNotMoved(QStringLiteral("data bulk transfer"), expectedAfter, status.address));
+                return -1;
+            }
+            if (moved != Wait::Done) {
+                reportWait(moved, status, QString(), written, len);
+                return -1;
+            }
         }
         first = false;
         return 1;

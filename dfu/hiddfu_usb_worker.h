@@ -16,10 +16,6 @@ class hiddfu_usb_worker : public hiddfu_worker
 public:
     explicit hiddfu_usb_worker(QObject *parent = nullptr);
 
-    // Longest wait for the bootloader to settle at an address, after a block
-    // or after the address was set.
-    static constexpr int AddressWaitMs = 1000;
-
 public slots:
     void flash(void *vhandle, QFile *iofile) override;
     void eeprom_erase(void *handle) override;

@@ -54,6 +54,29 @@ hiddfu_worker::Wait hiddfu_worker::waitClear(const std::function<bool(DfuStatus 
     }
 }
 
+hiddfu_worker::Wait hiddfu_worker::waitAddress(const std::function<bool(DfuStatus *)> &readStatus, DfuStatus *status,
+                                               quint32 address, int ms)
+{
+    const int polls = (ms + 49) / 50;
+    for (int i = 0; i < polls; ++i) {
+        if (isAborted())
+            return Wait::Aborted;
+        if (!readStatus(status))
+            return Wait::StatusFailed;
+        if (status->error != 0)
+            return Wait::DeviceError;
+        if (!status->busy() && status->address == address)
+            return Wait::Done;
+        delay(50);
+    }
+    return Wait::TimedOut;
+}
+
+QString hiddfu_worker::addressNotMoved(const QString &step, quint32 expected, quint32 shown)
+{
+    return tr("%1: the device did not move its write address to %2 (it shows %3)").arg(step).arg(expected).arg(shown);
+}
+
 hiddfu_worker::Failure hiddfu_worker::waitFailure(Wait wait, int deviceErrorCode,
                                                   const QVariant &deviceErrorParam, const QString &timedOutStep)
 {

@@ -37,6 +37,9 @@ public:
     static constexpr int DefaultEraseLimitMs = 120000;
     static constexpr int DefaultWriteLimitMs = 10000;
     static constexpr int DefaultStorageEraseLimitMs = 30 * 60 * 1000;
+    // Longest wait for the bootloader to settle at an address, after a block
+    // or after the address was set.
+    static constexpr int AddressWaitMs = 1000;
 
     explicit hiddfu_worker(QObject *parent = nullptr);
 
@@ -71,6 +74,13 @@ protected:
     // clear, at most limitMs; tick sends a wait tick per poll.
     Wait waitClear(const std::function<bool(DfuStatus *)> &readStatus, DfuStatus *status, quint8 mask,
                    int periodMs, int limitMs, bool tick);
+    // Reads the status at once and then every 50 ms, at most ms long, until
+    // the bootloader is idle at the given write address. A bootloader may
+    // show a moved address a few reads after it shows itself idle.
+    Wait waitAddress(const std::function<bool(DfuStatus *)> &readStatus, DfuStatus *status, quint32 address, int ms);
+    // The communication error of a bootloader that wrote a block but did not
+    // move its write address past it within the address wait.
+    static QString addressNotMoved(const QString &step, quint32 expected, quint32 shown);
 
     // The result that ends an operation after a wait that did not end in
     // Done. An abort and a failed status read name themselves; the caller

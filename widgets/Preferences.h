@@ -100,4 +100,9 @@ inline constexpr Flag EditorFindToggle{"Editor/FindToggle", false};
 // Not in the dialog: the remote-device scan period, in ms.
 inline constexpr Number Ping{"Ping", 3000, 1000, INT_MAX, OutOfRange::Clamp, Stored::Int, nullptr};
 
+// Not in the dialog: the firmware updater's bootloader address on its RS485
+// line, read by the updater and by the RS485 setup dialog. 255 asks every
+// bootloader on the line (discovery); above it reads as 255.
+inline constexpr Number Rs485Address{"RS485/Address", 0, 0, 255, OutOfRange::Clamp, Stored::Int, nullptr};
+
 } // namespace Preferences

@@ -147,6 +147,58 @@ TEST_F(Rs485Flash, ImagesOfEverySizeLandWhole)
     }
 }
 
+// A bootloader may show a set or a moved address a few status reads after it
+// shows itself idle. The image still lands whole; one that never moves its
+// address stops the flash before the next block would land on the last one.
+TEST_F(Rs485Flash, AddressesShownLateAreWaitedFor)
+{
+    struct Case
+    {
+        const char *name;
+        int setLateReads;
+        int blockLateReads;
+        int code;
+        QString param;
+        int dataMessages; // sent when the operation failed
+    } cases[] = {
+        {"after a block, one read late", 0, 1, 0, QString(), 0},
+        {"after a block, four reads late", 0, 4, 0, QString(), 0},
+        {"after a set address, three reads late", 3, 0, 0, QString(), 0},
+        {"after a block, never", 0, -1, 2,
+         "data transfer: the device did not move its write address to 496 (it shows 248)", 1},
+        {"after a set address, never", -1, 0, 2, "get status / set address", 0},
+    };
+    const QByteArray image = patternImage(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        progress.clear();
+        SimRs485Bootloader::Config config;
+        config.addressDelayPolls = c.setLateReads;
+        config.blockAddressLateReads = c.blockLateReads;
+        startBootloader(config);
+        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
+        if (c.code == 0) {
+            EXPECT_EQ(sim->flash().left(image.size()), image);
+            EXPECT_EQ(sim->flash().mid(image.size()), QByteArray(int(config.limit) - image.size(), char(0xFF)));
+            EXPECT_TRUE(progress.contains(100));
+        } else {
+            // Nothing went out after the failure; the image's first block,
+            // which makes it start, was never written.
+            EXPECT_EQ(sim->dataMessages(), c.dataMessages);
+            EXPECT_EQ(sim->flash().left(248), QByteArray(248, char(0xFF)));
+            EXPECT_FALSE(progress.contains(100));
+        }
+        comm.close();
+        sim.reset();
+    }
+}
+
 TEST_F(Rs485Flash, FailuresAreReportedOnce)
 {
     struct Case
@@ -172,7 +224,7 @@ TEST_F(Rs485Flash, FailuresAreReportedOnce)
     small.limit = 500;
     const Case cases[] = {
         {"busy device", busy, 300, 2, "erase timeout"},
-        {"lost block", lost, 1000, 2, "data transfer"},
+        {"lost block", lost, 1000, 2, "data transfer: the device did not move its write address to 744 (it shows 496)"},
         {"write error", writeError, 1000, 4, "flashing at 25. internal error write to non-erased area"},
         {"corrupt status frames", corrupt, 300, 2, "get status"},
         {"no answer", silent, 300, 2, "get status"},

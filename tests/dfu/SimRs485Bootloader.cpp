@@ -64,6 +64,12 @@ QList<QByteArray> SimRs485Bootloader::received() const
     return m_received;
 }
 
+QList<quint8> SimRs485Bootloader::frameAddresses() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frameAddresses;
+}
+
 int SimRs485Bootloader::eraseCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -110,6 +116,10 @@ void SimRs485Bootloader::run()
             m_buffer.remove(0, length + 4);
             if (frame(quint8(whole.at(2)), whole.mid(3, length)) != whole)
                 continue;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_frameAddresses.append(quint8(whole.at(2)));
+            }
             handle(quint8(whole.at(2)), whole.mid(3, length));
         }
     }
@@ -152,6 +162,14 @@ void SimRs485Bootloader::reply(quint8 from, const QByteArray &payload, bool corr
     }
 }
 
+void SimRs485Bootloader::moveAddress(quint32 address, int lateReads)
+{
+    m_pendingAddress = address;
+    m_addressLag = lateReads;
+    if (lateReads == 0)
+        m_address = address;
+}
+
 void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
 {
     const bool broadcast = address == 0xFF;
@@ -178,7 +196,8 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
             m_erasingForever = m_config.busyForever;
             m_error = 0;
         } else if (op == 0x01 && payload.size() >= 6) {
-            m_address = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(payload.constData()) + 2);
+            moveAddress(qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(payload.constData()) + 2),
+                        m_config.addressDelayPolls);
         } else {
             m_controls.append(op);
         }
@@ -205,7 +224,7 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
             }
             m_flash[int(at)] = data.at(i);
         }
-        m_address += quint32(data.size());
+        moveAddress(m_address + quint32(data.size()), m_config.blockAddressLateReads);
         m_writing = m_config.writePolls;
         return;
     }
@@ -228,6 +247,9 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
         qToLittleEndian<quint32>(m_address, p + 3);
         qToLittleEndian<quint32>(m_config.limit, p + 7);
         qToLittleEndian<quint32>(m_config.board, p + 11);
+        // A late address counts the reads that show the bootloader idle.
+        if (m_addressLag > 0 && !(state & 0x02) && --m_addressLag == 0)
+            m_address = m_pendingAddress;
         const bool corrupt = m_config.corruptStatus;
         lock.unlock();
         reply(me, status, corrupt);

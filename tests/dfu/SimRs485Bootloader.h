@@ -24,6 +24,13 @@ struct SimRs485BootloaderConfig
     int errorAtBlock = -1;     // data message (0-based) answered with errorCode
     quint8 errorCode = 5;
     int loseBlock = -1;        // data message (0-based) that is ignored
+    // Status reads after a "set address" that still show the old address;
+    // negative: the address is never applied.
+    int addressDelayPolls = 0;
+    // Status reads after a data message, once they show writing finished,
+    // that still show the address before it (data sent meanwhile is written
+    // there); negative: the address never moves.
+    int blockAddressLateReads = 0;
     bool corruptStatus = false; // status replies carry a wrong sum
     bool silent = false;       // answers nothing
     bool bogusBroadcastReply = false; // a discovery reply claiming address 255
@@ -52,6 +59,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     QByteArray flash() const;               // the image area, 0xFF where erased
     QList<QByteArray> received() const;     // every payload addressed to it
+    QList<quint8> frameAddresses() const;   // the address of every whole frame on the line
     int eraseCount() const;
     int dataMessages() const;
     QList<quint8> controls() const;         // 0x01 op commands other than address/erase
@@ -62,6 +70,7 @@ public:
 private:
     void run();
     void handle(quint8 address, const QByteArray &payload);
+    void moveAddress(quint32 address, int lateReads); // with m_mutex held
     void reply(quint8 from, const QByteArray &payload, bool corrupt = false);
     void sendDueReplies();
 
@@ -79,8 +88,11 @@ private:
     mutable std::mutex m_mutex;
     QByteArray m_flash;
     QList<QByteArray> m_received;
+    QList<quint8> m_frameAddresses;
     QList<quint8> m_controls;
     quint32 m_address = 0;
+    quint32 m_pendingAddress = 0;
+    int m_addressLag = 0; // status reads until m_pendingAddress applies; negative: never
     int m_erasing = 0;
     bool m_erasingForever = false;
     int m_writing = 0;

@@ -156,7 +156,10 @@ void SimUsbBootloader::data(const QByteArray &bytes)
         }
         m_flash[int(at)] = char(value);
     }
-    m_address += quint32(bytes.size());
+    m_pendingAddress = m_address + quint32(bytes.size());
+    m_addressLag = m_config.blockAddressLateReads;
+    if (m_addressLag == 0)
+        m_address = m_pendingAddress;
     m_writing = m_config.writePolls;
 }
 
@@ -179,7 +182,8 @@ int SimUsbBootloader::status(uint8_t *buffer, size_t length)
     qToLittleEndian<quint32>(m_address, record + 3);
     qToLittleEndian<quint32>(m_config.limit, record + 7);
     qToLittleEndian<quint32>(m_config.board, record + 11);
-    if (m_addressLag > 0 && --m_addressLag == 0)
+    // A late address counts the reads that show the bootloader idle.
+    if (m_addressLag > 0 && !(state & 0x02) && --m_addressLag == 0)
         m_address = m_pendingAddress;
     const size_t n = std::min(length, sizeof record);
     std::memcpy(buffer, record, n);

@@ -28,6 +28,10 @@ struct SimUsbBootloaderConfig
     // Status reads after a "set address" that still show the old address;
     // negative: the address is never applied.
     int addressDelayPolls = 0;
+    // Status reads after a data block, once they show writing finished, that
+    // still show the address before the block (a block sent meanwhile is
+    // written there); negative: the address never moves.
+    int blockAddressLateReads = 0;
 };
 
 // A bootloader behind the simulated USB libraries: command, data, status and

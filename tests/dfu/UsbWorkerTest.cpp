@@ -221,7 +221,8 @@ TEST_F(UsbFlash, FailuresAreReportedOnce)
         {"busy device", busy, 300, 2, "erase timeout"},
         {"lost block", lost, 300, 2, "set address"},
         {"write error", writeError, 300, 4, "flashing at 37. internal error write to non-erased area"},
-        {"bulk lost block", bulkLost, 1500, 2, "data bulk transfer"},
+        {"bulk lost block", bulkLost, 1500, 2,
+         "data bulk transfer: the device did not move its write address to 1500 (it shows 1024)"},
         {"bulk write error", bulkError, 1500, 4, "flashing at 34. internal error crc error"},
         {"empty image", SimUsbBootloader::Config(), 0, 3, "The firmware image is empty"},
     };
@@ -333,5 +334,55 @@ TEST_F(UsbFlash, StorageEraseOutlastsTheFlashEraseLimit)
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
         EXPECT_EQ(finalReport().param.toString(), c.param);
+    }
+}
+
+// After a block the bootloader may show its moved address a few status reads
+// after it shows writing finished. The image still lands whole; one that
+// never moves its address stops the flash before the next block would land
+// on the last one.
+TEST_F(UsbFlash, AddressesShownLateAfterABlockAreWaitedFor)
+{
+    struct Case
+    {
+        const char *name;
+        bool bulk;
+        int lateReads;
+        int code;
+        QString param;
+    } cases[] = {
+        {"bulk, one read late", true, 1, 0, QString()},
+        {"bulk, five reads late", true, 5, 0, QString()},
+        {"reports, one read late", false, 1, 0, QString()},
+        {"reports, five reads late", false, 5, 0, QString()},
+        {"bulk, never moved", true, -1, 2,
+         "data bulk transfer: the device did not move its write address to 1000 (it shows 512)"},
+        {"reports, never moved", false, -1, 2, "set address"},
+    };
+    const QByteArray image = patternImage(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.bulk = c.bulk;
+        config.blockAddressLateReads = c.lateReads;
+        attach(config);
+        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_FALSE(logLines().contains("Bulk interface not supported - fallback to the slower one"));
+        if (c.code == 0) {
+            EXPECT_EQ(sim->flash().left(image.size()), image);
+            EXPECT_EQ(sim->flash().mid(image.size()), QByteArray(int(sim->flashSize()) - image.size(), char(0xFF)));
+            EXPECT_EQ(percents().last(), 100);
+        } else {
+            // One block went out and nothing after it: the image's first
+            // block, which makes it start, was never written.
+            const int block = c.bulk ? 512 : 56;
+            EXPECT_EQ(sim->dataBlocks(), 1);
+            EXPECT_EQ(sim->flash().left(block), QByteArray(block, char(0xFF)));
+            EXPECT_FALSE(percents().contains(100));
+        }
     }
 }

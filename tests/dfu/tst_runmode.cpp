@@ -7,7 +7,9 @@
 #include "Gallery.h"
 #include "HIDDfu.h"
 #include "PackageBuilder.h"
+#include "Preferences.h"
 #include "PtyPair.h"
+#include "RS485SetupDialog.h"
 #include "Scenario.h"
 #include "SettingsSandbox.h"
 #include "SimRs485Bootloader.h"
@@ -83,6 +85,7 @@ private slots:
     void refusedTransportThenNoDevice();
     void passSpeaksTheInterfaceLanguage();
     void rs485LineRestartRunsAgain();
+    void rs485DefaultAddressIsTheSetupDialogs();
     void usbFlashAndLaunch();
     void usbFailureRunsTheUpdaterAgain();
 
@@ -169,6 +172,62 @@ void RunModeTest::rs485LineRestartRunsAgain()
     QCOMPARE(identity, QString("0x21:zorv-node"));
     QCOMPARE(sim.controls(), QList<quint8>{0x04});
     QVERIFY(m_dialogs.records().isEmpty());
+}
+
+// With no address stored, the updater talks to the address the RS485 setup
+// dialog shows: every frame it and its worker put on the line goes there.
+void RunModeTest::rs485DefaultAddressIsTheSetupDialogs()
+{
+    PtyPair pair;
+    if (!pair.failure().isEmpty())
+        QSKIP(qPrintable(pair.failure()));
+    SimRs485BootloaderConfig config;
+    config.address = 0;
+    SimRs485Bootloader sim(pair.peerPath(), config);
+    QVERIFY(sim.isOpen());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("node.dfu");
+    const QByteArray image = patternImage(600);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(buildPackage(config.board, "Node", image));
+    }
+    m_dialogs.chooseFile(path);         // "Select DFU File"
+    m_dialogs.answer(QMessageBox::Yes); // "Update firmware to Node?"
+    int dialogAddress = -1;
+    QString identity;
+    bool picked = false, launched = false;
+    g_driver = [&](HIDDfu *window) {
+        if (dialogAddress < 0) {
+            RS485SetupDialog dialog;
+            dialog.loadSettings("RS485");
+            dialogAddress = dialog.config().value("RS485/Address").toInt();
+        }
+        if (!picked && window->controlWidget->isEnabled()) {
+            picked = true;
+            identity = window->infoLabel->text();
+            QTest::mouseDClick(window->dfuDropArea, Qt::LeftButton);
+        }
+        if (picked && !launched && window->dfuLog->toPlainText().contains("Press 'Launch'")) {
+            launched = true;
+            window->launchTool->click();
+        }
+    };
+    QCOMPARE(pass("rs485", pair.devicePath()), 1);
+    QVERIFY(!g_timedOut);
+    QVERIFY(launched);
+    QCOMPARE(dialogAddress, 0);
+    QCOMPARE(dialogAddress, Preferences::Rs485Address.defaultValue());
+    QCOMPARE(identity, QString("0x00:zorv-node"));
+    QCOMPARE(sim.flash().left(image.size()), image);
+    QCOMPARE(sim.controls(), QList<quint8>{0x05});
+    // Discovery, status, erase, addresses, data and Launch: all to one address.
+    const QList<quint8> addresses = sim.frameAddresses();
+    QVERIFY(addresses.size() > 5);
+    QCOMPARE(addresses.count(quint8(dialogAddress)), addresses.size());
+    // Nothing was stored on the way.
+    QVERIFY(!QSettings().contains("RS485/Address"));
 }
 
 #ifdef ZORV_DFU_USBSIM

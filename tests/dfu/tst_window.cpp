@@ -25,11 +25,14 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -62,12 +65,17 @@ private slots:
     void bootloaderTextSuffixes();
     void storageErase();
     void storageEraseAborted();
+    void longEraseResultInSightLight() { longEraseResultInSight(false); }
+    void longEraseResultInSightDark() { longEraseResultInSight(true); }
+    void scrolledUpLogStaysPut();
     void repliesFromAnotherDeviceIgnored();
     void discoveryTakesWholeRepliesWithinItsWindow();
     void badTransportsRefused();
 
 private:
     void flashAndLaunch(bool dark);
+    void longEraseResultInSight(bool dark);
+    int waitTicks(HIDDfu *window, int ticks);
     void setLook(bool dark);
     HIDDfu *makeWindow(Qt::WindowFlags flags, int address);
     bool waitFound(HIDDfu *window, int ms = 15000);
@@ -494,17 +502,18 @@ void WindowTest::storageEraseAborted()
     window->eepromTool->click();
     QCOMPARE(window->stackedWidget->currentIndex(), 1);
 
-    // While it erases, the window keeps showing so: a running bar, a dot per
-    // status poll, and the way out.
-    auto dots = [window] { return window->dfuLog->toPlainText().count(QLatin1Char('.')); };
-    QVERIFY(QTest::qWaitFor([&] { return dots() >= 8; }, 15000));
+    // While it erases, the window keeps showing so: a running bar, a row of
+    // dots that moves on with every status poll, and the way out.
+    auto dots = [window] { return window->dfuLog->document()->lastBlock().text(); };
+    QVERIFY(QTest::qWaitFor([&] { return dots().size() >= 5; }, 15000));
     QVERIFY(window->progressBar->isVisible());
     QCOMPARE(window->progressBar->maximum(), 0); // a busy indicator
     QVERIFY(window->abortButton->isVisible() && window->abortButton->isEnabled());
     QCOMPARE(window->abortButton->text(), windowText("Abort"));
     QVERIFY(!window->controlWidget->isEnabled());
-    const int seen = dots();
-    QVERIFY(QTest::qWaitFor([&] { return dots() > seen; }, 15000));
+    const QString seen = dots();
+    QVERIFY(QTest::qWaitFor([&] { return dots() != seen; }, 15000));
+    QCOMPARE(dots(), QString(dots().size(), QLatin1Char('.')));
     snap(window, "storage_erasing");
 
     const QString abortedText =
@@ -541,6 +550,129 @@ void WindowTest::storageEraseAborted()
     QVERIFY(window->controlWidget->isEnabled());
     QCOMPARE(m_sim->eraseCount(), 1);
     QCOMPARE(m_sim->dataMessages(), 0);
+}
+
+// The worker's waiting ticks of a long erase, many minutes' worth, as they
+// reach the window; returns the longest last line of the log among them.
+int WindowTest::waitTicks(HIDDfu *window, int ticks)
+{
+    int longest = 0;
+    for (int i = 0; i < ticks; ++i) {
+        emit window->runner()->progress(-1);
+        longest = qMax(longest, window->dfuLog->document()->lastBlock().length() - 1);
+    }
+    return longest;
+}
+
+// After an erase of half an hour the result is in sight: the log shows its
+// end, and its text is no longer than after a short erase. A flash, then an
+// erase of the storage, in a window whose log shows three lines.
+void WindowTest::longEraseResultInSight(bool dark)
+{
+    setLook(dark);
+    SimRs485Bootloader::Config config;
+    config.text = "BL 2.0 S";
+    config.erasePolls = 20; // the erase is still under way while the ticks arrive
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    window->resize(window->minimumSizeHint());
+    window->show();
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    QTextBrowser *log = window->dfuLog;
+    // Where the log's end is in sight, with the scroll bar at its end.
+    auto endInSight = [log] {
+        QTextCursor end(log->document());
+        end.movePosition(QTextCursor::End);
+        return log->viewport()->rect().contains(log->cursorRect(end)) &&
+            log->verticalScrollBar()->value() == log->verticalScrollBar()->maximum();
+    };
+
+    struct Step
+    {
+        const char *name;
+        bool storage;
+        QString started; // the worker's line before its waiting ticks
+        QString result;  // the last line of the log
+    } steps[] = {
+        {"flash", false, QCoreApplication::translate("hiddfu_uart_worker", "Erasing..."),
+         QString("Flashed.") + QChar(QChar::LineSeparator) + "Press 'Launch' to start using new firmware"},
+        {"storage", true, QCoreApplication::translate("hiddfu_uart_worker", "Erasing eeprom..."),
+         windowText("Storage erased") + "."},
+    };
+    for (const Step &step : steps) {
+        m_dialogs.clear();
+        m_dialogs.answer(QMessageBox::Yes);
+        if (step.storage) {
+            window->eepromTool->click();
+        } else {
+            const QString package = writePackage("fw.dfu", buildPackage(config.board, "Node", patternImage(600)));
+            QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, package));
+        }
+        QCOMPARE(m_dialogs.records().size(), 1);
+        QVERIFY2(QTest::qWaitFor([&] { return log->toPlainText().contains(step.started); }, 15000), step.name);
+        // While it waits, only a short row of dots stands for all those ticks.
+        QCOMPARE(waitTicks(window, 18000), int(HIDDfu::WaitRowDots));
+        const QString row = log->document()->lastBlock().text();
+        QVERIFY2(!row.isEmpty() && row.size() <= HIDDfu::WaitRowDots && row.count(QLatin1Char('.')) == row.size(),
+                 qPrintable(row.left(100)));
+        QVERIFY2(log->toPlainText().size() < 250, qPrintable(log->toPlainText().left(300)));
+        QVERIFY2(endInSight(), step.name);
+        if (step.storage)
+            snap(window, "long_storage_erase_waiting");
+
+        QVERIFY2(QTest::qWaitFor([&] { return window->controlWidget->isEnabled(); }, 15000), step.name);
+        QCOMPARE(log->document()->lastBlock().text(), step.result);
+        QVERIFY2(log->verticalScrollBar()->maximum() > 0, "the log must be taller than its view");
+        QVERIFY2(endInSight(), step.name);
+        QVERIFY2(log->toPlainText().size() < 250, qPrintable(log->toPlainText().left(300)));
+        // The wait's row gave way to the lines after it.
+        QVERIFY2(!log->toPlainText().contains("\n."), qPrintable(log->toPlainText()));
+        snap(window, step.storage ? "long_storage_erase" : "long_erase_flashed");
+        if (!step.storage)
+            QCOMPARE(m_sim->flash().left(600), patternImage(600));
+        // The worker ends just after its result.
+        QVERIFY(QTest::qWaitFor([window] { return !window->runner()->isBusy(); }, 5000));
+    }
+    QCOMPARE(m_sim->eraseCount(), 2);
+}
+
+// A user who scrolled the log up to read it is not pulled down by the
+// waiting ticks nor by the result: here the lines of a flash, read while the
+// storage is erased after it.
+void WindowTest::scrolledUpLogStaysPut()
+{
+    SimRs485Bootloader::Config config;
+    config.text = "BL 2.0 S";
+    config.erasePolls = 20;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    window->resize(window->minimumSizeHint()); // a log of three lines
+    window->show();
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    m_dialogs.answer(QMessageBox::Yes); // "Update firmware to Node?"
+    const QString package = writePackage("fw.dfu", buildPackage(config.board, "Node", patternImage(600)));
+    QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, package));
+    QVERIFY(QTest::qWaitFor([&] { return window->controlWidget->isEnabled(); }, 15000));
+    QCOMPARE(m_sim->flash().left(600), patternImage(600));
+    QVERIFY(QTest::qWaitFor([window] { return !window->runner()->isBusy(); }, 5000));
+
+    m_dialogs.answer(QMessageBox::Yes); // "Erase EEPROM?"
+    window->eepromTool->click();
+    const QString erasing = QCoreApplication::translate("hiddfu_uart_worker", "Erasing eeprom...");
+    QTextBrowser *log = window->dfuLog;
+    QVERIFY(QTest::qWaitFor([&] { return log->toPlainText().contains(erasing); }, 15000));
+    waitTicks(window, 3);
+    QScrollBar *scroll = log->verticalScrollBar();
+    QVERIFY2(scroll->maximum() > log->fontMetrics().height() * 2, "the log must be taller than its view");
+    QCOMPARE(scroll->value(), scroll->maximum()); // following so far
+    scroll->setValue(0);
+    waitTicks(window, 2000);
+    QVERIFY(QTest::qWaitFor([&] { return window->controlWidget->isEnabled(); }, 15000));
+    QCOMPARE(log->document()->lastBlock().text(), windowText("Storage erased") + ".");
+    QCOMPARE(scroll->value(), 0);
+    QCOMPARE(m_sim->eraseCount(), 2);
 }
 
 void WindowTest::repliesFromAnotherDeviceIgnored()

@@ -74,6 +74,11 @@ void PreferenceTableTest::numbersHeldToRange_data()
     QTest::newRow("theme light") << &EditorTheme << QVariant(1) << 1;
     QTest::newRow("ping below") << &Ping << QVariant(500) << 1000;
     QTest::newRow("ping kept") << &Ping << QVariant(60000) << 60000;
+    // 255 asks every bootloader on the line; anything above it does too.
+    QTest::newRow("rs485 address discovery") << &Rs485Address << QVariant(255) << 255;
+    QTest::newRow("rs485 address above") << &Rs485Address << QVariant(300) << 255;
+    QTest::newRow("rs485 address negative") << &Rs485Address << QVariant(-1) << 0;
+    QTest::newRow("rs485 address kept") << &Rs485Address << QVariant(0x21) << 0x21;
 }
 
 void PreferenceTableTest::numbersHeldToRange()
@@ -100,6 +105,7 @@ void PreferenceTableTest::absentNumbersReadTheDefault_data()
     QTest::newRow("Editor/TabWidth") << &EditorTabWidth << 4;
     QTest::newRow("Editor/Theme") << &EditorTheme << 0;
     QTest::newRow("Ping") << &Ping << 3000;
+    QTest::newRow("RS485/Address") << &Rs485Address << 0;
 }
 
 void PreferenceTableTest::absentNumbersReadTheDefault()

@@ -3235,6 +3235,13 @@ Error: %2</source>
     </message>
 </context>
 <context>
+    <name>hiddfu_worker</name>
+    <message>
+        <source>%1: the device did not move its write address to %2 (it shows %3)</source>
+        <translation>%1: устройство не перевело адрес записи на %2 (показывает %3)</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>Velmora Zorv Integrated Development Environment.</source>
