@@ -158,6 +158,7 @@ private slots:
     void runRoad();
     void debugRoadLight();
     void debugRoadDark();
+    void debugStartOnAFreshEmulator();
     void refusals();
     void gpioHelper();
     void projectFiles();
@@ -527,6 +528,28 @@ void MainRoadTest::debugRoadLight()
 void MainRoadTest::debugRoadDark()
 {
     debugRoad(QStringLiteral("dark"));
+}
+
+// The emulator holds no script yet: the debug start halts it before the
+// upload, and that halt is no crash the user should read about.
+void MainRoadTest::debugStartOnAFreshEmulator()
+{
+    DialogRecorder &dialogs = fixture->dialogs();
+    auto window = makeWindow();
+    createProject(*window, dialogs, QStringLiteral("road.zos"));
+    connectEmulator(*window, dialogs);
+    QVERIFY(logText(*window).contains(QStringLiteral("The device does not have a script")));
+    action(*window, "actionStart_Debugging")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(logText(*window).contains(QStringLiteral("Disassembly completed")), RoadWaitMs);
+    waitDebugStop(*window);
+    const QString log = logText(*window);
+    const int halt = log.indexOf(QStringLiteral("Preparing script upload - halt the virtual machine"));
+    QVERIFY2(halt >= 0, qPrintable(log));
+    QVERIFY2(log.indexOf(QStringLiteral("The virtual machine has been stopped"), halt) > halt, qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("segmentation fault")), qPrintable(log));
+    QCOMPARE(Probe::vmRunState(*window), int(VyASMWindow::VmDebugging));
+    QVERIFY(debuggerPage(*window)->currentLocation());
+    QCOMPARE(dialogs.unexpectedCount(), 0);
 }
 
 // Every refusal is a box answered through the hook, and nothing is sent.
