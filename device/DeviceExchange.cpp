@@ -10,8 +10,8 @@ using S = DeviceOperations;
 // Idle's row lists the sequences the window starts.
 struct MoveRow
 {
-    int from;
-    std::initializer_list<int> to;
+    S::OperationState from;
+    std::initializer_list<S::OperationState> to;
 };
 
 const MoveRow kMoves[] = {
@@ -40,14 +40,25 @@ DeviceExchange::DeviceExchange(QObject *parent) : QObject(parent), m_timer(this)
     connect(&m_timer, &QTimer::timeout, this, &DeviceExchange::expire);
 }
 
-bool DeviceExchange::moveAllowed(int from, int to)
+QString DeviceOperations::stateName(OperationState state)
+{
+    static const char *const names[StateCount] = {
+        "Idle",       "RelayQuery",  "RemoteScan",   "AddressQuery", "InfoQuery",   "ConfigRead",
+        "ScriptInfo", "Upload",      "FactoryReset", "ConfigWrite",  "ScriptWrite", "VmStart",
+        "VmHalt",     "DebugStart",  "DebugCommand", "RamSync"};
+    if (state < 0 || state >= StateCount)
+        return QString::number(int(state));
+    return QString::fromLatin1(names[state]);
+}
+
+bool DeviceExchange::moveAllowed(OperationState from, OperationState to)
 {
     if (to == Idle)
         return true;
     for (const MoveRow &row : kMoves) {
         if (row.from != from)
             continue;
-        for (int next : row.to) {
+        for (OperationState next : row.to) {
             if (next == to)
                 return true;
         }
@@ -55,11 +66,13 @@ bool DeviceExchange::moveAllowed(int from, int to)
     return false;
 }
 
-bool DeviceExchange::moveTo(int next)
+bool DeviceExchange::moveTo(OperationState next)
 {
     // A sequence starts only when nothing else waits for a reply.
-    if (!moveAllowed(m_state, next) || (m_state == Idle && next != Idle && m_awaiting))
+    if (!moveAllowed(m_state, next) || (m_state == Idle && next != Idle && m_awaiting)) {
+        emit moveRefused(m_state, next);
         return false;
+    }
     m_state = next;
     return true;
 }

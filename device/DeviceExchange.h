@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 // The sequences of requests, one at a time.
@@ -33,6 +34,9 @@ struct DeviceOperations
         RamSync = 15
     };
     static constexpr int StateCount = 16;
+
+    // The state's name as log lines and test failures show it.
+    static QString stateName(OperationState state);
 };
 
 class DeviceExchange : public QObject, public DeviceOperations
@@ -44,15 +48,18 @@ public:
 
     explicit DeviceExchange(QObject *parent = nullptr);
 
-    int state() const { return m_state; }
+    OperationState state() const { return m_state; }
     // A sequence runs, or a request waits for its reply.
     bool busy() const { return m_state != Idle || m_awaiting; }
 
     // Whether the table allows the move from `from` to `to`. Every state may
     // return to idle; a sequence starts from idle.
-    static bool moveAllowed(int from, int to);
-    // Moves to `next` when the table allows it; false leaves everything as it was.
-    bool moveTo(int next);
+    static bool moveAllowed(OperationState from, OperationState to);
+    // Moves to `next` when the table allows it and, for a sequence that
+    // starts, nothing else waits for a reply. A refused move leaves
+    // everything as it was and is told (moveRefused): it is a fault of the
+    // caller, whose sequence would otherwise go on in the old state unseen.
+    bool moveTo(OperationState next);
     // The sequence is over: idle, nothing awaited, the reply timer stopped.
     void finish();
 
@@ -84,11 +91,13 @@ public:
 signals:
     // The reply timer ran out; the request in flight has been given up.
     void replyTimeout();
+    // moveTo refused the move from `from` to `to`; the state stays `from`.
+    void moveRefused(DeviceOperations::OperationState from, DeviceOperations::OperationState to);
 
 private:
     void expire();
 
-    int m_state = Idle;
+    OperationState m_state = Idle;
     bool m_awaiting = false;
     quint8 m_command = 0;
     quint16 m_argument = 0;

@@ -131,6 +131,7 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     setupConnections();
 
     connect(&exchange, SIGNAL(replyTimeout()), this, SLOT(msg_timeout()));
+    connect(&exchange, &DeviceExchange::moveRefused, this, &VyASMWindow::reportRefusedMove);
     connectTimer.setSingleShot(true);
     connect(&connectTimer, SIGNAL(timeout()), this, SLOT(usb_post_connected()));
     pingTimer.setSingleShot(true);

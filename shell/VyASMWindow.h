@@ -192,11 +192,13 @@ private:
         QString text;
     };
 
-    int operationState() const { return exchange.state(); }
+    OperationState operationState() const { return exchange.state(); }
     // While a sequence runs or a reply is awaited, says the device is busy.
     bool refuseWhenBusy();
     // Starts a sequence from idle, or says the device is busy.
-    bool startOperation(int state);
+    bool startOperation(OperationState state);
+    // A move the exchange's table refused: a fault of the window's sequences.
+    void reportRefusedMove(OperationState from, OperationState to);
     void dispatchPacket(const VyHalPacket &packet);
     bool sendPacket(quint8 port, const QByteArray &payload, bool encrypt = false);
     bool sendCommand(quint8 command, quint16 argument, const QByteArray &data = QByteArray(), bool encrypt = false);

@@ -64,9 +64,15 @@ bool VyASMWindow::refuseWhenBusy()
     return true;
 }
 
-bool VyASMWindow::startOperation(int state)
+bool VyASMWindow::startOperation(OperationState state)
 {
     return !refuseWhenBusy() && exchange.moveTo(state);
+}
+
+void VyASMWindow::reportRefusedMove(OperationState from, OperationState to)
+{
+    logError(tr("Internal error: the device exchange refused the move from %1 to %2")
+                 .arg(stateName(from), stateName(to)));
 }
 
 bool VyASMWindow::sendPacket(quint8 port, const QByteArray &payload, bool encrypt)

@@ -16,6 +16,18 @@ using S = DeviceOperations;
 // Text, control, peer and HAL ports as the device sends from them.
 constexpr quint8 Text = 0, Control = 1, Peer = 2, Hal = 3;
 
+// The moves an exchange refused, as it told them.
+struct RefusedMoves
+{
+    using Move = QPair<S::OperationState, S::OperationState>;
+    explicit RefusedMoves(DeviceExchange &exchange)
+    {
+        QObject::connect(&exchange, &DeviceExchange::moveRefused,
+                         [this](S::OperationState from, S::OperationState to) { moves.append({from, to}); });
+    }
+    QList<Move> moves;
+};
+
 } // namespace
 
 TEST(DeviceExchangeTest, OnlyTheAwaitedReplyEndsTheWait)
@@ -87,7 +99,7 @@ TEST(DeviceExchangeTest, StrayPacketsNeverStopTheReplyTimer)
     };
     for (int state = 0; state < S::StateCount; ++state) {
         DeviceExchange exchange;
-        DeviceExchangeTestAccess::setState(exchange, state);
+        DeviceExchangeTestAccess::setState(exchange, S::OperationState(state));
         exchange.requestSent(36, 0, true);
         for (const auto &stray : strays)
             EXPECT_FALSE(exchange.takeReply(quint8(stray[0].at(0)), stray[1])) << state;
@@ -125,7 +137,7 @@ TEST(DeviceExchangeTest, TheTimerGivesUpTheRequest)
     EXPECT_FALSE(exchange.awaiting());
     // The late reply is no longer awaited; the state is the window's to end.
     EXPECT_FALSE(exchange.takeReply(Control, hexBytes("230000")));
-    EXPECT_EQ(exchange.state(), int(S::Upload));
+    EXPECT_EQ(exchange.state(), S::Upload);
     // A reply in time stops the timer: no expiry follows.
     exchange.requestSent(1, 5, true);
     EXPECT_TRUE(exchange.takeReply(Control, hexBytes("010500" "92040000")));
@@ -140,7 +152,7 @@ TEST(DeviceExchangeTest, FinishEndsSequenceAndWait)
     exchange.requestSent(1, 0, true);
     EXPECT_TRUE(exchange.busy());
     exchange.finish();
-    EXPECT_EQ(exchange.state(), int(S::Idle));
+    EXPECT_EQ(exchange.state(), S::Idle);
     EXPECT_FALSE(exchange.awaiting());
     EXPECT_FALSE(exchange.replyTimer().isActive());
     EXPECT_FALSE(exchange.busy());
@@ -150,8 +162,8 @@ TEST(DeviceExchangeTest, Moves)
 {
     const struct
     {
-        int from;
-        int to;
+        S::OperationState from;
+        S::OperationState to;
         bool allowed;
     } cases[] = {
         // The connection sequence.
@@ -184,25 +196,33 @@ TEST(DeviceExchangeTest, Moves)
         {S::Upload, S::DebugStart, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(DeviceExchange::moveAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+        const std::string move = (S::stateName(c.from) + " -> " + S::stateName(c.to)).toStdString();
+        EXPECT_EQ(DeviceExchange::moveAllowed(c.from, c.to), c.allowed) << move;
         DeviceExchange exchange;
         DeviceExchangeTestAccess::setState(exchange, c.from);
-        EXPECT_EQ(exchange.moveTo(c.to), c.allowed) << c.from << " -> " << c.to;
-        EXPECT_EQ(exchange.state(), c.allowed ? c.to : c.from);
+        const RefusedMoves refused(exchange);
+        EXPECT_EQ(exchange.moveTo(c.to), c.allowed) << move;
+        EXPECT_EQ(exchange.state(), c.allowed ? c.to : c.from) << move;
+        // A refused move is told, with both states; an allowed one is not.
+        const QList<RefusedMoves::Move> told =
+            c.allowed ? QList<RefusedMoves::Move>{} : QList<RefusedMoves::Move>{{c.from, c.to}};
+        EXPECT_EQ(refused.moves, told) << move;
     }
     // Every state may end.
     for (int state = 0; state < S::StateCount; ++state)
-        EXPECT_TRUE(DeviceExchange::moveAllowed(state, S::Idle)) << state;
+        EXPECT_TRUE(DeviceExchange::moveAllowed(S::OperationState(state), S::Idle)) << state;
 }
 
 TEST(DeviceExchangeTest, NoSequenceStartsWhileAReplyIsAwaited)
 {
     // Idle, but the clock request of Time Sync waits for its reply.
     DeviceExchange exchange;
+    const RefusedMoves refused(exchange);
     exchange.requestSent(7, 1, true);
     EXPECT_TRUE(exchange.busy());
     EXPECT_FALSE(exchange.moveTo(S::VmStart));
-    EXPECT_EQ(exchange.state(), int(S::Idle));
+    EXPECT_EQ(exchange.state(), S::Idle);
+    EXPECT_EQ(refused.moves, (QList<RefusedMoves::Move>{{S::Idle, S::VmStart}}));
     EXPECT_TRUE(exchange.takeReply(Control, hexBytes("070100" "00000000")));
     EXPECT_TRUE(exchange.moveTo(S::VmStart));
 }

@@ -119,6 +119,7 @@ private slots:
     void deviceActions();
     void deviceActionsWithoutConnection();
     void connectDelays();
+    void refusedMoveIsLogged();
     void failedDisassemblyAbortsTheDebugStart_data();
     void failedDisassemblyAbortsTheDebugStart();
 };
@@ -633,7 +634,7 @@ namespace {
 struct SequenceCase
 {
     const char *name;
-    int state;
+    VyASMWindow::OperationState state;
     std::function<void(VyASMWindowDeviceProbe &)> prepare;
     quint8 command;
     quint16 argument;
@@ -1100,6 +1101,21 @@ void DeviceHandlersTest::connectDelays()
     p.startSequence(messenger, false);
     p.disconnectDevice();
     QVERIFY(!p.connectTimer().isActive());
+}
+
+// A move the exchange's table refuses leaves the sequence where it was, and
+// the log says so. (The fixture's windows fail the test instead, so this one
+// is a window of its own.)
+void DeviceHandlersTest::refusedMoveIsLogged()
+{
+    VyASMWindow own;
+    VyASMWindowDeviceProbe p(&own);
+    p.setState(VyASMWindow::ScriptWrite);
+    QVERIFY(!p.exchange().moveTo(VyASMWindow::ConfigWrite));
+    QCOMPARE(p.state(), int(VyASMWindow::ScriptWrite));
+    QVERIFY2(p.log().contains(
+                 QStringLiteral("Internal error: the device exchange refused the move from ScriptWrite to ConfigWrite")),
+             qPrintable(p.log()));
 }
 
 void DeviceHandlersTest::failedDisassemblyAbortsTheDebugStart_data()

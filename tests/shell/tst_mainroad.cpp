@@ -78,7 +78,7 @@ public:
         window.configSize = configSize;
         window.scriptRoom = room;
     }
-    static void setState(VyASMWindow &window, int operation, int vm)
+    static void setState(VyASMWindow &window, VyASMWindow::OperationState operation, int vm)
     {
         DeviceExchangeTestAccess::setState(window.exchange, operation);
         window.vmRunState = vm;
@@ -329,7 +329,7 @@ void MainRoadTest::replyHandlers()
     // RAM: 0x300 bytes in replies of 55 continue at 0, 55, 110, ... until an
     // empty reply; both a debug stop and a synchronisation end idle.
     page->setRamSize(0x300);
-    for (int state : {int(VyASMWindow::DebugCommand), int(VyASMWindow::RamSync)}) {
+    for (VyASMWindow::OperationState state : {VyASMWindow::DebugCommand, VyASMWindow::RamSync}) {
         Probe::setState(window, state, VyASMWindow::VmDebugging);
         quint16 offset = 0;
         QList<int> asked;

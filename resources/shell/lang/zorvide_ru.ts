@@ -2271,6 +2271,10 @@ Replace them?</source>
 
 Заменить их?</translation>
     </message>
+    <message>
+        <source>Internal error: the device exchange refused the move from %1 to %2</source>
+        <translation>Внутренняя ошибка: обмен с устройством отклонил переход из %1 в %2</translation>
+    </message>
 </context>
 <context>
     <name>VyGPIOSetupHelper</name>
