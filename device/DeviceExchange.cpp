@@ -30,14 +30,26 @@ const MoveRow kMoves[] = {
     {S::DebugCommand, {S::DebugCommand}},
 };
 
+quint32 replyKey(quint8 command, quint16 argument)
+{
+    return quint32(command) << 16 | argument;
+}
+
 } // namespace
 
-DeviceExchange::DeviceExchange(QObject *parent) : QObject(parent), m_timer(this)
+DeviceExchange::DeviceExchange(QObject *parent)
+    : QObject(parent)
+    , m_timer(this)
+    , m_settleTimer(this)
 {
     m_timer.setObjectName(QStringLiteral("replyTimer"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(ReplyTimeoutMs);
     connect(&m_timer, &QTimer::timeout, this, &DeviceExchange::expire);
+    m_settleTimer.setObjectName(QStringLiteral("settleTimer"));
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(SettleMs);
+    connect(&m_settleTimer, &QTimer::timeout, this, &DeviceExchange::settled);
 }
 
 QString DeviceOperations::stateName(OperationState state)
@@ -73,6 +85,8 @@ bool DeviceExchange::moveTo(OperationState next)
         emit moveRefused(m_state, next);
         return false;
     }
+    if (m_state == Idle)
+        m_taken.clear();
     m_state = next;
     return true;
 }
@@ -80,6 +94,7 @@ bool DeviceExchange::moveTo(OperationState next)
 void DeviceExchange::finish()
 {
     m_state = Idle;
+    m_taken.clear();
     stopWaiting();
 }
 
@@ -103,18 +118,33 @@ bool DeviceExchange::takeReply(quint8 sourcePort, const QByteArray &payload)
     if (command != m_command || argument != m_argument)
         return false;
     stopWaiting();
+    m_taken.insert(replyKey(command, argument), payload);
     return true;
+}
+
+bool DeviceExchange::contradictsTaken(quint8 sourcePort, const QByteArray &payload) const
+{
+    if (sourcePort != VyDevice::ControlPort || payload.size() < 3)
+        return false;
+    const auto taken = m_taken.constFind(replyKey(quint8(payload.at(0)), VyDevice::readU16(payload.constData() + 1)));
+    return taken != m_taken.constEnd() && *taken != payload;
 }
 
 void DeviceExchange::stopWaiting()
 {
     m_awaiting = false;
     m_timer.stop();
+    m_settleTimer.stop();
+}
+
+void DeviceExchange::settle()
+{
+    m_settleTimer.start();
 }
 
 bool DeviceExchange::stalled() const
 {
-    return m_state != Idle && m_state != RemoteScan && !m_awaiting;
+    return m_state != Idle && m_state != RemoteScan && !m_awaiting && !settling();
 }
 
 void DeviceExchange::expire()

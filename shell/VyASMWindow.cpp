@@ -132,6 +132,7 @@ VyASMWindow::VyASMWindow(QWidget *parent)
 
     connect(&exchange, SIGNAL(replyTimeout()), this, SLOT(msg_timeout()));
     connect(&exchange, &DeviceExchange::moveRefused, this, &VyASMWindow::reportRefusedMove);
+    connect(&exchange, &DeviceExchange::settled, this, &VyASMWindow::finishScriptWrite);
     connectTimer.setSingleShot(true);
     connect(&connectTimer, SIGNAL(timeout()), this, SLOT(usb_post_connected()));
     pingTimer.setSingleShot(true);

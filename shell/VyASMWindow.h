@@ -282,6 +282,14 @@ private:
     void handleRegistersReply(quint16 argument, const uchar *data, int length, NextRequest *next);
     void handleRamReply(quint16 argument, const uchar *data, int length, NextRequest *next);
     bool nextScriptChunk(NextRequest *next);
+    // Why a script chunk's reply is no confirmation; empty for status 0.
+    QString scriptWriteFailure(const uchar *data, int length) const;
+    // The upload ends: the box, and the connection is closed.
+    void failScriptWrite(const QString &text);
+    // The device took back the confirmation of the chunk at `offset`.
+    void rejectConfirmedChunk(quint16 offset, const uchar *data, int length);
+    // Every chunk confirmed and no confirmation taken back: the success.
+    void finishScriptWrite();
     void requestVmState(NextRequest *next);
 
     bool compileAndWait();

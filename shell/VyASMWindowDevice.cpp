@@ -239,7 +239,12 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     }
     const bool awaited = exchange.takeReply(ControlPort, payload);
     if (state != Idle && !awaited) {
-        restorePollInterval();
+        // A copy of a reply already taken is nothing new; one that tells
+        // otherwise takes back a script chunk's confirmation.
+        if (state == ScriptWrite && command == CmdScriptChunk && exchange.contradictsTaken(ControlPort, payload))
+            rejectConfirmedChunk(argument, data, length);
+        else
+            restorePollInterval();
         return;
     }
     if (followed)
@@ -610,6 +615,12 @@ void VyASMWindow::reportConnectionLoss()
                          "configuration is erased or incomplete and it has no usable script");
         break;
     case ScriptWrite: {
+        if (exchange.settling()) {
+            interrupted = tr("the upload was interrupted after all %1 script bytes were confirmed, while the "
+                             "device's last replies were checked")
+                              .arg(scriptImage.size());
+            break;
+        }
         // Every chunk before the one in flight was confirmed.
         const quint32 confirmed = exchange.awaiting() ? exchange.awaitedArgument() : writeOffset;
         interrupted = tr("the upload was interrupted after %1 of %2 script bytes were confirmed; the device has "

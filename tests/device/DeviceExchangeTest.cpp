@@ -84,6 +84,115 @@ TEST(DeviceExchangeTest, AReplyIsTakenOnce)
     EXPECT_FALSE(exchange.takeReply(Control, hexBytes("223000" "05000000")));
 }
 
+TEST(DeviceExchangeTest, AReplyThatContradictsOneTakenIsTold)
+{
+    // Chunk 0 confirmed (status 0), chunk 48 awaited; then one packet: is it
+    // the awaited reply, and does it contradict a reply taken before?
+    const struct
+    {
+        const char *name;
+        quint8 port;
+        const char *payload;
+        bool taken;
+        bool contradicts;
+    } cases[] = {
+        {"an identical copy of chunk 0's confirmation", Control, "220000" "00000000", false, false},
+        {"chunk 0 again, with a flash error", Control, "220000" "05000000", false, true},
+        {"chunk 0 again, with the error in a higher byte", Control, "220000" "00000100", false, true},
+        {"chunk 0 again, cut short", Control, "220000" "0000", false, true},
+        {"chunk 0 again, a byte longer", Control, "220000" "0000000000", false, true},
+        {"chunk 0 again, without data", Control, "220000", false, true},
+        {"chunk 48's confirmation", Control, "223000" "00000000", true, false},
+        {"chunk 48's flash error: the reply, for its handler", Control, "223000" "05000000", true, false},
+        {"a chunk never written", Control, "226000" "05000000", false, false},
+        {"chunk 0's offset with the high byte set", Control, "220001" "05000000", false, false},
+        {"another command echoing offset 0", Control, "230000", false, false},
+        {"too short to echo", Control, "2200", false, false},
+        {"chunk 0's error as device text", Text, "220000" "05000000", false, false},
+        {"chunk 0's error as a HAL reply", Hal, "220000" "05000000", false, false},
+        {"chunk 0's error as a peer message", Peer, "220000" "05000000", false, false},
+    };
+    for (const auto &c : cases) {
+        DeviceExchange exchange;
+        ASSERT_TRUE(exchange.moveTo(S::Upload));
+        ASSERT_TRUE(exchange.moveTo(S::ScriptWrite));
+        exchange.requestSent(34, 0, true);
+        ASSERT_TRUE(exchange.takeReply(Control, hexBytes("220000" "00000000")));
+        exchange.requestSent(34, 48, true);
+        const QByteArray packet = hexBytes(c.payload);
+        EXPECT_EQ(exchange.takeReply(c.port, packet), c.taken) << c.name;
+        EXPECT_EQ(exchange.contradictsTaken(c.port, packet), c.contradicts) << c.name;
+        EXPECT_EQ(exchange.awaiting(), !c.taken) << c.name;
+    }
+}
+
+TEST(DeviceExchangeTest, TakenRepliesLastTheirSequence)
+{
+    const QByteArray confirmed = hexBytes("220000" "00000000");
+    const QByteArray failed = hexBytes("220000" "05000000");
+    DeviceExchange exchange;
+    ASSERT_TRUE(exchange.moveTo(S::Upload));
+    exchange.requestSent(34, 0, true);
+    ASSERT_TRUE(exchange.takeReply(Control, confirmed));
+    // Kept through the sequence's moves, forgotten when it ends.
+    ASSERT_TRUE(exchange.moveTo(S::ScriptWrite));
+    EXPECT_TRUE(exchange.contradictsTaken(Control, failed));
+    exchange.finish();
+    EXPECT_FALSE(exchange.contradictsTaken(Control, failed));
+    // A reply taken while idle is not one of the next sequence's.
+    exchange.requestSent(34, 0, true);
+    ASSERT_TRUE(exchange.takeReply(Control, confirmed));
+    EXPECT_TRUE(exchange.contradictsTaken(Control, failed));
+    ASSERT_TRUE(exchange.moveTo(S::Upload));
+    EXPECT_FALSE(exchange.contradictsTaken(Control, failed));
+    // The last reply taken for a request is the one that counts.
+    exchange.requestSent(35, 4, true);
+    ASSERT_TRUE(exchange.takeReply(Control, hexBytes("230400")));
+    exchange.requestSent(35, 4, true);
+    ASSERT_TRUE(exchange.takeReply(Control, hexBytes("230400" "01")));
+    EXPECT_FALSE(exchange.contradictsTaken(Control, hexBytes("230400" "01")));
+    EXPECT_TRUE(exchange.contradictsTaken(Control, hexBytes("230400")));
+}
+
+TEST(DeviceExchangeTest, ASequenceSettlesAfterItsLastReply)
+{
+    EXPECT_EQ(DeviceExchange().settleTimer().interval(), DeviceExchange::SettleMs);
+    EXPECT_TRUE(DeviceExchange().settleTimer().isSingleShot());
+    DeviceExchange exchange;
+    QSignalSpy settled(&exchange, &DeviceExchange::settled);
+    ASSERT_TRUE(exchange.moveTo(S::Upload));
+    ASSERT_TRUE(exchange.moveTo(S::ScriptWrite));
+    exchange.requestSent(34, 0, true);
+    ASSERT_TRUE(exchange.takeReply(Control, hexBytes("220000" "00000000")));
+    // Settling: nothing awaited, yet busy and not stalled; a contradicting
+    // copy is still told.
+    exchange.settleTimer().setInterval(1);
+    exchange.settle();
+    EXPECT_TRUE(exchange.settling());
+    EXPECT_TRUE(exchange.busy());
+    EXPECT_FALSE(exchange.stalled());
+    EXPECT_FALSE(exchange.awaiting());
+    EXPECT_TRUE(exchange.contradictsTaken(Control, hexBytes("220000" "05000000")));
+    ASSERT_TRUE(settled.wait(5000));
+    EXPECT_EQ(settled.count(), 1);
+    EXPECT_FALSE(exchange.settling());
+    EXPECT_EQ(exchange.state(), S::ScriptWrite); // the window ends the sequence
+    EXPECT_TRUE(exchange.stalled());
+
+    // Ended before its time, by the window or by a lost connection: no
+    // `settled` follows.
+    for (bool finish : {true, false}) {
+        exchange.settle();
+        if (finish)
+            exchange.finish();
+        else
+            exchange.stopWaiting();
+        EXPECT_FALSE(exchange.settling());
+        pumpEvents(30);
+        EXPECT_EQ(settled.count(), 1) << finish;
+    }
+}
+
 TEST(DeviceExchangeTest, StrayPacketsNeverStopTheReplyTimer)
 {
     // In every state a sequence can be in, with a request in flight.
