@@ -135,6 +135,8 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     connect(&exchange, &DeviceExchange::settled, this, &VyASMWindow::finishScriptWrite);
     connectTimer.setSingleShot(true);
     connect(&connectTimer, SIGNAL(timeout()), this, SLOT(usb_post_connected()));
+    timeSyncTimer.setSingleShot(true);
+    connect(&timeSyncTimer, SIGNAL(timeout()), this, SLOT(on_actionTime_Sync_triggered()));
     pingTimer.setSingleShot(true);
     connect(&pingTimer, SIGNAL(timeout()), this, SLOT(ping_timeout()));
 

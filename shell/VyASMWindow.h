@@ -259,6 +259,9 @@ private:
     QString statusBattery;
     // The wait between opening a connection and asking for the address.
     QTimer connectTimer;
+    // The wait from the end of the connection sequence to the clock request
+    // ("TimeSync"); it ends with the connection.
+    QTimer timeSyncTimer;
     // The address the device is about to take when the window itself changes
     // it: -1 none, -2 not known (factory reset; the next control reply from
     // another address tells it), else the address a configuration write set.

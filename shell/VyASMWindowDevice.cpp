@@ -653,6 +653,7 @@ void VyASMWindow::usb_disconnected()
         reportConnectionLoss();
     exchange.stopWaiting();
     connectTimer.stop();
+    timeSyncTimer.stop();
     pingTimer.stop();
     ui->projectPage->setMemoryLimits(0, 0);
     relayed = false;
@@ -745,7 +746,7 @@ void VyASMWindow::connectionEstablished()
 {
     logInfo(tr("Connected to %1").arg(deviceAddressText(deviceAddress)));
     if (Preferences::TimeSync.read(settings))
-        QTimer::singleShot(timeSyncDelayMs, this, SLOT(on_actionTime_Sync_triggered()));
+        timeSyncTimer.start(timeSyncDelayMs);
 }
 
 void VyASMWindow::on_actionFirmware_Update_triggered()
