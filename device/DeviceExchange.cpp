@@ -10,8 +10,8 @@ using S = DeviceOperations;
 // Idle's row lists the sequences the window starts.
 struct MoveRow
 {
-    int from;
-    std::initializer_list<int> to;
+    S::OperationState from;
+    std::initializer_list<S::OperationState> to;
 };
 
 const MoveRow kMoves[] = {
@@ -30,24 +30,47 @@ const MoveRow kMoves[] = {
     {S::DebugCommand, {S::DebugCommand}},
 };
 
+quint32 replyKey(quint8 command, quint16 argument)
+{
+    return quint32(command) << 16 | argument;
+}
+
 } // namespace
 
-DeviceExchange::DeviceExchange(QObject *parent) : QObject(parent), m_timer(this)
+DeviceExchange::DeviceExchange(QObject *parent)
+    : QObject(parent)
+    , m_timer(this)
+    , m_settleTimer(this)
 {
     m_timer.setObjectName(QStringLiteral("replyTimer"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(ReplyTimeoutMs);
     connect(&m_timer, &QTimer::timeout, this, &DeviceExchange::expire);
+    m_settleTimer.setObjectName(QStringLiteral("settleTimer"));
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(SettleMs);
+    connect(&m_settleTimer, &QTimer::timeout, this, &DeviceExchange::settled);
 }
 
-bool DeviceExchange::moveAllowed(int from, int to)
+QString DeviceOperations::stateName(OperationState state)
+{
+    static const char *const names[StateCount] = {
+        "Idle",       "RelayQuery",  "RemoteScan",   "AddressQuery", "InfoQuery",   "ConfigRead",
+        "ScriptInfo", "Upload",      "FactoryReset", "ConfigWrite",  "ScriptWrite", "VmStart",
+        "VmHalt",     "DebugStart",  "DebugCommand", "RamSync"};
+    if (state < 0 || state >= StateCount)
+        return QString::number(int(state));
+    return QString::fromLatin1(names[state]);
+}
+
+bool DeviceExchange::moveAllowed(OperationState from, OperationState to)
 {
     if (to == Idle)
         return true;
     for (const MoveRow &row : kMoves) {
         if (row.from != from)
             continue;
-        for (int next : row.to) {
+        for (OperationState next : row.to) {
             if (next == to)
                 return true;
         }
@@ -55,11 +78,15 @@ bool DeviceExchange::moveAllowed(int from, int to)
     return false;
 }
 
-bool DeviceExchange::moveTo(int next)
+bool DeviceExchange::moveTo(OperationState next)
 {
     // A sequence starts only when nothing else waits for a reply.
-    if (!moveAllowed(m_state, next) || (m_state == Idle && next != Idle && m_awaiting))
+    if (!moveAllowed(m_state, next) || (m_state == Idle && next != Idle && m_awaiting)) {
+        emit moveRefused(m_state, next);
         return false;
+    }
+    if (m_state == Idle)
+        m_taken.clear();
     m_state = next;
     return true;
 }
@@ -67,6 +94,7 @@ bool DeviceExchange::moveTo(int next)
 void DeviceExchange::finish()
 {
     m_state = Idle;
+    m_taken.clear();
     stopWaiting();
 }
 
@@ -90,18 +118,33 @@ bool DeviceExchange::takeReply(quint8 sourcePort, const QByteArray &payload)
     if (command != m_command || argument != m_argument)
         return false;
     stopWaiting();
+    m_taken.insert(replyKey(command, argument), payload);
     return true;
+}
+
+bool DeviceExchange::contradictsTaken(quint8 sourcePort, const QByteArray &payload) const
+{
+    if (sourcePort != VyDevice::ControlPort || payload.size() < 3)
+        return false;
+    const auto taken = m_taken.constFind(replyKey(quint8(payload.at(0)), VyDevice::readU16(payload.constData() + 1)));
+    return taken != m_taken.constEnd() && *taken != payload;
 }
 
 void DeviceExchange::stopWaiting()
 {
     m_awaiting = false;
     m_timer.stop();
+    m_settleTimer.stop();
+}
+
+void DeviceExchange::settle()
+{
+    m_settleTimer.start();
 }
 
 bool DeviceExchange::stalled() const
 {
-    return m_state != Idle && m_state != RemoteScan && !m_awaiting;
+    return m_state != Idle && m_state != RemoteScan && !m_awaiting && !settling();
 }
 
 void DeviceExchange::expire()

@@ -8,7 +8,9 @@
 // may go. Free of windows and transports, so it is tested with bytes.
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 // The sequences of requests, one at a time.
@@ -33,6 +35,9 @@ struct DeviceOperations
         RamSync = 15
     };
     static constexpr int StateCount = 16;
+
+    // The state's name as log lines and test failures show it.
+    static QString stateName(OperationState state);
 };
 
 class DeviceExchange : public QObject, public DeviceOperations
@@ -41,19 +46,27 @@ class DeviceExchange : public QObject, public DeviceOperations
 
 public:
     static constexpr int ReplyTimeoutMs = 5000;
+    // How long a sequence that has taken its last reply still listens for a
+    // contradicting copy of one (settle). Longer than a few polls of a
+    // polled transport (50 ms while a sequence runs).
+    static constexpr int SettleMs = 250;
 
     explicit DeviceExchange(QObject *parent = nullptr);
 
-    int state() const { return m_state; }
+    OperationState state() const { return m_state; }
     // A sequence runs, or a request waits for its reply.
     bool busy() const { return m_state != Idle || m_awaiting; }
 
     // Whether the table allows the move from `from` to `to`. Every state may
     // return to idle; a sequence starts from idle.
-    static bool moveAllowed(int from, int to);
-    // Moves to `next` when the table allows it; false leaves everything as it was.
-    bool moveTo(int next);
-    // The sequence is over: idle, nothing awaited, the reply timer stopped.
+    static bool moveAllowed(OperationState from, OperationState to);
+    // Moves to `next` when the table allows it and, for a sequence that
+    // starts, nothing else waits for a reply. A refused move leaves
+    // everything as it was and is told (moveRefused): it is a fault of the
+    // caller, whose sequence would otherwise go on in the old state unseen.
+    bool moveTo(OperationState next);
+    // The sequence is over: idle, nothing awaited, the reply timer stopped,
+    // the replies it took forgotten.
     void finish();
 
     // The messenger accepted a request. When the device answers it, its
@@ -68,31 +81,52 @@ public:
     // command and argument. Taking it ends the wait (nothing is awaited any
     // more and the reply timer stops), so a copy of it is not taken again.
     // Anything else, text, HAL and peer packets included, leaves the wait
-    // and its timer as they are.
+    // and its timer as they are. The sequence keeps what it took.
     bool takeReply(quint8 sourcePort, const QByteArray &payload);
 
-    // Gives up the request in flight: nothing awaited, the timer stopped.
+    // Whether a control reply that was not taken answers a request of this
+    // sequence already answered (the same command and argument) with other
+    // bytes than the reply taken for it: the device contradicts itself. A
+    // copy with the same bytes does not, nor does anything else.
+    bool contradictsTaken(quint8 sourcePort, const QByteArray &payload) const;
+
+    // Gives up the request in flight and a settle: nothing awaited, the
+    // timers stopped.
     void stopWaiting();
 
-    // A sequence that waits for nothing: not idle, no request in flight and
-    // not the remote scan (which has a timer of its own). Nothing would ever
-    // end it.
+    // The sequence has taken its last reply, but a contradicting copy of one
+    // may still be on its way: it stays (busy, not stalled) for SettleMs,
+    // then `settled` is emitted. finish() or stopWaiting() end it earlier.
+    void settle();
+    bool settling() const { return m_settleTimer.isActive(); }
+
+    // A sequence that waits for nothing: not idle, no request in flight, not
+    // settling and not the remote scan (which has a timer of its own).
+    // Nothing would ever end it.
     bool stalled() const;
 
     QTimer &replyTimer() { return m_timer; }
+    QTimer &settleTimer() { return m_settleTimer; }
 
 signals:
     // The reply timer ran out; the request in flight has been given up.
     void replyTimeout();
+    // The settle time ran out without the sequence being ended.
+    void settled();
+    // moveTo refused the move from `from` to `to`; the state stays `from`.
+    void moveRefused(DeviceOperations::OperationState from, DeviceOperations::OperationState to);
 
 private:
     void expire();
 
-    int m_state = Idle;
+    OperationState m_state = Idle;
     bool m_awaiting = false;
     quint8 m_command = 0;
     quint16 m_argument = 0;
     QTimer m_timer;
+    QTimer m_settleTimer;
+    // The replies taken since the sequence started, by command and argument.
+    QHash<quint32, QByteArray> m_taken;
 
     friend struct DeviceExchangeTestAccess;
 };

@@ -131,8 +131,12 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     setupConnections();
 
     connect(&exchange, SIGNAL(replyTimeout()), this, SLOT(msg_timeout()));
+    connect(&exchange, &DeviceExchange::moveRefused, this, &VyASMWindow::reportRefusedMove);
+    connect(&exchange, &DeviceExchange::settled, this, &VyASMWindow::finishScriptWrite);
     connectTimer.setSingleShot(true);
     connect(&connectTimer, SIGNAL(timeout()), this, SLOT(usb_post_connected()));
+    timeSyncTimer.setSingleShot(true);
+    connect(&timeSyncTimer, SIGNAL(timeout()), this, SLOT(on_actionTime_Sync_triggered()));
     pingTimer.setSingleShot(true);
     connect(&pingTimer, SIGNAL(timeout()), this, SLOT(ping_timeout()));
 

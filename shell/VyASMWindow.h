@@ -192,11 +192,13 @@ private:
         QString text;
     };
 
-    int operationState() const { return exchange.state(); }
+    OperationState operationState() const { return exchange.state(); }
     // While a sequence runs or a reply is awaited, says the device is busy.
     bool refuseWhenBusy();
     // Starts a sequence from idle, or says the device is busy.
-    bool startOperation(int state);
+    bool startOperation(OperationState state);
+    // A move the exchange's table refused: a fault of the window's sequences.
+    void reportRefusedMove(OperationState from, OperationState to);
     void dispatchPacket(const VyHalPacket &packet);
     bool sendPacket(quint8 port, const QByteArray &payload, bool encrypt = false);
     bool sendCommand(quint8 command, quint16 argument, const QByteArray &data = QByteArray(), bool encrypt = false);
@@ -257,6 +259,9 @@ private:
     QString statusBattery;
     // The wait between opening a connection and asking for the address.
     QTimer connectTimer;
+    // The wait from the end of the connection sequence to the clock request
+    // ("TimeSync"); it ends with the connection.
+    QTimer timeSyncTimer;
     // The address the device is about to take when the window itself changes
     // it: -1 none, -2 not known (factory reset; the next control reply from
     // another address tells it), else the address a configuration write set.
@@ -280,6 +285,14 @@ private:
     void handleRegistersReply(quint16 argument, const uchar *data, int length, NextRequest *next);
     void handleRamReply(quint16 argument, const uchar *data, int length, NextRequest *next);
     bool nextScriptChunk(NextRequest *next);
+    // Why a script chunk's reply is no confirmation; empty for status 0.
+    QString scriptWriteFailure(const uchar *data, int length) const;
+    // The upload ends: the box, and the connection is closed.
+    void failScriptWrite(const QString &text);
+    // The device took back the confirmation of the chunk at `offset`.
+    void rejectConfirmedChunk(quint16 offset, const uchar *data, int length);
+    // Every chunk confirmed and no confirmation taken back: the success.
+    void finishScriptWrite();
     void requestVmState(NextRequest *next);
 
     bool compileAndWait();

@@ -64,9 +64,15 @@ bool VyASMWindow::refuseWhenBusy()
     return true;
 }
 
-bool VyASMWindow::startOperation(int state)
+bool VyASMWindow::startOperation(OperationState state)
 {
     return !refuseWhenBusy() && exchange.moveTo(state);
+}
+
+void VyASMWindow::reportRefusedMove(OperationState from, OperationState to)
+{
+    logError(tr("Internal error: the device exchange refused the move from %1 to %2")
+                 .arg(stateName(from), stateName(to)));
 }
 
 bool VyASMWindow::sendPacket(quint8 port, const QByteArray &payload, bool encrypt)
@@ -232,7 +238,12 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     }
     const bool awaited = exchange.takeReply(ControlPort, payload);
     if (state != Idle && !awaited) {
-        restorePollInterval();
+        // A copy of a reply already taken is nothing new; one that tells
+        // otherwise takes back a script chunk's confirmation.
+        if (state == ScriptWrite && command == CmdScriptChunk && exchange.contradictsTaken(ControlPort, payload))
+            rejectConfirmedChunk(argument, data, length);
+        else
+            restorePollInterval();
         return;
     }
     if (followed)
@@ -604,6 +615,12 @@ void VyASMWindow::reportConnectionLoss()
                          "configuration is erased or incomplete and it has no usable script");
         break;
     case ScriptWrite: {
+        if (exchange.settling()) {
+            interrupted = tr("the upload was interrupted after all %1 script bytes were confirmed, while the "
+                             "device's last replies were checked")
+                              .arg(scriptImage.size());
+            break;
+        }
         // Every chunk before the one in flight was confirmed.
         const quint32 confirmed = exchange.awaiting() ? exchange.awaitedArgument() : writeOffset;
         interrupted = tr("the upload was interrupted after %1 of %2 script bytes were confirmed; the device has "
@@ -636,6 +653,7 @@ void VyASMWindow::usb_disconnected()
         reportConnectionLoss();
     exchange.stopWaiting();
     connectTimer.stop();
+    timeSyncTimer.stop();
     pingTimer.stop();
     ui->projectPage->setMemoryLimits(0, 0);
     relayed = false;
@@ -730,7 +748,7 @@ void VyASMWindow::connectionEstablished()
 {
     logInfo(tr("Connected to %1").arg(deviceAddressText(deviceAddress)));
     if (Preferences::TimeSync.read(settings))
-        QTimer::singleShot(timeSyncDelayMs, this, SLOT(on_actionTime_Sync_triggered()));
+        timeSyncTimer.start(timeSyncDelayMs);
 }
 
 void VyASMWindow::on_actionFirmware_Update_triggered()

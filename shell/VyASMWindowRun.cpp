@@ -283,32 +283,59 @@ void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length,
         restorePollInterval();
         return;
     }
-    auto fail = [this](const QString &text) {
-        progressHide();
-        exchange.finish();
-        afterUpload = AfterUploadNothing;
-        DialogHook::warning(this, tr("Write Script"), text);
-        closeConnection();
-    };
-    if (length != 4) {
-        fail(tr("Communication error - invalid reply"));
-        return;
-    }
-    if (readU32(reinterpret_cast<const char *>(data)) != 0) {
-        fail(tr("Flash Error %1").arg(unsigned(data[0])));
+    const QString failure = scriptWriteFailure(data, length);
+    if (!failure.isEmpty()) {
+        failScriptWrite(failure);
         return;
     }
     progressUpdate(tr("Writing script") + QStringLiteral(" %p%"), int(writeOffset), scriptImage.size());
     if (nextScriptChunk(next))
+        return;
+    // Every chunk is confirmed, but a copy of a reply that takes its
+    // confirmation back may still be on its way: the success waits for the
+    // exchange to settle (finishScriptWrite).
+    next->done = true;
+    exchange.settle();
+}
+
+QString VyASMWindow::scriptWriteFailure(const uchar *data, int length) const
+{
+    if (length != 4)
+        return tr("Communication error - invalid reply");
+    if (readU32(reinterpret_cast<const char *>(data)) != 0)
+        return tr("Flash Error %1").arg(unsigned(data[0]));
+    return QString();
+}
+
+void VyASMWindow::failScriptWrite(const QString &text)
+{
+    progressHide();
+    exchange.finish();
+    afterUpload = AfterUploadNothing;
+    DialogHook::warning(this, tr("Write Script"), text);
+    closeConnection();
+}
+
+void VyASMWindow::rejectConfirmedChunk(quint16 offset, const uchar *data, int length)
+{
+    // Only a reply with other bytes than the confirmation comes here, so
+    // there is always a failure to tell.
+    const QString failure = scriptWriteFailure(data, length);
+    logError(tr("The device took back its confirmation of the script chunk at offset %1: %2").arg(offset).arg(failure));
+    failScriptWrite(failure);
+}
+
+void VyASMWindow::finishScriptWrite()
+{
+    if (operationState() != ScriptWrite)
         return;
     logInfo(tr("Written %1 bytes of script to the device").arg(scriptImage.size()));
     statusBar()->showMessage(tr("Script successfully flashed"), 10000);
     ui->actionUpload->setEnabled(true);
     exchange.finish();
     progressHide();
-    next->done = true;
     restorePollInterval();
-    // Queued: the follow-up runs after the dispatcher has finished.
+    // Queued, as every follow-up of a finished upload.
     if (afterUpload == AfterUploadLaunch)
         QMetaObject::invokeMethod(this, "on_actionLaunch_triggered", Qt::QueuedConnection);
     else if (afterUpload == AfterUploadDisassembly)

@@ -114,9 +114,15 @@ void machineControl(uint16_t argument)
     switch (argument) {
     case 0:
         asm_clear_timers();
-        // A fault of an earlier load (an empty store halted before the
-        // first upload) is over once an image loads: left set, it kept the
-        // machine from ever running again after "continue" (35/3).
+        // An empty store has nothing to load: the IDE halts a fresh
+        // emulator before its first upload, and loading nothing would
+        // report a segmentation fault the user never caused.
+        if (image_size() == 0) {
+            zorv_vm.flags |= VM_HALT;
+            break;
+        }
+        // An earlier fault is over once the image loads afresh: left set, it
+        // kept the machine from ever running again after "continue" (35/3).
         if (vm_load() == 0)
             zorv_vm.flags = (zorv_vm.flags & ~uint32_t(VM_SEGV | 0xFF)) | VM_HALT;
         else

@@ -16,6 +16,18 @@ using S = DeviceOperations;
 // Text, control, peer and HAL ports as the device sends from them.
 constexpr quint8 Text = 0, Control = 1, Peer = 2, Hal = 3;
 
+// The moves an exchange refused, as it told them.
+struct RefusedMoves
+{
+    using Move = QPair<S::OperationState, S::OperationState>;
+    explicit RefusedMoves(DeviceExchange &exchange)
+    {
+        QObject::connect(&exchange, &DeviceExchange::moveRefused,
+                         [this](S::OperationState from, S::OperationState to) { moves.append({from, to}); });
+    }
+    QList<Move> moves;
+};
+
 } // namespace
 
 TEST(DeviceExchangeTest, OnlyTheAwaitedReplyEndsTheWait)
@@ -72,6 +84,115 @@ TEST(DeviceExchangeTest, AReplyIsTakenOnce)
     EXPECT_FALSE(exchange.takeReply(Control, hexBytes("223000" "05000000")));
 }
 
+TEST(DeviceExchangeTest, AReplyThatContradictsOneTakenIsTold)
+{
+    // Chunk 0 confirmed (status 0), chunk 48 awaited; then one packet: is it
+    // the awaited reply, and does it contradict a reply taken before?
+    const struct
+    {
+        const char *name;
+        quint8 port;
+        const char *payload;
+        bool taken;
+        bool contradicts;
+    } cases[] = {
+        {"an identical copy of chunk 0's confirmation", Control, "220000" "00000000", false, false},
+        {"chunk 0 again, with a flash error", Control, "220000" "05000000", false, true},
+        {"chunk 0 again, with the error in a higher byte", Control, "220000" "00000100", false, true},
+        {"chunk 0 again, cut short", Control, "220000" "0000", false, true},
+        {"chunk 0 again, a byte longer", Control, "220000" "0000000000", false, true},
+        {"chunk 0 again, without data", Control, "220000", false, true},
+        {"chunk 48's confirmation", Control, "223000" "00000000", true, false},
+        {"chunk 48's flash error: the reply, for its handler", Control, "223000" "05000000", true, false},
+        {"a chunk never written", Control, "226000" "05000000", false, false},
+        {"chunk 0's offset with the high byte set", Control, "220001" "05000000", false, false},
+        {"another command echoing offset 0", Control, "230000", false, false},
+        {"too short to echo", Control, "2200", false, false},
+        {"chunk 0's error as device text", Text, "220000" "05000000", false, false},
+        {"chunk 0's error as a HAL reply", Hal, "220000" "05000000", false, false},
+        {"chunk 0's error as a peer message", Peer, "220000" "05000000", false, false},
+    };
+    for (const auto &c : cases) {
+        DeviceExchange exchange;
+        ASSERT_TRUE(exchange.moveTo(S::Upload));
+        ASSERT_TRUE(exchange.moveTo(S::ScriptWrite));
+        exchange.requestSent(34, 0, true);
+        ASSERT_TRUE(exchange.takeReply(Control, hexBytes("220000" "00000000")));
+        exchange.requestSent(34, 48, true);
+        const QByteArray packet = hexBytes(c.payload);
+        EXPECT_EQ(exchange.takeReply(c.port, packet), c.taken) << c.name;
+        EXPECT_EQ(exchange.contradictsTaken(c.port, packet), c.contradicts) << c.name;
+        EXPECT_EQ(exchange.awaiting(), !c.taken) << c.name;
+    }
+}
+
+TEST(DeviceExchangeTest, TakenRepliesLastTheirSequence)
+{
+    const QByteArray confirmed = hexBytes("220000" "00000000");
+    const QByteArray failed = hexBytes("220000" "05000000");
+    DeviceExchange exchange;
+    ASSERT_TRUE(exchange.moveTo(S::Upload));
+    exchange.requestSent(34, 0, true);
+    ASSERT_TRUE(exchange.takeReply(Control, confirmed));
+    // Kept through the sequence's moves, forgotten when it ends.
+    ASSERT_TRUE(exchange.moveTo(S::ScriptWrite));
+    EXPECT_TRUE(exchange.contradictsTaken(Control, failed));
+    exchange.finish();
+    EXPECT_FALSE(exchange.contradictsTaken(Control, failed));
+    // A reply taken while idle is not one of the next sequence's.
+    exchange.requestSent(34, 0, true);
+    ASSERT_TRUE(exchange.takeReply(Control, confirmed));
+    EXPECT_TRUE(exchange.contradictsTaken(Control, failed));
+    ASSERT_TRUE(exchange.moveTo(S::Upload));
+    EXPECT_FALSE(exchange.contradictsTaken(Control, failed));
+    // The last reply taken for a request is the one that counts.
+    exchange.requestSent(35, 4, true);
+    ASSERT_TRUE(exchange.takeReply(Control, hexBytes("230400")));
+    exchange.requestSent(35, 4, true);
+    ASSERT_TRUE(exchange.takeReply(Control, hexBytes("230400" "01")));
+    EXPECT_FALSE(exchange.contradictsTaken(Control, hexBytes("230400" "01")));
+    EXPECT_TRUE(exchange.contradictsTaken(Control, hexBytes("230400")));
+}
+
+TEST(DeviceExchangeTest, ASequenceSettlesAfterItsLastReply)
+{
+    EXPECT_EQ(DeviceExchange().settleTimer().interval(), DeviceExchange::SettleMs);
+    EXPECT_TRUE(DeviceExchange().settleTimer().isSingleShot());
+    DeviceExchange exchange;
+    QSignalSpy settled(&exchange, &DeviceExchange::settled);
+    ASSERT_TRUE(exchange.moveTo(S::Upload));
+    ASSERT_TRUE(exchange.moveTo(S::ScriptWrite));
+    exchange.requestSent(34, 0, true);
+    ASSERT_TRUE(exchange.takeReply(Control, hexBytes("220000" "00000000")));
+    // Settling: nothing awaited, yet busy and not stalled; a contradicting
+    // copy is still told.
+    exchange.settleTimer().setInterval(1);
+    exchange.settle();
+    EXPECT_TRUE(exchange.settling());
+    EXPECT_TRUE(exchange.busy());
+    EXPECT_FALSE(exchange.stalled());
+    EXPECT_FALSE(exchange.awaiting());
+    EXPECT_TRUE(exchange.contradictsTaken(Control, hexBytes("220000" "05000000")));
+    ASSERT_TRUE(settled.wait(5000));
+    EXPECT_EQ(settled.count(), 1);
+    EXPECT_FALSE(exchange.settling());
+    EXPECT_EQ(exchange.state(), S::ScriptWrite); // the window ends the sequence
+    EXPECT_TRUE(exchange.stalled());
+
+    // Ended before its time, by the window or by a lost connection: no
+    // `settled` follows.
+    for (bool finish : {true, false}) {
+        exchange.settle();
+        if (finish)
+            exchange.finish();
+        else
+            exchange.stopWaiting();
+        EXPECT_FALSE(exchange.settling());
+        pumpEvents(30);
+        EXPECT_EQ(settled.count(), 1) << finish;
+    }
+}
+
 TEST(DeviceExchangeTest, StrayPacketsNeverStopTheReplyTimer)
 {
     // In every state a sequence can be in, with a request in flight.
@@ -87,7 +208,7 @@ TEST(DeviceExchangeTest, StrayPacketsNeverStopTheReplyTimer)
     };
     for (int state = 0; state < S::StateCount; ++state) {
         DeviceExchange exchange;
-        DeviceExchangeTestAccess::setState(exchange, state);
+        DeviceExchangeTestAccess::setState(exchange, S::OperationState(state));
         exchange.requestSent(36, 0, true);
         for (const auto &stray : strays)
             EXPECT_FALSE(exchange.takeReply(quint8(stray[0].at(0)), stray[1])) << state;
@@ -125,7 +246,7 @@ TEST(DeviceExchangeTest, TheTimerGivesUpTheRequest)
     EXPECT_FALSE(exchange.awaiting());
     // The late reply is no longer awaited; the state is the window's to end.
     EXPECT_FALSE(exchange.takeReply(Control, hexBytes("230000")));
-    EXPECT_EQ(exchange.state(), int(S::Upload));
+    EXPECT_EQ(exchange.state(), S::Upload);
     // A reply in time stops the timer: no expiry follows.
     exchange.requestSent(1, 5, true);
     EXPECT_TRUE(exchange.takeReply(Control, hexBytes("010500" "92040000")));
@@ -140,7 +261,7 @@ TEST(DeviceExchangeTest, FinishEndsSequenceAndWait)
     exchange.requestSent(1, 0, true);
     EXPECT_TRUE(exchange.busy());
     exchange.finish();
-    EXPECT_EQ(exchange.state(), int(S::Idle));
+    EXPECT_EQ(exchange.state(), S::Idle);
     EXPECT_FALSE(exchange.awaiting());
     EXPECT_FALSE(exchange.replyTimer().isActive());
     EXPECT_FALSE(exchange.busy());
@@ -150,8 +271,8 @@ TEST(DeviceExchangeTest, Moves)
 {
     const struct
     {
-        int from;
-        int to;
+        S::OperationState from;
+        S::OperationState to;
         bool allowed;
     } cases[] = {
         // The connection sequence.
@@ -184,25 +305,33 @@ TEST(DeviceExchangeTest, Moves)
         {S::Upload, S::DebugStart, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(DeviceExchange::moveAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+        const std::string move = (S::stateName(c.from) + " -> " + S::stateName(c.to)).toStdString();
+        EXPECT_EQ(DeviceExchange::moveAllowed(c.from, c.to), c.allowed) << move;
         DeviceExchange exchange;
         DeviceExchangeTestAccess::setState(exchange, c.from);
-        EXPECT_EQ(exchange.moveTo(c.to), c.allowed) << c.from << " -> " << c.to;
-        EXPECT_EQ(exchange.state(), c.allowed ? c.to : c.from);
+        const RefusedMoves refused(exchange);
+        EXPECT_EQ(exchange.moveTo(c.to), c.allowed) << move;
+        EXPECT_EQ(exchange.state(), c.allowed ? c.to : c.from) << move;
+        // A refused move is told, with both states; an allowed one is not.
+        const QList<RefusedMoves::Move> told =
+            c.allowed ? QList<RefusedMoves::Move>{} : QList<RefusedMoves::Move>{{c.from, c.to}};
+        EXPECT_EQ(refused.moves, told) << move;
     }
     // Every state may end.
     for (int state = 0; state < S::StateCount; ++state)
-        EXPECT_TRUE(DeviceExchange::moveAllowed(state, S::Idle)) << state;
+        EXPECT_TRUE(DeviceExchange::moveAllowed(S::OperationState(state), S::Idle)) << state;
 }
 
 TEST(DeviceExchangeTest, NoSequenceStartsWhileAReplyIsAwaited)
 {
     // Idle, but the clock request of Time Sync waits for its reply.
     DeviceExchange exchange;
+    const RefusedMoves refused(exchange);
     exchange.requestSent(7, 1, true);
     EXPECT_TRUE(exchange.busy());
     EXPECT_FALSE(exchange.moveTo(S::VmStart));
-    EXPECT_EQ(exchange.state(), int(S::Idle));
+    EXPECT_EQ(exchange.state(), S::Idle);
+    EXPECT_EQ(refused.moves, (QList<RefusedMoves::Move>{{S::Idle, S::VmStart}}));
     EXPECT_TRUE(exchange.takeReply(Control, hexBytes("070100" "00000000")));
     EXPECT_TRUE(exchange.moveTo(S::VmStart));
 }

@@ -6,7 +6,7 @@
 // reply handler by hand; nothing is awaited afterwards.
 struct DeviceExchangeTestAccess
 {
-    static void setState(DeviceExchange &exchange, int state)
+    static void setState(DeviceExchange &exchange, DeviceOperations::OperationState state)
     {
         exchange.finish();
         exchange.m_state = state;

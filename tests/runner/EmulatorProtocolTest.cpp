@@ -355,14 +355,19 @@ TEST_F(EmulatorTest, SteppingRunningAndHalting)
     EXPECT_EQ(readU32(controlData(32, 0), 0), 0x800u);
 }
 
-TEST_F(EmulatorTest, EmptyImageLoadFaults)
+TEST_F(EmulatorTest, HaltingAnEmptyStoreIsNoFault)
 {
+    // The IDE halts a fresh emulator, which holds no script, before its
+    // first upload or debug start; the same after an erase. Halted, nothing
+    // faulted: neither the flags nor the log say so.
+    EXPECT_EQ(controlData(35, 0), Bytes{});
+    EXPECT_EQ(readU32(controlData(32, 0), 0), 0x800u);
     controlData(6, 3);
-    controlData(35, 0);
-    EXPECT_EQ(readU32(controlData(32, 0), 0) & 0x900, 0x900u);
+    EXPECT_EQ(controlData(35, 0), Bytes{});
+    EXPECT_EQ(readU32(controlData(32, 0), 0), 0x800u);
+    EXPECT_EQ(m_zdb.errorOutput().find("segmentation fault"), std::string::npos) << m_zdb.errorOutput();
 
-    // The IDE halts a fresh emulator before its first upload; once the image
-    // loads, that fault is over and "continue" runs the script.
+    // Once an image is loaded, "continue" runs the script.
     upload(NetTestImage::counter());
     controlData(35, 0);
     EXPECT_EQ(readU32(controlData(32, 0), 0), 0x800u);
@@ -371,6 +376,23 @@ TEST_F(EmulatorTest, EmptyImageLoadFaults)
     for (int i = 0; i < 500 && count < 1000; ++i)
         count = reg(1);
     EXPECT_GE(count, 1000u);
+}
+
+TEST_F(EmulatorTest, AScriptThatFaultsIsReported)
+{
+    // An unknown opcode at main: the machine faults with EIP past it (0x25),
+    // flags the fault and logs it, whatever the log level.
+    NetTestImage faulting;
+    faulting.op(55);
+    upload(faulting.build());
+    controlData(35, 0);
+    controlData(35, 1);
+    uint32_t flags = 0;
+    for (int i = 0; i < 100 && !(flags & 0x100); ++i)
+        flags = readU32(controlData(32, 0), 0);
+    EXPECT_EQ(flags & 0x100, 0x100u);
+    EXPECT_NE(m_zdb.errorOutput().find("asm error: segmentation fault at 0x00000025\n"), std::string::npos)
+        << m_zdb.errorOutput();
 }
 
 TEST_F(EmulatorTest, MessagesReachTheScript)

@@ -93,7 +93,7 @@ public:
 
     Ui::VyASMWindow *ui() const { return w->ui; }
     int state() const { return w->exchange.state(); }
-    void setState(int state) { DeviceExchangeTestAccess::setState(w->exchange, state); }
+    void setState(VyASMWindow::OperationState state) { DeviceExchangeTestAccess::setState(w->exchange, state); }
     DeviceExchange &exchange() { return w->exchange; }
     int &vmRunState() { return w->vmRunState; }
     int &deviceKind() { return w->deviceKind; }

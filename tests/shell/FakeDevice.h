@@ -43,6 +43,9 @@ public:
     std::function<quint16(quint8 command, quint16 argument)> echoedArgument;
     // How many times a request's reply is sent (a line that duplicates frames).
     std::function<int(quint8 command, quint16 argument)> copies;
+    // The data of another reply to the same request, sent right after the
+    // first (a device that contradicts or repeats itself); nothing: none.
+    std::function<std::optional<QByteArray>(quint8 command, quint16 argument)> secondReply;
     QList<QByteArray> requests; // payloads received
     // The line is dropped right after the reply to the request it selects.
     std::function<bool(quint8 command, quint16 argument)> dropAfterReplyTo;
@@ -154,6 +157,10 @@ private slots:
         const QByteArray encoded = m_slip.encode(reply.serialize());
         for (int i = copies ? copies(command, argument) : 1; i > 0; --i)
             m_client->write(encoded);
+        if (const std::optional<QByteArray> second = secondReply ? secondReply(command, argument) : std::nullopt) {
+            reply.setPayload(VyDevice::makeCommandPayload(command, echoed, *second), VyHalKey{});
+            m_client->write(m_slip.encode(reply.serialize()));
+        }
         m_client->flush();
         if (dropAfterReplyTo && dropAfterReplyTo(command, argument))
             m_client->disconnectFromHost();

@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <csignal>
@@ -83,6 +84,15 @@ VyASMWindow &WindowFixture::openWindow(const WindowOptions &options)
 {
     m_window = std::make_unique<VyASMWindow>();
     m_probe = std::make_unique<VyASMWindowDeviceProbe>(m_window.get());
+    // A move the exchange refuses leaves a sequence in its old state: the
+    // test fails where it happens, whatever it checks afterwards.
+    QObject::connect(&m_probe->exchange(), &DeviceExchange::moveRefused, m_window.get(),
+                     [](DeviceOperations::OperationState from, DeviceOperations::OperationState to) {
+                         const QString message = QStringLiteral("the device exchange refused the move from %1 to %2")
+                                                     .arg(DeviceOperations::stateName(from),
+                                                          DeviceOperations::stateName(to));
+                         QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+                     });
     if (options.shortWaits)
         m_probe->shortenWaits();
     if (options.replyTimeoutMs > 0)

@@ -14,7 +14,8 @@
 //   without the connection sequence (the message page's tests).
 //
 // and, when asked, a project on the emulator's board package, built. Every wait is bounded; the destructor ends every process the
-// fixture or its window started and removes the folders.
+// fixture or its window started and removes the folders. A move the window's
+// device exchange refuses fails the test at once.
 
 #include "DeviceProbe.h"
 #include "DialogRecorder.h"

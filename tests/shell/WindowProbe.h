@@ -27,7 +27,7 @@ public:
     }
     // The test owns the messenger: take it back before the window goes.
     static void detach(VyASMWindow &window) { window.messenger = nullptr; }
-    static void setOperationState(VyASMWindow &window, int state)
+    static void setOperationState(VyASMWindow &window, VyASMWindow::OperationState state)
     {
         DeviceExchangeTestAccess::setState(window.exchange, state);
     }

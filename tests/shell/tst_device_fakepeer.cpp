@@ -6,6 +6,7 @@
 #include "PlcConfigV1.h"
 #include "QNumberInput.h"
 #include "ShellResources.h"
+#include "TestSupport.h"
 #include "VyASMDebugger.h"
 #include "WindowFixture.h"
 #include "ZorvProjectWindow.h"
@@ -108,6 +109,9 @@ private slots:
     void nextDeviceWithoutConfiguration();
     void uploadToAVersionOneDevice();
     void copiedChunkRepliesDoNotHideAFlashError();
+    void aChunkConfirmedThenTakenBack_data();
+    void aChunkConfirmedThenTakenBack();
+    void connectionLostAfterTheLastChunk();
     void copiedRepliesDuringADebuggerStop();
     void copiedRepliesDuringTheConnection();
     void strayTextThenSilence();
@@ -414,6 +418,102 @@ void DeviceFakePeerTest::copiedChunkRepliesDoNotHideAFlashError()
     QCOMPARE(chunkOffsets(), expected);
     QVERIFY(!probe->messenger());
     QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+}
+
+void DeviceFakePeerTest::aChunkConfirmedThenTakenBack_data()
+{
+    QTest::addColumn<bool>("lastChunk");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("a flash error for the first chunk, the next one awaited")
+        << false << u32Bytes(5) << QStringLiteral("Flash Error 5");
+    QTest::newRow("a flash error for the last chunk, after the write")
+        << true << QByteArray::fromHex("05010000") << QStringLiteral("Flash Error 5");
+    QTest::newRow("a short reply for the last chunk")
+        << true << QByteArray::fromHex("0000") << QStringLiteral("Communication error - invalid reply");
+    QTest::newRow("an identical copy for the first chunk") << false << u32Bytes(0) << QString();
+    QTest::newRow("an identical copy for the last chunk") << true << u32Bytes(0) << QString();
+}
+
+// The device confirms a chunk, then sends another reply for the same offset:
+// one that tells otherwise fails the upload with the device's error and the
+// offset, also after the last chunk, before any success is told; an
+// identical copy is only a copy.
+void DeviceFakePeerTest::aChunkConfirmedThenTakenBack()
+{
+    QFETCH(bool, lastChunk);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, failure);
+    QVERIFY(openBuiltProject());
+    const int written = (probe->ui()->projectPage->uploadImage().size() + 3) & ~3;
+    QVERIFY(written > 2 * MaxChunk);
+    const int offset = lastChunk ? (written - 1) / MaxChunk * MaxChunk : 0;
+    device->secondReply = [=](quint8 c, quint16 a) -> std::optional<QByteArray> {
+        if (c == CmdScriptChunk && a == offset)
+            return second;
+        return std::nullopt;
+    };
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    const QString writtenLine = QStringLiteral("Written %1 bytes of script to the device").arg(written);
+    const QString success = QStringLiteral("Script successfully flashed");
+    if (failure.isEmpty()) {
+        probe->ui()->actionUpload->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(writtenLine), 5000);
+        QCOMPARE(window->statusBar()->currentMessage(), success);
+        QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+        QVERIFY(probe->messenger());
+        QCOMPARE(dialogs().records().size(), 0);
+        QVERIFY(!probe->log().contains(QStringLiteral("took back")));
+        return;
+    }
+    dialogs().press(QMessageBox::Ok);
+    probe->ui()->actionUpload->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 1, 5000);
+    QCOMPARE(dialogs().records().first().title, QStringLiteral("Write Script"));
+    QCOMPARE(dialogs().records().first().text, failure);
+    const QString told = QStringLiteral("The device took back its confirmation of the script chunk at offset %1: %2")
+                             .arg(offset)
+                             .arg(failure);
+    QVERIFY2(probe->log().contains(told), qPrintable(probe->log()));
+    QVERIFY(!probe->messenger());
+    QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+    // Nothing is told as a success afterwards either.
+    pumpEvents(2 * DeviceExchange::SettleMs);
+    QVERIFY2(!probe->log().contains(QStringLiteral("Written")), qPrintable(probe->log()));
+    QVERIFY(window->statusBar()->currentMessage() != success);
+    // The first chunk's copy came while the second was awaited: no more chunks.
+    QList<int> expected;
+    for (int at = 0; at < written && (lastChunk || at <= MaxChunk); at += MaxChunk)
+        expected << at;
+    QCOMPARE(chunkOffsets(), expected);
+}
+
+// The connection ends right after the last chunk's confirmation, while the
+// window still listens for a contradicting copy: a loss, not a success, and
+// not an incomplete script either.
+void DeviceFakePeerTest::connectionLostAfterTheLastChunk()
+{
+    QVERIFY(openBuiltProject());
+    const int written = (probe->ui()->projectPage->uploadImage().size() + 3) & ~3;
+    const int last = (written - 1) / MaxChunk * MaxChunk;
+    device->dropAfterReplyTo = [=](quint8 c, quint16 a) { return c == CmdScriptChunk && a == last; };
+    // However late the loss is seen, it is seen while the window listens.
+    probe->exchange().settleTimer().setInterval(60000);
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    probe->ui()->actionUpload->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!probe->messenger(), 5000);
+    const QString expected = QStringLiteral("The connection to the device was lost: the upload was interrupted after "
+                                            "all %1 script bytes were confirmed, while the device's last replies were "
+                                            "checked")
+                                 .arg(written);
+    QVERIFY2(probe->log().contains(expected), qPrintable(probe->log()));
+    QVERIFY(!probe->exchange().settling());
+    QVERIFY(!probe->log().contains(QStringLiteral("Written")));
+    QVERIFY(window->statusBar()->currentMessage() != QStringLiteral("Script successfully flashed"));
+    QVERIFY(probe->ui()->progressBar->isHidden());
+    QCOMPARE(dialogs().records().size(), 0);
 }
 
 // A line that duplicates every frame during a debugger step: each request of

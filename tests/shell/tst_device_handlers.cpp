@@ -5,6 +5,7 @@
 #include "QMaterialIcon.h"
 #include "QNumberInput.h"
 #include "ShellResources.h"
+#include "TestSupport.h"
 #include "VYPLCConfigV1Widget.h"
 #include "VYPLCConfigV2Widget.h"
 #include "Vy16AddressEdit.h"
@@ -120,6 +121,8 @@ private slots:
     void deviceActions();
     void deviceActionsWithoutConnection();
     void connectDelays();
+    void clockSyncEndsWithItsConnection();
+    void refusedMoveIsLogged();
     void failedDisassemblyAbortsTheDebugStart_data();
     void failedDisassemblyAbortsTheDebugStart();
 };
@@ -634,7 +637,7 @@ namespace {
 struct SequenceCase
 {
     const char *name;
-    int state;
+    VyASMWindow::OperationState state;
     std::function<void(VyASMWindowDeviceProbe &)> prepare;
     quint8 command;
     quint16 argument;
@@ -1109,6 +1112,52 @@ void DeviceHandlersTest::connectDelays()
     p.startSequence(messenger, false);
     p.disconnectDevice();
     QVERIFY(!p.connectTimer().isActive());
+}
+
+// With "TimeSync" the clock is set a while after the connection sequence.
+// A connection that ends first takes that with it: the next connection's
+// sequence, in its wait before the address, gets no clock request, which
+// would leave a reply awaited and keep the sequence from starting.
+void DeviceHandlersTest::clockSyncEndsWithItsConnection()
+{
+    auto &p = *probe;
+    QSettings().setValue(QStringLiteral("TimeSync"), true);
+    p.shortenWaits();
+    p.deviceAddress() = p.relayAddress() = 0x0042;
+    p.connectionEstablished();
+    p.disconnectDevice();
+    messenger = new RecordingMessenger;
+    p.startSequence(messenger, false);
+    p.connectTimer().stop();
+    // Timers of one kind run out in order: once this one has, the clock's
+    // would have too.
+    bool later = false;
+    QTimer::singleShot(50, [&later] { later = true; });
+    QVERIFY(waitUntil([&] { return later; }));
+    QVERIFY2(!p.log().contains(QStringLiteral("Setting the device clock")), qPrintable(p.log()));
+    QVERIFY(messenger->sent.isEmpty());
+    QVERIFY(!p.exchange().awaiting());
+    // The sequence starts with the address request.
+    p.connectTimer().setInterval(0);
+    p.connectTimer().start();
+    QTRY_VERIFY_WITH_TIMEOUT(!messenger->sent.isEmpty() && messenger->sent.last().payload() == hex("010000"), 5000);
+    QCOMPARE(messenger->sent.size(), 1);
+    QCOMPARE(p.state(), int(VyASMWindow::AddressQuery));
+}
+
+// A move the exchange's table refuses leaves the sequence where it was, and
+// the log says so. (The fixture's windows fail the test instead, so this one
+// is a window of its own.)
+void DeviceHandlersTest::refusedMoveIsLogged()
+{
+    VyASMWindow own;
+    VyASMWindowDeviceProbe p(&own);
+    p.setState(VyASMWindow::ScriptWrite);
+    QVERIFY(!p.exchange().moveTo(VyASMWindow::ConfigWrite));
+    QCOMPARE(p.state(), int(VyASMWindow::ScriptWrite));
+    QVERIFY2(p.log().contains(
+                 QStringLiteral("Internal error: the device exchange refused the move from ScriptWrite to ConfigWrite")),
+             qPrintable(p.log()));
 }
 
 void DeviceHandlersTest::failedDisassemblyAbortsTheDebugStart_data()

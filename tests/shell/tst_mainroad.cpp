@@ -78,7 +78,7 @@ public:
         window.configSize = configSize;
         window.scriptRoom = room;
     }
-    static void setState(VyASMWindow &window, int operation, int vm)
+    static void setState(VyASMWindow &window, VyASMWindow::OperationState operation, int vm)
     {
         DeviceExchangeTestAccess::setState(window.exchange, operation);
         window.vmRunState = vm;
@@ -158,6 +158,7 @@ private slots:
     void runRoad();
     void debugRoadLight();
     void debugRoadDark();
+    void debugStartOnAFreshEmulator();
     void refusals();
     void gpioHelper();
     void projectFiles();
@@ -328,7 +329,7 @@ void MainRoadTest::replyHandlers()
     // RAM: 0x300 bytes in replies of 55 continue at 0, 55, 110, ... until an
     // empty reply; both a debug stop and a synchronisation end idle.
     page->setRamSize(0x300);
-    for (int state : {int(VyASMWindow::DebugCommand), int(VyASMWindow::RamSync)}) {
+    for (VyASMWindow::OperationState state : {VyASMWindow::DebugCommand, VyASMWindow::RamSync}) {
         Probe::setState(window, state, VyASMWindow::VmDebugging);
         quint16 offset = 0;
         QList<int> asked;
@@ -527,6 +528,28 @@ void MainRoadTest::debugRoadLight()
 void MainRoadTest::debugRoadDark()
 {
     debugRoad(QStringLiteral("dark"));
+}
+
+// The emulator holds no script yet: the debug start halts it before the
+// upload, and that halt is no crash the user should read about.
+void MainRoadTest::debugStartOnAFreshEmulator()
+{
+    DialogRecorder &dialogs = fixture->dialogs();
+    auto window = makeWindow();
+    createProject(*window, dialogs, QStringLiteral("road.zos"));
+    connectEmulator(*window, dialogs);
+    QVERIFY(logText(*window).contains(QStringLiteral("The device does not have a script")));
+    action(*window, "actionStart_Debugging")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(logText(*window).contains(QStringLiteral("Disassembly completed")), RoadWaitMs);
+    waitDebugStop(*window);
+    const QString log = logText(*window);
+    const int halt = log.indexOf(QStringLiteral("Preparing script upload - halt the virtual machine"));
+    QVERIFY2(halt >= 0, qPrintable(log));
+    QVERIFY2(log.indexOf(QStringLiteral("The virtual machine has been stopped"), halt) > halt, qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("segmentation fault")), qPrintable(log));
+    QCOMPARE(Probe::vmRunState(*window), int(VyASMWindow::VmDebugging));
+    QVERIFY(debuggerPage(*window)->currentLocation());
+    QCOMPARE(dialogs.unexpectedCount(), 0);
 }
 
 // Every refusal is a box answered through the hook, and nothing is sent.

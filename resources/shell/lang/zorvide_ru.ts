@@ -2278,6 +2278,18 @@ Replace them?</source>
         <comment>menu bar</comment>
         <translation>&amp;Справка</translation>
     </message>
+    <message>
+        <source>Internal error: the device exchange refused the move from %1 to %2</source>
+        <translation>Внутренняя ошибка: обмен с устройством отклонил переход из %1 в %2</translation>
+    </message>
+    <message>
+        <source>the upload was interrupted after all %1 script bytes were confirmed, while the device&apos;s last replies were checked</source>
+        <translation>запись прервана после подтверждения всех %1 Б скрипта, во время проверки последних ответов устройства</translation>
+    </message>
+    <message>
+        <source>The device took back its confirmation of the script chunk at offset %1: %2</source>
+        <translation>Устройство отозвало подтверждение блока скрипта по смещению %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>VyGPIOSetupHelper</name>
