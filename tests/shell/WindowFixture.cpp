@@ -289,3 +289,14 @@ bool WindowFixture::build()
         qWarning("the project did not build; the log:\n%s", qPrintable(log()));
     return compiled;
 }
+
+bool WindowFixture::openBuiltProject(const QString &name)
+{
+    return openProject(name,
+                       "#define PC_TX 0x41200000\n"
+                       "var twice(var n)\n{\n    return n + n;\n}\n"
+                       "var main()\n{\n    var total = twice(20);\n"
+                       "    sprintf(PC_TX, \"Fake test says %d\\n\", total);\n"
+                       "    while (total) {\n        total = total + 0;\n    }\n    return total;\n}\n") &&
+           build();
+}

@@ -117,6 +117,10 @@ public:
                      const QString &scriptName = QStringLiteral("main.zos"));
     // The Build action; true when the project compiled.
     bool build();
+    // Project `name` of a small script that calls a function, prints a line
+    // to the PC and then loops, opened and built: the scripted device's tests
+    // upload and debug it.
+    bool openBuiltProject(const QString &name);
 
 private:
     void stopEmulatorPeer();

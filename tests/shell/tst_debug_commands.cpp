@@ -62,16 +62,7 @@ private:
     int logCount(const QString &text) const { return fixture->log().count(text); }
     int steps() const { return device->count(CmdVmControl, VmStep); }
     // The script of the fake peers' tests, built on the emulator's board package.
-    bool openBuiltProject()
-    {
-        return fixture->openProject(QStringLiteral("Debugged"),
-                                    "#define PC_TX 0x41200000\n"
-                                    "var twice(var n)\n{\n    return n + n;\n}\n"
-                                    "var main()\n{\n    var total = twice(20);\n"
-                                    "    sprintf(PC_TX, \"Debugged says %d\\n\", total);\n"
-                                    "    while (total) {\n        total = total + 0;\n    }\n    return total;\n}\n") &&
-               fixture->build();
-    }
+    bool openBuiltProject() { return fixture->openBuiltProject(QStringLiteral("Debugged")); }
     // A disassembler of its own: a shell script.
     QString writeDisassembler(const QString &name, const QByteArray &script)
     {

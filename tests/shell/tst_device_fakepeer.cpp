@@ -39,16 +39,7 @@ private:
     bool connectToFake(bool nrst = false) { return fixture->connectDevice(nrst); }
     bool connectTo(const FakeDevice &peer, bool nrst = false) { return fixture->connectTo(peer, nrst); }
     // A built project on the emulator's board package, open in the window.
-    bool openBuiltProject()
-    {
-        return fixture->openProject(QStringLiteral("Fake"),
-                                    "#define PC_TX 0x41200000\n"
-                                    "var twice(var n)\n{\n    return n + n;\n}\n"
-                                    "var main()\n{\n    var total = twice(20);\n"
-                                    "    sprintf(PC_TX, \"Fake test says %d\\n\", total);\n"
-                                    "    while (total) {\n        total = total + 0;\n    }\n    return total;\n}\n") &&
-               fixture->build();
-    }
+    bool openBuiltProject() { return fixture->openBuiltProject(QStringLiteral("Fake")); }
     QList<int> chunkOffsets() const
     {
         QList<int> offsets;
