@@ -7,14 +7,14 @@
 #include "DialogHook.h"
 #include "DropArea.h"
 #include "GroupBoxTitleStyle.h"
+#include "HIDProxy.h"
+#include "HIDProxyDesktop.h"
 #include "Preferences.h"
 #include "QAutoCloseMessageBox.h"
 #include "QMaterialIcon.h"
 #include "UARTCommunicator.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_usb_geometry.h"
-#include "HIDProxy.h"
-#include "HIDProxyDesktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,6 +56,22 @@ QString latin1UpToZero(const QByteArray &bytes)
 {
     const int zero = bytes.indexOf('\0');
     return QString::fromLatin1(zero >= 0 ? bytes.left(zero) : bytes);
+}
+
+// Reads the rest of the file, at most max + 1 bytes, in pieces: memory
+// grows with what is there, and a rest longer than max shows as one without
+// being read whole. False on a read error.
+bool readRest(QFile *file, qint64 max, QByteArray *bytes)
+{
+    constexpr qint64 Piece = 64 * 1024;
+    bytes->clear();
+    while (bytes->size() <= max) {
+        const QByteArray piece = file->read(qMin<qint64>(Piece, max + 1 - bytes->size()));
+        if (piece.isEmpty())
+            break;
+        bytes->append(piece);
+    }
+    return file->error() == QFileDevice::NoError;
 }
 
 } // namespace
@@ -177,8 +193,6 @@ HIDDfu::~HIDDfu()
         delete m_runner;
         m_runner = nullptr;
     }
-    delete m_package;
-    m_package = nullptr;
     dropUsbProxy();
     if (m_uart) {
         m_uart->close();
@@ -223,8 +237,7 @@ bool HIDDfu::init()
         m_runner = nullptr;
     }
     // An operation cut off above no longer holds its package.
-    delete m_package;
-    m_package = nullptr;
+    m_packageHeld = false;
     if (m_operation == ErasingStorage)
         showStorageErase(false);
     m_operation = NoOperation;
@@ -478,7 +491,7 @@ int HIDDfu::ask(const QString &title, const QString &text, bool defaultNo)
     return DialogHook::exec(&box);
 }
 
-bool HIDDfu::checkPackage(QFile *file, QString *name)
+bool HIDDfu::checkPackage(QFile *file, QString *name, QByteArray *image)
 {
     const QString fileName = QFileInfo(file->fileName()).fileName();
     DfuPackage package;
@@ -493,6 +506,11 @@ bool HIDDfu::checkPackage(QFile *file, QString *name)
         return false;
     case DfuPackage::Ok:
         break;
+    }
+    if (image && !readRest(file, MaxImageBytes, image)) {
+        warn(tr("Cannot read firmware file %1: %2").arg(file->fileName(), file->errorString()));
+        file->close();
+        return false;
     }
     DfuStatus status;
     if (!readStatus(&status) || status.board != package.boardId) {
@@ -519,29 +537,30 @@ bool HIDDfu::flashFile(const QString &path)
     if (!deviceOpen()) {
         warn(tr("The device is not connected"));
         // Nothing runs: back to the drop page rather than a dead log page.
-        if (!m_package)
+        if (!m_packageHeld)
             resetPage();
         return false;
     }
-    if (m_package) {
+    if (m_packageHeld) {
         warn(tr("Busy flashing. Please wait"));
         return false;
     }
+    m_packageHeld = true;
     progressBar->show();
-    m_package = new QFile(path);
-    if (!m_package->open(QIODevice::ReadOnly)) {
-        warn(tr("Cannot read firmware file %1: %2").arg(path, m_package->errorString()));
+    QFile package(path);
+    if (!package.open(QIODevice::ReadOnly)) {
+        warn(tr("Cannot read firmware file %1: %2").arg(path, package.errorString()));
         resetPage();
         return false;
     }
     QString boardName;
-    if (!checkPackage(m_package, &boardName)) {
+    QByteArray image;
+    if (!checkPackage(&package, &boardName, &image)) {
         resetPage();
         return false;
     }
     logLine(tr("Opened firmware file %1").arg(boardName).toHtmlEscaped());
-    const quint64 length = quint64(m_package->size() - m_package->pos());
-    if (length == 0) {
+    if (image.isEmpty()) {
         // Nothing to write: erasing the device for it would only brick it.
         warn(tr("Firmware package is invalid"));
         resetPage();
@@ -560,15 +579,21 @@ bool HIDDfu::flashFile(const QString &path)
         resetPage();
         return false;
     }
-    if (length > status.limit) {
+    const quint64 space = qMin<quint64>(status.limit, quint64(MaxImageBytes));
+    if (quint64(image.size()) > space) {
+        // An image longer than the window takes was not read whole; the file
+        // tells its length.
+        const qint64 imageStart = package.pos() - image.size();
+        const quint64 length =
+            qMax<quint64>(quint64(image.size()), quint64(qMax<qint64>(0, package.size() - imageStart)));
         warn(tr("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
-                 .arg(length - status.limit));
+                 .arg(length - space));
         resetPage();
         return false;
     }
     // Over USB reports every block is written whole, so a short last block
     // takes the device up to the next block boundary.
-    const quint64 span = usbReportSpan(length);
+    const quint64 span = usbReportSpan(quint64(image.size()));
     if (m_kind == UsbDevice && span > status.limit) {
         warn(tr("Cannot flash this firmware - written in %1-byte blocks it needs %2 bytes, %3 bytes more than "
                 "the space available.")
@@ -588,7 +613,7 @@ bool HIDDfu::flashFile(const QString &path)
     progressBar->setValue(0);
     progressBar->show();
     m_operation = Flashing;
-    m_runner->start(QStringLiteral("flash"), deviceHandle(), m_package, QVariantList());
+    m_runner->start(QStringLiteral("flash"), deviceHandle(), image, QVariantList());
     return true;
 }
 
@@ -743,8 +768,7 @@ void HIDDfu::clearLog()
 
 void HIDDfu::operationDone(bool ok)
 {
-    delete m_package;
-    m_package = nullptr;
+    m_packageHeld = false;
     controlWidget->setEnabled(true);
     dfuDropArea->clear();
     if (ok)
@@ -756,8 +780,7 @@ void HIDDfu::operationDone(bool ok)
 
 void HIDDfu::resetPage()
 {
-    delete m_package;
-    m_package = nullptr;
+    m_packageHeld = false;
     controlWidget->setEnabled(true);
     dfuDropArea->clear();
     stackedWidget->setCurrentIndex(0);

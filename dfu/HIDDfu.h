@@ -44,6 +44,9 @@ public:
     enum ControlOp { RestartBootloader = 4, StartFirmware = 5 };
     // The row of waiting dots grows to this many, then starts again at one.
     static constexpr int WaitRowDots = 10;
+    // The longest image the window takes into memory, whatever space the
+    // device offers: a longer one is refused as too big.
+    static constexpr int MaxImageBytes = 64 * 1024 * 1024;
 
     explicit HIDDfu(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~HIDDfu() override;
@@ -67,7 +70,11 @@ public:
     QTimer *searchTimer() { return &m_searchTimer; }
 
     bool init();
-    bool checkPackage(QFile *file, QString *name);
+    // Checks the package's header against the device. With image, the image
+    // that follows the header is taken into memory first, before the check
+    // lets events run (at most MaxImageBytes + 1 bytes of it): those bytes
+    // are what gets checked and written, however the file changes later.
+    bool checkPackage(QFile *file, QString *name, QByteArray *image = nullptr);
     bool flashFile(const QString &path);
     bool eraseStorage();
     bool probeDevice(const QString &id);
@@ -145,7 +152,9 @@ private:
     hiddfu_runner *m_runner = nullptr;
     int m_exitCode = 0;
     QStringList m_products;
-    QFile *m_package = nullptr;
+    // A package is being checked or flashed: from its drop until its
+    // operation ends.
+    bool m_packageHeld = false;
     // The operation the runner is busy with, and whether the user asked to
     // stop it.
     enum Operation { NoOperation, Flashing, ErasingStorage };

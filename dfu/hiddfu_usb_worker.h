@@ -17,14 +17,17 @@ public:
     explicit hiddfu_usb_worker(QObject *parent = nullptr);
 
 public slots:
-    void flash(void *vhandle, QFile *iofile) override;
+    void flash(void *vhandle, QByteArray image) override;
     void eeprom_erase(void *handle) override;
 
 public:
     // The bulk variant of flash. True when it carried the operation to its
     // end (success or a reported failure); false when the report variant
     // must run instead (nothing reported but a log line).
-    bool bulkFlash(HIDProxy *handle, QFile *file, qint64 start, quint32 len);
+    bool bulkFlash(HIDProxy *handle, const QByteArray &image);
+    // The device offers the vendor bulk interface: two interfaces, the
+    // second of vendor class.
+    static bool offersBulk(HIDProxy *handle);
 
     // Waits until the bootloader is idle at the given write address.
     Wait waitAddress(HIDProxy *handle, DfuStatus *status, quint32 address, int ms);

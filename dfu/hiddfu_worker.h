@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QVariant>
 
 #include <atomic>
 #include <functional>
 
-class QFile;
 struct DfuStatus;
 
 // One bootloader dialogue at a time, run in the update runner's thread.
@@ -65,7 +65,9 @@ signals:
     void finished(bool status);
 
 public slots:
-    virtual void flash(void *handle, QFile *iofile) = 0;
+    // Writes the image, the bytes the window checked: the worker never reads
+    // the package file, so a file changed on disk meanwhile changes nothing.
+    virtual void flash(void *handle, QByteArray image) = 0;
     virtual void eeprom_erase(void *handle) = 0;
     virtual void abort();
 

@@ -245,7 +245,7 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
         status[2] = char(m_error);
         auto *p = reinterpret_cast<uchar *>(status.data());
         qToLittleEndian<quint32>(m_address, p + 3);
-        qToLittleEndian<quint32>(m_config.limit, p + 7);
+        qToLittleEndian<quint32>(m_config.reportedLimit ? m_config.reportedLimit : m_config.limit, p + 7);
         qToLittleEndian<quint32>(m_config.board, p + 11);
         // A late address counts the reads that show the bootloader idle.
         if (m_addressLag > 0 && !(state & 0x02) && --m_addressLag == 0)

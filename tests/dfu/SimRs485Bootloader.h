@@ -15,7 +15,8 @@ struct SimRs485BootloaderConfig
 {
     quint8 address = 0x21;
     quint32 board = 0x5A0E0001;
-    quint32 limit = 4096;
+    quint32 limit = 4096;      // the size of its flash
+    quint32 reportedLimit = 0; // the limit its status shows; 0: limit
     QByteArray text = "ZORV RS485 BL 1.2";
     QByteArray discoveryName = "zorv-node";
     int erasePolls = 2;        // status reads that still show "erasing"

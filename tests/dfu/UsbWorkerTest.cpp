@@ -6,9 +6,6 @@
 #include "hiddfu_runner.h"
 #include "hiddfu_worker.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,21 +49,9 @@ protected:
         progress.clear();
     }
 
-    QFile *imageFile(const QByteArray &image)
+    bool runToEnd(const QString &op, const QByteArray &image, int ms = 30000)
     {
-        const QByteArray package = buildPackage(1, "x", image);
-        file.reset(new QFile(dir.filePath("fw.dfu")));
-        file->open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file->write(package);
-        file->close();
-        file->open(QIODevice::ReadOnly);
-        file->seek(package.size() - image.size());
-        return file.data();
-    }
-
-    bool runToEnd(const QString &op, QFile *f, int ms = 30000)
-    {
-        runner.start(op, proxy.data(), f);
+        runner.start(op, proxy.data(), image);
         return waitUntil([this] { return finalReports() > 0 && !runner.isBusy(); }, ms);
     }
 
@@ -102,8 +87,6 @@ protected:
         return values;
     }
 
-    QTemporaryDir dir;
-    QScopedPointer<QFile> file;
     QScopedPointer<SimUsbBootloader> sim;
     QScopedPointer<HIDProxy> proxy;
     hiddfu_runner runner{hiddfu_runner::Usb};
@@ -154,7 +137,7 @@ TEST_F(UsbFlash, ReportPathImagesLandWhole)
         SCOPED_TRACE(c.size);
         attach();
         const QByteArray image = patternImage(c.size);
-        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        ASSERT_TRUE(runToEnd("flash", image));
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, 0);
         EXPECT_EQ(logLines(), QStringList({"Erasing...", "flashing"}));
@@ -162,8 +145,7 @@ TEST_F(UsbFlash, ReportPathImagesLandWhole)
         EXPECT_EQ(percents(), c.percents);
         // The image and nothing else: the padding of a short block is the
         // erased value.
-        EXPECT_EQ(sim->flash().left(c.size), image);
-        EXPECT_EQ(sim->flash().mid(c.size), QByteArray(int(sim->flashSize()) - c.size, char(0xFF)));
+        EXPECT_EQ(sim->flash(), imageAlone(image, int(sim->flashSize())));
     }
 }
 
@@ -173,7 +155,7 @@ TEST_F(UsbFlash, BulkPathAndItsFallback)
     config.bulk = true;
     attach(config);
     const QByteArray image = patternImage(1000);
-    ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+    ASSERT_TRUE(runToEnd("flash", image));
     EXPECT_EQ(finalReport().code, 0);
     EXPECT_EQ(sim->addressesSet(), (QList<quint32>{512, 0}));
     EXPECT_EQ(sim->bulkSizes(), (QList<int>{488, 512}));
@@ -184,7 +166,7 @@ TEST_F(UsbFlash, BulkPathAndItsFallback)
     // A device that refuses the first bulk block is flashed over reports.
     config.refuseBulk = true;
     attach(config);
-    ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+    ASSERT_TRUE(runToEnd("flash", image));
     EXPECT_EQ(finalReports(), 1);
     EXPECT_EQ(finalReport().code, 0);
     EXPECT_EQ(logLines(), QStringList({"Erasing...", "flashing",
@@ -229,7 +211,7 @@ TEST_F(UsbFlash, FailuresAreReportedOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         attach(c.config);
-        ASSERT_TRUE(runToEnd("flash", imageFile(patternImage(c.imageSize))));
+        ASSERT_TRUE(runToEnd("flash", patternImage(c.imageSize)));
         pumpEvents(100);
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
@@ -245,7 +227,7 @@ TEST_F(UsbFlash, AbortDuringEraseSendsNothingMore)
     config.busyForever = true;
     attach(config);
     runner.workerObject()->setBusyLimits(60000, 60000);
-    runner.start("flash", proxy.data(), imageFile(patternImage(600)));
+    runner.start("flash", proxy.data(), patternImage(600));
     ASSERT_TRUE(waitUntil([this] { return progress.contains(-1); }));
     runner.abort();
     ASSERT_TRUE(waitUntil([this] { return finalReports() > 0; }));
@@ -259,7 +241,7 @@ TEST_F(UsbFlash, AbortDuringEraseSendsNothingMore)
 TEST_F(UsbFlash, StorageErase)
 {
     attach();
-    ASSERT_TRUE(runToEnd("eerase", nullptr));
+    ASSERT_TRUE(runToEnd("eerase", QByteArray()));
     EXPECT_EQ(finalReport().code, 0);
     EXPECT_EQ(finalReport().param.toString(), "SPI flash erased");
     EXPECT_EQ(sim->storageErases(), 1);
@@ -288,7 +270,7 @@ TEST_F(UsbFlash, AddressesAppliedLateAreWaitedFor)
         config.bulk = c.bulk;
         config.addressDelayPolls = c.addressDelayPolls;
         attach(config);
-        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        ASSERT_TRUE(runToEnd("flash", image));
         pumpEvents(50);
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
@@ -330,7 +312,7 @@ TEST_F(UsbFlash, StorageEraseOutlastsTheFlashEraseLimit)
         config.busyForever = c.busyForever;
         attach(config);
         runner.workerObject()->setStorageEraseLimit(c.storageLimitMs);
-        ASSERT_TRUE(runToEnd(c.op, QByteArray(c.op) == "flash" ? imageFile(patternImage(300)) : nullptr));
+        ASSERT_TRUE(runToEnd(c.op, QByteArray(c.op) == "flash" ? patternImage(300) : QByteArray()));
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
         EXPECT_EQ(finalReport().param.toString(), c.param);
@@ -366,15 +348,14 @@ TEST_F(UsbFlash, AddressesShownLateAfterABlockAreWaitedFor)
         config.bulk = c.bulk;
         config.blockAddressLateReads = c.lateReads;
         attach(config);
-        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        ASSERT_TRUE(runToEnd("flash", image));
         pumpEvents(50);
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
         EXPECT_EQ(finalReport().param.toString(), c.param);
         EXPECT_FALSE(logLines().contains("Bulk interface not supported - fallback to the slower one"));
         if (c.code == 0) {
-            EXPECT_EQ(sim->flash().left(image.size()), image);
-            EXPECT_EQ(sim->flash().mid(image.size()), QByteArray(int(sim->flashSize()) - image.size(), char(0xFF)));
+            EXPECT_EQ(sim->flash(), imageAlone(image, int(sim->flashSize())));
             EXPECT_EQ(percents().last(), 100);
         } else {
             // One block went out and nothing after it: the image's first

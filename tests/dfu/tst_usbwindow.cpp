@@ -5,8 +5,11 @@
 #include "Gallery.h"
 #include "HIDDfu.h"
 #include "PackageBuilder.h"
+#include "PackageChange.h"
+#include "Scenario.h"
 #include "SettingsSandbox.h"
 #include "SimUsbBootloader.h"
+#include "hiddfu_runner.h"
 
 #include <QDialog>
 #include <QFile>
@@ -27,6 +30,7 @@ private slots:
     void cleanup();
 
     void sizeLimitCountsWholeReports();
+    void packageChangedOnDiskAfterItsCheck();
 
 private:
     HIDDfu *foundWindow(const SimUsbBootloaderConfig &config);
@@ -41,6 +45,7 @@ private:
 
 void UsbWindowTest::init()
 {
+    ZORV_SCENARIO_INIT();
     m_sandbox.reset(new SettingsSandbox);
     m_dir.reset(new QTemporaryDir);
     initDfuResources();
@@ -137,6 +142,36 @@ void UsbWindowTest::sizeLimitCountsWholeReports()
     QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to Full?"});
     QCOMPARE(m_sim->flash(), image);
     gallery.save(window, "dfu_usb_full_image_flashed");
+}
+
+// Once checked, the package is in memory: a file changed on disk while the
+// device is flashed changes nothing that is written, on both USB paths, and
+// nothing past the checked image is written.
+void UsbWindowTest::packageChangedOnDiskAfterItsCheck()
+{
+    // Longer than the file's read buffer, so a read of the file after the
+    // check would meet the change.
+    const QByteArray image = patternImage(20000);
+    for (const bool bulk : {false, true}) {
+        SimUsbBootloaderConfig config;
+        config.bulk = bulk;
+        config.limit = 0x08000000 + 65536;
+        config.writePolls = 0; // idle at once: keeps the many reports quick
+        HIDDfu *window = foundWindow(config);
+        QVERIFY(window);
+        int erases = 0;
+        for (const NamedPackageChange &c : PackageChanges) {
+            const QString name = QString("%1 (%2)").arg(c.name, bulk ? "bulk" : "reports");
+            const QString path = writePackage("fw.dfu", buildPackage(config.board, "B", image));
+            QVERIFY2(flashChangedOnDisk(window, m_dialogs, path, c.change, image), qPrintable(name));
+            QVERIFY2(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
+                     qPrintable(name + ": " + window->dfuLog->toPlainText()));
+            QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to B?"});
+            QCOMPARE(m_sim->eraseCount(), ++erases);
+            QVERIFY2(m_sim->flash() == imageAlone(image, int(m_sim->flashSize())), qPrintable(name));
+            QVERIFY(QTest::qWaitFor([window] { return !window->runner()->isBusy(); }, 5000));
+        }
+    }
 }
 
 QTEST_MAIN(UsbWindowTest)

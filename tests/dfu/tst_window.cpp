@@ -8,6 +8,7 @@
 #include "Gallery.h"
 #include "HIDDfu.h"
 #include "PackageBuilder.h"
+#include "PackageChange.h"
 #include "PtyPair.h"
 #include "QMaterialIcon.h"
 #include "Scenario.h"
@@ -71,6 +72,8 @@ private slots:
     void repliesFromAnotherDeviceIgnored();
     void discoveryTakesWholeRepliesWithinItsWindow();
     void badTransportsRefused();
+    void packageChangedOnDiskAfterItsCheck();
+    void imageLongerThanTheWindowTakesRefused();
 
 private:
     void flashAndLaunch(bool dark);
@@ -799,6 +802,72 @@ void WindowTest::badTransportsRefused()
     QCOMPARE(idle.stackedWidget->currentIndex(), 0);
     QVERIFY(idle.controlWidget->isEnabled());
     QVERIFY(!idle.eraseStorage());
+}
+
+// Once checked, the package is in memory: a file changed on disk while the
+// device is flashed changes nothing that is written, and nothing past the
+// checked image is written.
+void WindowTest::packageChangedOnDiskAfterItsCheck()
+{
+    SimRs485Bootloader::Config config;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    const QByteArray image = patternImage(1500);
+    int erases = 0;
+    for (const NamedPackageChange &c : PackageChanges) {
+        const QString path = writePackage("fw.dfu", buildPackage(config.board, "B", image));
+        QVERIFY2(flashChangedOnDisk(window, m_dialogs, path, c.change, image), c.name);
+        QVERIFY2(
+            window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
+            qPrintable(QString(c.name) + ": " + window->dfuLog->toPlainText() + " | " + m_dialogs.texts().join(" | ")));
+        QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to B?"});
+        QCOMPARE(m_sim->eraseCount(), ++erases);
+        QVERIFY2(m_sim->flash() == imageAlone(image, int(config.limit)), c.name);
+        QVERIFY(QTest::qWaitFor([window] { return !window->runner()->isBusy(); }, 5000));
+    }
+}
+
+// The window holds a checked image in memory, so it takes none longer than
+// MaxImageBytes, whatever space the device offers; the file is not read
+// beyond that.
+void WindowTest::imageLongerThanTheWindowTakesRefused()
+{
+    SimRs485Bootloader::Config config;
+    config.reportedLimit = 0xFFFFFFFF;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    struct Case
+    {
+        qint64 imageSize;
+        QString text;
+    } cases[] = {
+        {qint64(HIDDfu::MaxImageBytes) + 1,
+         windowText("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
+             .arg(1)},
+        {qint64(HIDDfu::MaxImageBytes) + 4096,
+         windowText("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
+             .arg(4096)},
+        {qint64(HIDDfu::MaxImageBytes), windowText("Update firmware to %1?").arg("<no info>")},
+    };
+    for (const Case &c : cases) {
+        // Mostly a hole in the file: only the header takes room on disk.
+        const QString path = writePackage("big.dfu", buildPackage(config.board, QByteArray(), QByteArray()));
+        QFile file(path);
+        QVERIFY(file.resize(file.size() + c.imageSize));
+        m_dialogs.clear();
+        m_dialogs.answer(c.text.startsWith(windowText("Cannot")) ? QMessageBox::Ok : QMessageBox::No);
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, path));
+        QCOMPARE(m_dialogs.texts(), QStringList{c.text});
+        QCOMPARE(window->stackedWidget->currentIndex(), 0);
+        QVERIFY(window->controlWidget->isEnabled());
+        QFile::remove(path);
+    }
+    QCOMPARE(m_sim->eraseCount(), 0);
+    QCOMPARE(m_sim->dataMessages(), 0);
 }
 
 QTEST_MAIN(WindowTest)
