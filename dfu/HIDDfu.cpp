@@ -15,6 +15,7 @@
 #include "UARTCommunicator.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_usb_geometry.h"
+#include "hiddfu_usb_worker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -592,9 +593,11 @@ bool HIDDfu::flashFile(const QString &path)
         return false;
     }
     // Over USB reports every block is written whole, so a short last block
-    // takes the device up to the next block boundary.
+    // takes the device up to the next block boundary. The bulk interface
+    // writes the image exactly; should the device refuse it after all, the
+    // worker stops before falling back to reports that would not fit.
     const quint64 span = usbReportSpan(quint64(image.size()));
-    if (m_kind == UsbDevice && span > status.limit) {
+    if (m_kind == UsbDevice && !hiddfu_usb_worker::offersBulk(m_hid) && span > status.limit) {
         warn(tr("Cannot flash this firmware - written in %1-byte blocks it needs %2 bytes, %3 bytes more than "
                 "the space available.")
                  .arg(UsbReportBlock)

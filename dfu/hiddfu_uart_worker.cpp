@@ -117,7 +117,9 @@ void hiddfu_uart_worker::flash(void *vhandle, QByteArray image)
             end(comm, false, CommunicationError, QStringLiteral("data bulk transfer"));
             return false;
         }
-        const Wait wait = waitIdle(comm, &status, DfuStatus::Writing, 50, writeLimitMs(), false);
+        // Busy is busy: a bootloader that erases its next page after a block
+        // takes no block meanwhile either.
+        const Wait wait = waitIdle(comm, &status, DfuStatus::Erasing | DfuStatus::Writing, 50, writeLimitMs(), false);
         if (wait != Wait::Done) {
             endAfterWait(comm, wait, WriteError, writeErrorText(), QStringLiteral("write timeout"));
             return false;
@@ -147,9 +149,13 @@ void hiddfu_uart_worker::flash(void *vhandle, QByteArray image)
         }
         // The same wait as after a block: a bootloader that shows a moved
         // address late shows a set one late too.
-        if (waitAddress(comm, &status, address) == Wait::Done)
+        const Wait wait = waitAddress(comm, &status, address);
+        if (wait == Wait::Done)
             return true;
-        end(comm, false, CommunicationError, QStringLiteral("get status / set address"));
+        if (wait == Wait::EraseTimedOut)
+            endAfterWait(comm, wait, EraseError, QVariant(), QString());
+        else
+            end(comm, false, CommunicationError, QStringLiteral("get status / set address"));
         return false;
     };
 

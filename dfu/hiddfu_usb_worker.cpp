@@ -117,6 +117,26 @@ bool hiddfu_usb_worker::offersBulk(HIDProxy *handle)
     return handle->interfaceCount() == 2 && handle->interfaceInfo(BulkInterface).classCode == 0xFF;
 }
 
+bool hiddfu_usb_worker::reportsFit(HIDProxy *handle, quint32 len)
+{
+    DfuStatus status;
+    if (!readDfuStatus(handle, &status)) {
+        fail(CommunicationError, QStringLiteral("get status"));
+        return false;
+    }
+    const quint64 span = usbReportSpan(len);
+    if (span <= status.limit)
+        return true;
+    fail(CommunicationError,
+         tr("%1: the device refused it, and in %2-byte reports the image needs %3 bytes, %4 bytes "
+            "more than the space available")
+             .arg(QStringLiteral("data bulk transfer"))
+             .arg(UsbReportBlock)
+             .arg(span)
+             .arg(span - status.limit));
+    return false;
+}
+
 void hiddfu_usb_worker::flash(void *vhandle, QByteArray image)
 {
     auto *handle = static_cast<HIDProxy *>(vhandle);
@@ -130,6 +150,11 @@ void hiddfu_usb_worker::flash(void *vhandle, QByteArray image)
     }
     const quint32 len = quint32(image.size());
     if (bulkFlash(handle, image))
+        return;
+    // The bulk interface writes an image that fits exactly; the reports it
+    // falls back to write whole blocks, so they must stop here when a padded
+    // last block would reach past the space.
+    if (offersBulk(handle) && !reportsFit(handle, len))
         return;
     if (!erase(handle, len))
         return;
@@ -158,6 +183,10 @@ void hiddfu_usb_worker::flash(void *vhandle, QByteArray image)
         }
         const quint32 expected = offset + UsbReportBlock;
         const Wait wait = waitAddress(handle, &status, expected, AddressWaitMs);
+        if (wait == Wait::TimedOut && status.address != expected) {
+            fail(CommunicationError, addressNotMoved(QStringLiteral("data transfer"), expected, status.address));
+            return false;
+        }
         if (wait != Wait::Done) {
             reportWait(wait, status, QStringLiteral("set address"), written, len);
             return false;
@@ -229,7 +258,10 @@ bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, const QByteArray &image)
             fail(CommunicationError, QStringLiteral("data bulk transfer"));
             return -1;
         }
-        const Wait wait = waitClear(handle, &status, DfuStatus::Writing, 50, writeLimitMs(), false);
+        // Busy is busy: a bootloader that erases its next page after a block
+        // takes no block meanwhile either.
+        const Wait wait =
+            waitClear(handle, &status, DfuStatus::Erasing | DfuStatus::Writing, 50, writeLimitMs(), false);
         if (wait != Wait::Done) {
             reportWait(wait, status, QStringLiteral("write timeout"), written, len);
             return -1;

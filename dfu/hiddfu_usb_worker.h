@@ -36,6 +36,9 @@ private:
     Wait waitClear(HIDProxy *handle, DfuStatus *status, quint8 mask, int periodMs, int limitMs, bool tick);
     bool sendCommand(HIDProxy *handle, quint8 op, quint32 argument);
     bool erase(HIDProxy *handle, quint32 len);
+    // Whether reports, which write whole blocks, keep an image of len bytes
+    // within the space; ends the operation when they do not.
+    bool reportsFit(HIDProxy *handle, quint32 len);
     void fail(int code, const QVariant &param = QVariant());
     void reportWait(Wait wait, const DfuStatus &status, const QString &step, quint64 written, quint32 len);
     // Ends the operation after a wait that did not end in Done.

@@ -343,3 +343,55 @@ TEST_F(Rs485Flash, StorageEraseOutlastsTheFlashEraseLimit)
         sim.reset();
     }
 }
+
+// A bootloader that shows its erasing bit only from its second status read
+// is taken for erased by the erase wait; the address wait after it then
+// meets the erase still running and waits it out, bounded by the erase's
+// own limit. And one that shows its moved address while still busy writing
+// or erasing for a few reads refuses a block sent meanwhile: every block
+// waits until it is idle.
+TEST_F(Rs485Flash, LateEraseAndBusyAfterTheAddressMovedAreWaitedOut)
+{
+    struct Case
+    {
+        const char *name;
+        int eraseLateReads;
+        int movedBusyReads;
+        quint8 movedBusyState;
+        int eraseLimitMs;
+        int code;
+        QString param;
+    } cases[] = {
+        {"erasing shown one read late", 1, 0, 0, 60000, 0, QString()},
+        {"still writing after the address moved", 0, 3, 0x02, 1500, 0, QString()},
+        {"still erasing after the address moved", 0, 3, 0x01, 1500, 0, QString()},
+        {"erasing shown late, longer than the erase may take", 1, 0, 0, 300, 2, "erase timeout"},
+    };
+    const QByteArray image = patternImage(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRs485Bootloader::Config config;
+        config.eraseLateReads = c.eraseLateReads;
+        if (c.eraseLateReads > 0)
+            config.erasePolls = 24; // more reads than the address wait makes
+        config.movedBusyReads = c.movedBusyReads;
+        config.movedBusyState = c.movedBusyState;
+        startBootloader(config);
+        runner.workerObject()->setBusyLimits(c.eraseLimitMs, 1500);
+        ASSERT_TRUE(runToEnd("flash", image));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
+        if (c.code == 0) {
+            EXPECT_EQ(sim->flash(), imageAlone(image, int(config.limit)));
+            EXPECT_TRUE(progress.contains(100));
+        } else {
+            EXPECT_EQ(sim->dataMessages(), 0);
+            EXPECT_EQ(sim->flash(), QByteArray(int(config.limit), char(0xFF)));
+        }
+        comm.close();
+        sim.reset();
+    }
+}

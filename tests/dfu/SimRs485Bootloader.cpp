@@ -168,6 +168,12 @@ void SimRs485Bootloader::moveAddress(quint32 address, int lateReads)
     m_addressLag = lateReads;
     if (lateReads == 0)
         m_address = address;
+    m_movedBusy = m_config.movedBusyReads;
+}
+
+bool SimRs485Bootloader::busy() const
+{
+    return m_erasing > 0 || m_eraseLate > 0 || m_erasingForever || m_writing > 0 || m_movedBusy > 0;
 }
 
 void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
@@ -193,6 +199,7 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
             ++m_eraseCount;
             m_flash.fill(char(0xFF));
             m_erasing = m_config.erasePolls;
+            m_eraseLate = m_config.eraseLateReads;
             m_erasingForever = m_config.busyForever;
             m_error = 0;
         } else if (op == 0x01 && payload.size() >= 6) {
@@ -208,6 +215,10 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
         if (index == m_config.loseBlock)
             return;
         const QByteArray data = payload.mid(1);
+        if (busy()) {
+            m_error = 2;
+            return;
+        }
         if (index == m_config.errorAtBlock) {
             m_error = m_config.errorCode;
             return;
@@ -231,7 +242,9 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
     case 0x03: {
         QByteArray status(15, '\0');
         quint8 state = 0;
-        if (m_erasing > 0 || m_erasingForever) {
+        if (m_eraseLate > 0) {
+            --m_eraseLate; // erasing, not shown yet
+        } else if (m_erasing > 0 || m_erasingForever) {
             state |= 0x01;
             if (m_erasing > 0)
                 --m_erasing;
@@ -239,6 +252,10 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
         if (m_writing > 0) {
             state |= 0x02;
             --m_writing;
+        }
+        if (m_movedBusy > 0) {
+            state |= m_config.movedBusyState;
+            --m_movedBusy;
         }
         status[0] = 0x03;
         status[1] = char(state);

@@ -201,7 +201,7 @@ TEST_F(UsbFlash, FailuresAreReportedOnce)
     bulkError.errorCode = 7;
     const Case cases[] = {
         {"busy device", busy, 300, 2, "erase timeout"},
-        {"lost block", lost, 300, 2, "set address"},
+        {"lost block", lost, 300, 2, "data transfer: the device did not move its write address to 168 (it shows 112)"},
         {"write error", writeError, 300, 4, "flashing at 37. internal error write to non-erased area"},
         {"bulk lost block", bulkLost, 1500, 2,
          "data bulk transfer: the device did not move its write address to 1500 (it shows 1024)"},
@@ -339,7 +339,8 @@ TEST_F(UsbFlash, AddressesShownLateAfterABlockAreWaitedFor)
         {"reports, five reads late", false, 5, 0, QString()},
         {"bulk, never moved", true, -1, 2,
          "data bulk transfer: the device did not move its write address to 1000 (it shows 512)"},
-        {"reports, never moved", false, -1, 2, "set address"},
+        {"reports, never moved", false, -1, 2,
+         "data transfer: the device did not move its write address to 112 (it shows 56)"},
     };
     const QByteArray image = patternImage(1000);
     for (const Case &c : cases) {
@@ -364,6 +365,132 @@ TEST_F(UsbFlash, AddressesShownLateAfterABlockAreWaitedFor)
             EXPECT_EQ(sim->dataBlocks(), 1);
             EXPECT_EQ(sim->flash().left(block), QByteArray(block, char(0xFF)));
             EXPECT_FALSE(percents().contains(100));
+        }
+    }
+}
+
+// A bootloader that shows its erasing bit only from its second status read
+// is taken for erased by the erase wait; the address wait after it then
+// meets the erase still running and waits it out, bounded by the erase's
+// own limit, not the address's second.
+TEST_F(UsbFlash, AnEraseShownOneReadLateIsWaitedOut)
+{
+    struct Case
+    {
+        const char *name;
+        bool bulk;
+        int imageSize;
+        int eraseLimitMs;
+        int code;
+        QString param;
+    } cases[] = {
+        {"reports", false, 1000, 60000, 0, QString()},
+        {"reports, one block", false, 40, 60000, 0, QString()},
+        {"bulk", true, 1000, 60000, 0, QString()},
+        {"bulk, one block", true, 400, 60000, 0, QString()},
+        {"reports, longer than the erase may take", false, 1000, 300, 2, "erase timeout"},
+        {"bulk, longer than the erase may take", true, 1000, 300, 2, "erase timeout"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.bulk = c.bulk;
+        config.eraseLateReads = 1;
+        config.erasePolls = 24; // more reads than the address wait makes
+        attach(config);
+        runner.workerObject()->setBusyLimits(c.eraseLimitMs, 1500);
+        const QByteArray image = patternImage(c.imageSize);
+        ASSERT_TRUE(runToEnd("flash", image));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_EQ(sim->eraseCount(), 1);
+        if (c.code == 0) {
+            EXPECT_EQ(sim->flash(), imageAlone(image, int(sim->flashSize())));
+        } else {
+            EXPECT_EQ(sim->dataBlocks(), 0);
+            EXPECT_EQ(sim->flash(), QByteArray(int(sim->flashSize()), char(0xFF)));
+        }
+    }
+}
+
+// A bootloader may show its moved write address (after a block, after a set
+// address) while it is still busy writing or erasing for a few reads; a
+// block sent meanwhile is refused. Every block waits until it is idle.
+TEST_F(UsbFlash, BusyAfterTheAddressMovedIsWaitedOut)
+{
+    struct Case
+    {
+        const char *name;
+        bool bulk;
+        quint8 busyState;
+        int imageSize; // blocks after blocks, besides the first one last
+    } cases[] = {
+        {"reports, still writing", false, 0x02, 600},
+        {"reports, still erasing", false, 0x01, 600},
+        {"bulk, still writing", true, 0x02, 1600},
+        {"bulk, still erasing", true, 0x01, 1600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.bulk = c.bulk;
+        config.movedBusyReads = 3;
+        config.movedBusyState = c.busyState;
+        attach(config);
+        const QByteArray image = patternImage(c.imageSize);
+        ASSERT_TRUE(runToEnd("flash", image));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, 0) << finalReport().param.toString().toStdString();
+        EXPECT_EQ(sim->flash(), imageAlone(image, int(sim->flashSize())));
+        EXPECT_EQ(percents().last(), 100);
+    }
+}
+
+// Over the bulk interface an image exactly as long as the space is written
+// exactly. Should the device then refuse the bulk transfer, the reports it
+// would fall back to pad the last block past the end: the flash stops there
+// and says so, and nothing more is erased or written.
+TEST_F(UsbFlash, BulkExactFitAndAFallbackThatWouldNotFit)
+{
+    struct Case
+    {
+        const char *name;
+        bool refuseBulk;
+        quint32 space;
+        int code;
+        QString param;
+    } cases[] = {
+        {"bulk, exact fit", false, 1000, 0, QString()},
+        {"bulk refused, reports would pass the end", true, 1000, 2,
+         "data bulk transfer: the device refused it, and in 56-byte reports the image needs 1008 bytes, 8 bytes "
+         "more than the space available"},
+        {"bulk refused, reports fit in whole blocks", true, 1008, 0, QString()},
+    };
+    const QByteArray image = patternImage(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.bulk = true;
+        config.refuseBulk = c.refuseBulk;
+        config.limit = 0x08000000 + c.space;
+        attach(config);
+        ASSERT_TRUE(runToEnd("flash", image));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_EQ(logLines().contains("Bulk interface not supported - fallback to the slower one"), c.refuseBulk);
+        if (c.code == 0) {
+            EXPECT_EQ(sim->flash(), imageAlone(image, int(c.space)));
+        } else {
+            // Erased once, by the bulk path; no report went out after it.
+            EXPECT_EQ(sim->eraseCount(), 1);
+            EXPECT_EQ(sim->dataBlocks(), 0);
+            EXPECT_EQ(sim->addressesSet(), QList<quint32>{512});
+            EXPECT_EQ(sim->flash(), QByteArray(int(c.space), char(0xFF)));
         }
     }
 }

@@ -83,12 +83,14 @@ QString UsbWindowTest::writePackage(const QString &name, const QByteArray &bytes
 
 void UsbWindowTest::sizeLimitCountsWholeReports()
 {
-    // Over reports a short last block is written whole: 56 bytes.
+    // Over reports a short last block is written whole: 56 bytes. The bulk
+    // interface writes the image exactly.
     struct Case
     {
         quint32 space;
         int imageSize;
         QString warning; // empty: accepted up to the question, answered No
+        bool bulk = false;
     } cases[] = {
         {1120, 1120, ""}, // twenty whole blocks
         {1120, 1121, "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available."},
@@ -100,16 +102,22 @@ void UsbWindowTest::sizeLimitCountsWholeReports()
          "Cannot flash this firmware - written in 56-byte blocks it needs 1008 bytes, 8 bytes more than the space "
          "available."},
         {1000, 1001, "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available."},
+        {1000, 1000, "", true},
+        {1000, 1001, "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available.", true},
     };
     Gallery gallery("light");
     quint32 space = 0;
+    bool bulk = false;
     HIDDfu *window = nullptr;
     for (const Case &c : cases) {
-        const QString name = QStringLiteral("image-%1-in-%2").arg(c.imageSize).arg(c.space);
+        const QString name =
+            QStringLiteral("image-%1-in-%2%3").arg(c.imageSize).arg(c.space).arg(c.bulk ? "-bulk" : "");
         SimUsbBootloaderConfig config;
         config.limit = 0x08000000 + c.space; // reported as an end address
-        if (c.space != space) {
+        config.bulk = c.bulk;
+        if (c.space != space || c.bulk != bulk) {
             space = c.space;
+            bulk = c.bulk;
             window = foundWindow(config);
             QVERIFY(window);
         }
@@ -126,22 +134,33 @@ void UsbWindowTest::sizeLimitCountsWholeReports()
         QCOMPARE(m_sim->eraseCount(), 0);
     }
 
-    // An image that fills the space in whole blocks lands whole.
-    SimUsbBootloaderConfig config;
-    config.limit = 0x08000000 + 1120;
-    window = foundWindow(config);
-    QVERIFY(window);
-    const QByteArray image = patternImage(1120);
-    m_dialogs.clear();
-    m_dialogs.answer(QMessageBox::Yes);
-    QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
-                              Q_ARG(QString, writePackage("full.dfu", buildPackage(config.board, "Full", image))));
-    QVERIFY(QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, 30000));
-    QVERIFY2(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
-             qPrintable(window->dfuLog->toPlainText()));
-    QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to Full?"});
-    QCOMPARE(m_sim->flash(), image);
-    gallery.save(window, "dfu_usb_full_image_flashed");
+    // An image that fills the space in whole blocks lands whole, and over
+    // the bulk interface one exactly as long as the space.
+    struct Fit
+    {
+        quint32 space;
+        bool bulk;
+        const char *picture;
+    } fits[] = {{1120, false, "dfu_usb_full_image_flashed"}, {1000, true, nullptr}};
+    for (const Fit &fit : fits) {
+        SimUsbBootloaderConfig config;
+        config.limit = 0x08000000 + fit.space;
+        config.bulk = fit.bulk;
+        window = foundWindow(config);
+        QVERIFY(window);
+        const QByteArray image = patternImage(int(fit.space));
+        m_dialogs.clear();
+        m_dialogs.answer(QMessageBox::Yes);
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
+                                  Q_ARG(QString, writePackage("full.dfu", buildPackage(config.board, "Full", image))));
+        QVERIFY(QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, 30000));
+        QVERIFY2(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
+                 qPrintable(window->dfuLog->toPlainText()));
+        QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to Full?"});
+        QCOMPARE(m_sim->flash(), image);
+        if (fit.picture)
+            gallery.save(window, fit.picture);
+    }
 }
 
 // Once checked, the package is in memory: a file changed on disk while the
