@@ -18,6 +18,7 @@
 #include "hiddfu_usb_worker.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -76,6 +77,28 @@ bool readRest(QFile *file, qint64 max, QByteArray *bytes)
 }
 
 } // namespace
+
+class HIDDfu::WaitScope
+{
+public:
+    explicit WaitScope(HIDDfu *window)
+        : m_window(window)
+    {
+        ++m_window->m_nestedWaits;
+    }
+    ~WaitScope()
+    {
+        if (--m_window->m_nestedWaits == 0 && m_window->m_deleteWhenUnwound) {
+            m_window->m_deleteWhenUnwound = false;
+            m_window->deleteLater();
+        }
+    }
+    WaitScope(const WaitScope &) = delete;
+    WaitScope &operator=(const WaitScope &) = delete;
+
+private:
+    HIDDfu *m_window;
+};
 
 HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
@@ -302,12 +325,14 @@ bool HIDDfu::readStatus(DfuStatus *status)
 void HIDDfu::connectDfu()
 {
     // A tick waits in local event loops; a tick that falls due meanwhile
-    // must not run inside it.
-    if (m_inTick)
+    // must not run inside it. The search's first tick is started by a timer
+    // of its own, which a closed window does not stop.
+    if (m_inTick || m_closing)
         return;
+    const WaitScope scope(this);
     m_inTick = true;
     const bool found = m_kind == UsbDevice ? usbTick() : rs485Tick();
-    if (!found)
+    if (!found && !m_closing)
         searchTail();
     m_inTick = false;
 }
@@ -370,7 +395,7 @@ bool HIDDfu::rs485Tick()
             }
         }
     }
-    if (collected.isEmpty()) {
+    if (collected.isEmpty() || m_closing) {
         closeLine();
         return false;
     }
@@ -386,7 +411,9 @@ void HIDDfu::searchTail()
 {
     ++m_tries;
     if (m_searchDialog)
-        m_searchDialog->setValue(m_tries);
+        m_searchDialog->setValue(m_tries); // a modal progress dialog lets events run here
+    if (m_closing)
+        return;
     if (m_tries < 10 && m_searchDialog && !m_searchDialog->wasCanceled())
         return;
     m_searchTimer.stop();
@@ -416,10 +443,14 @@ bool HIDDfu::probeDevice(const QString &id)
         infoLabel->setText(id);
     else
         infoLabel->setText(QStringLiteral("0x%1:%2").arg(m_uart->target(), 2, 16, QLatin1Char('0')).arg(id));
+    // The status and text reads over RS485, and the search dialog's last
+    // step, let events run: a window closed meanwhile has found nothing.
     DfuStatus status;
-    if (!readStatus(&status))
+    if (!readStatus(&status) || m_closing)
         return false;
     statusBar->setText(bootloaderText());
+    if (m_closing)
+        return false;
     m_searchTimer.stop();
     if (m_searchDialog) {
         m_searchDialog->setValue(10);
@@ -427,6 +458,8 @@ bool HIDDfu::probeDevice(const QString &id)
         m_searchDialog->deleteLater();
         m_searchDialog = nullptr;
     }
+    if (m_closing)
+        return false;
     controlWidget->setEnabled(true);
     stackedWidget->setEnabled(true);
     if (!m_file.isEmpty()) {
@@ -468,6 +501,8 @@ QString HIDDfu::bootloaderText()
 
 void HIDDfu::warn(const QString &text)
 {
+    if (m_closing)
+        return;
     QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     DialogHook::exec(&box);
@@ -475,6 +510,8 @@ void HIDDfu::warn(const QString &text)
 
 void HIDDfu::warnAndLog(const QString &text)
 {
+    if (m_closing)
+        return;
     QAutoCloseMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
@@ -485,6 +522,8 @@ void HIDDfu::warnAndLog(const QString &text)
 
 int HIDDfu::ask(const QString &title, const QString &text, bool defaultNo)
 {
+    if (m_closing)
+        return QMessageBox::No;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
     box.setTextFormat(Qt::PlainText);
     if (defaultNo)
@@ -514,7 +553,12 @@ bool HIDDfu::checkPackage(QFile *file, QString *name, QByteArray *image)
         return false;
     }
     DfuStatus status;
-    if (!readStatus(&status) || status.board != package.boardId) {
+    const bool statusRead = readStatus(&status);
+    if (m_closing) {
+        file->close();
+        return false;
+    }
+    if (!statusRead || status.board != package.boardId) {
         warn(tr("Incompatible hardware detected.\n%1 firmware package is designed for a different board").arg(fileName));
         file->close();
         return false;
@@ -533,6 +577,9 @@ void HIDDfu::on_dfuDropArea_changed(QString file)
 
 bool HIDDfu::flashFile(const QString &path)
 {
+    if (m_closing)
+        return false;
+    const WaitScope scope(this);
     clearLog();
     progressBar->setValue(0);
     if (!deviceOpen()) {
@@ -568,7 +615,12 @@ bool HIDDfu::flashFile(const QString &path)
         return false;
     }
     DfuStatus status;
-    if (!readStatus(&status)) {
+    const bool statusRead = readStatus(&status);
+    if (m_closing) {
+        resetPage();
+        return false;
+    }
+    if (!statusRead) {
         warn(tr("Communication error: during %1").arg(QStringLiteral("get status")));
         resetPage();
         return false;
@@ -607,7 +659,8 @@ bool HIDDfu::flashFile(const QString &path)
         return false;
     }
     const QString shownName = boardName.isEmpty() ? QStringLiteral("<no info>") : boardName;
-    if (ask(tr("Firmware Update"), tr("Update firmware to %1?").arg(shownName), true) != QMessageBox::Yes) {
+    if (ask(tr("Firmware Update"), tr("Update firmware to %1?").arg(shownName), true) != QMessageBox::Yes ||
+        m_closing) {
         resetPage();
         return false;
     }
@@ -622,6 +675,9 @@ bool HIDDfu::flashFile(const QString &path)
 
 void HIDDfu::on_eepromTool_clicked()
 {
+    if (m_closing)
+        return;
+    const WaitScope scope(this);
     QMessageBox box(QMessageBox::Question, tr("EEPROM Tool"), tr("Erase EEPROM?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     if (DialogHook::exec(&box) == QMessageBox::Yes)
@@ -630,12 +686,18 @@ void HIDDfu::on_eepromTool_clicked()
 
 bool HIDDfu::eraseStorage()
 {
+    if (m_closing)
+        return false;
+    const WaitScope scope(this);
     if (!deviceOpen()) {
         warnAndLog(tr("The device is not connected"));
         return false;
     }
     DfuStatus status;
-    if (!readStatus(&status)) {
+    const bool statusRead = readStatus(&status);
+    if (m_closing)
+        return false;
+    if (!statusRead) {
         warnAndLog(tr("Communication error: during %1").arg(QStringLiteral("get status")));
         return false;
     }
@@ -672,6 +734,7 @@ void HIDDfu::on_abortButton_clicked()
 
 void HIDDfu::thread_error(int code, QVariant param)
 {
+    const WaitScope scope(this); // its boxes
     if (code == 5) {
         logLine(param.toString().toHtmlEscaped());
         return;
@@ -803,9 +866,24 @@ void HIDDfu::on_sdfuTool_clicked()
 {
 }
 
+void HIDDfu::closeEvent(QCloseEvent *event)
+{
+    m_closing = true;
+    m_searchTimer.stop();
+    // While an operation runs the line belongs to the worker's thread, and
+    // the window's waits are over; otherwise closing it ends the wait.
+    if (m_operation == NoOperation)
+        closeLine();
+    if (m_nestedWaits > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        m_deleteWhenUnwound = true;
+    }
+    QWidget::closeEvent(event);
+}
+
 void HIDDfu::sendControl(int op)
 {
-    if (!deviceOpen())
+    if (m_closing || !deviceOpen())
         return;
     // The device belongs to the worker while an operation runs. The worker
     // hands it back before it reports its result, so the window's own record

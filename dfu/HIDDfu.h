@@ -12,6 +12,7 @@
 class QTranslator;
 
 class DropArea;
+class QCloseEvent;
 class HIDProxy;
 class QFile;
 class QLabel;
@@ -86,6 +87,13 @@ public:
 signals:
     void finished();
 
+protected:
+    // A closed window talks to the device no more: it stops its search and
+    // ends a reply wait under way by closing its RS485 line, and shows no
+    // box. Closed during a wait in a nested event loop, it is deleted (in
+    // dialog mode) once that wait has returned.
+    void closeEvent(QCloseEvent *event) override;
+
 private slots:
     void connectDfu();
     void on_dfuDropArea_changed(QString file);
@@ -98,6 +106,10 @@ private slots:
     void thread_progress(int prog);
 
 private:
+    // Held by each entry point that may wait in a nested event loop (a
+    // reply wait, a modal box, the search dialog's redraw).
+    class WaitScope;
+
     void buildForm();
     bool deviceOpen() const;
     bool readStatus(DfuStatus *status);
@@ -164,6 +176,11 @@ private:
     QPointer<QProgressDialog> m_searchDialog;
     int m_tries = 0;
     bool m_inTick = false;
+    bool m_closing = false;
+    // Entry points under way that may wait in a nested event loop, and
+    // whether the window was closed in dialog mode meanwhile.
+    int m_nestedWaits = 0;
+    bool m_deleteWhenUnwound = false;
     // Dots in the log's last line, the row of waiting dots; 0 when the last
     // line is anything else.
     int m_waitDots = 0;

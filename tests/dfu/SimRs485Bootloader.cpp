@@ -188,6 +188,8 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
     m_received.append(payload);
     if (m_config.silent)
         return;
+    if (m_config.holdFunction != 0 && quint8(payload.at(0)) == m_config.holdFunction && m_held++ >= m_config.holdAfter)
+        return;
     const quint8 me = foreign || m_config.foreignReplies.contains(payload.at(0)) ? m_config.foreignAddress
                                                                                 : m_config.address;
     switch (quint8(payload.at(0))) {

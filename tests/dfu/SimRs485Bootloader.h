@@ -50,6 +50,11 @@ struct SimRs485BootloaderConfig
     // to foreignAddress are served too, and answered from it.
     QByteArray foreignReplies;
     quint8 foreignAddress = 0x22;
+    // Requests of this function (0x03 status, 0x04 text, 0x06 discovery)
+    // after the first holdAfter of them are taken and never answered: the
+    // asker waits its whole reply time. 0: every request is answered.
+    quint8 holdFunction = 0;
+    int holdAfter = 0;
 };
 
 // A bootloader on the far end of a serial line (the peer end of a pty pair),
@@ -110,6 +115,7 @@ private:
     bool m_erasingForever = false;
     int m_writing = 0;
     int m_movedBusy = 0;
+    int m_held = 0;
     quint8 m_error = 0;
     int m_eraseCount = 0;
     int m_dataCount = 0;

@@ -12,13 +12,16 @@
 #include "hiddfu_runner.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 
 class UsbWindowTest : public QObject
@@ -31,9 +34,10 @@ private slots:
 
     void sizeLimitCountsWholeReports();
     void packageChangedOnDiskAfterItsCheck();
+    void closedDuringTheQuestion();
 
 private:
-    HIDDfu *foundWindow(const SimUsbBootloaderConfig &config);
+    HIDDfu *foundWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags = Qt::WindowFlags());
     QString writePackage(const QString &name, const QByteArray &bytes);
 
     QScopedPointer<SettingsSandbox> m_sandbox;
@@ -60,13 +64,13 @@ void UsbWindowTest::cleanup()
     m_sandbox.reset();
 }
 
-HIDDfu *UsbWindowTest::foundWindow(const SimUsbBootloaderConfig &config)
+HIDDfu *UsbWindowTest::foundWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags)
 {
     m_window.reset();
     m_sim.reset();
     usbsim::reset();
     m_sim.reset(new SimUsbBootloader(config));
-    m_window.reset(new HIDDfu);
+    m_window.reset(new HIDDfu(nullptr, flags));
     m_window->setTransport("usb");
     m_window->setProducts({"ZORV-BOOT"});
     if (!m_window->init())
@@ -190,6 +194,45 @@ void UsbWindowTest::packageChangedOnDiskAfterItsCheck()
             QVERIFY2(m_sim->flash() == imageAlone(image, int(m_sim->flashSize())), qPrintable(name));
             QVERIFY(QTest::qWaitFor([window] { return !window->runner()->isBusy(); }, 5000));
         }
+    }
+}
+
+// Closed while its question waits for the user, the window starts nothing:
+// the device is neither erased nor written, and no box follows. In dialog
+// mode it deletes itself once the question has returned, not under it.
+void UsbWindowTest::closedDuringTheQuestion()
+{
+    const QByteArray image = patternImage(300);
+    for (const Qt::WindowFlags flags : {Qt::WindowFlags(Qt::Dialog), Qt::WindowFlags(Qt::Window)}) {
+        SimUsbBootloaderConfig config;
+        HIDDfu *window = foundWindow(config, flags);
+        QVERIFY(window);
+        const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
+        QPointer<HIDDfu> alive = window;
+        if (dialogMode)
+            (void)m_window.take(); // it deletes itself
+        window->show();
+        m_dialogs.clear();
+        // The question runs its own event loop until answered; the window
+        // is closed meanwhile, and then the answer is Yes.
+        m_dialogs.answer([window](QDialog *) {
+            QEventLoop question;
+            QTimer::singleShot(0, window, [window] { window->close(); });
+            QTimer::singleShot(100, &question, &QEventLoop::quit);
+            question.exec();
+            return int(QMessageBox::Yes);
+        });
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
+                                  Q_ARG(QString, writePackage("fw.dfu", buildPackage(config.board, "B", image))));
+        QVERIFY(alive);
+        QVERIFY(!window->runner()->isBusy());
+        if (dialogMode)
+            QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 10000));
+        QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to B?"});
+        QCOMPARE(m_sim->eraseCount(), 0);
+        QCOMPARE(m_sim->dataBlocks(), 0);
+        QVERIFY(m_sim->addressesSet().isEmpty());
+        QCOMPARE(m_sim->flash(), QByteArray(int(m_sim->flashSize()), char(0xFF)));
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -74,8 +75,11 @@ private slots:
     void badTransportsRefused();
     void packageChangedOnDiskAfterItsCheck();
     void imageLongerThanTheWindowTakesRefused();
+    void closedDuringAWaitInDialogMode() { closedDuringAWait(Qt::Dialog); }
+    void closedDuringAWaitInApplicationMode() { closedDuringAWait(Qt::Window); }
 
 private:
+    void closedDuringAWait(Qt::WindowFlags flags);
     void flashAndLaunch(bool dark);
     void longEraseResultInSight(bool dark);
     int waitTicks(HIDDfu *window, int ticks);
@@ -868,6 +872,103 @@ void WindowTest::imageLongerThanTheWindowTakesRefused()
     }
     QCOMPARE(m_sim->eraseCount(), 0);
     QCOMPARE(m_sim->dataMessages(), 0);
+}
+
+// Closing the window while it waits on its own thread for the bootloader
+// (discovery, a direct address, the probe's reads, the package's and the
+// storage erase's status reads) ends the wait quietly: no crash (in dialog
+// mode the window deletes itself), no box, nothing more on the line. The
+// line runs at 300 baud, so each of those waits would last many seconds.
+void WindowTest::closedDuringAWait(Qt::WindowFlags flags)
+{
+    struct Case
+    {
+        const char *name;
+        int address;
+        quint8 heldFunction; // the request the device leaves unanswered
+        int heldAfter;       // after answering that many of them
+        bool package;        // a package handed over with the window
+        bool storage;        // the user erases the storage
+    } cases[] = {
+        {"discovery", -1, 0x06, 0, false, false},
+        {"a direct address", 0x21, 0x06, 0, false, false},
+        {"the probe's status read", 0x21, 0x03, 0, false, false},
+        {"the probe's text read", 0x21, 0x04, 0, false, false},
+        {"the package check's status read", 0x21, 0x03, 1, true, false},
+        {"the size check's status read", 0x21, 0x03, 2, true, false},
+        {"the storage erase's status read", 0x21, 0x03, 1, false, true},
+    };
+    const QString package =
+        writePackage("fw.dfu", buildPackage(SimRs485Bootloader::Config().board, "B", patternImage(600)));
+    for (const Case &c : cases) {
+        SimRs485Bootloader::Config config;
+        config.text = "BL 2.0 S";
+        config.holdFunction = c.heldFunction;
+        config.holdAfter = c.heldAfter;
+        startBootloader(config);
+        auto *window = makeWindow(flags, c.address);
+        const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
+        if (dialogMode)
+            m_windows.removeAll(window); // it deletes itself
+        QPointer<HIDDfu> alive = window;
+        window->setBaudrate(300);
+        if (c.package)
+            window->setFile(package);
+        m_dialogs.clear();
+        QVERIFY(window->init());
+        window->show();
+
+        QObject scope; // the driver and the watchdog end with this case
+        bool clicked = false, closed = false, stuck = false;
+        int sentBeforeClose = -1, boxesBeforeClose = -1;
+        auto held = [&] { return m_sim->received().count(QByteArray(1, char(c.heldFunction))) > c.heldAfter; };
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, &scope, [&] {
+            if (!alive || closed)
+                return;
+            if (c.storage && !clicked && window->controlWidget->isEnabled()) {
+                clicked = true;
+                m_dialogs.answer(QMessageBox::Yes); // "Erase EEPROM?"
+                QTimer::singleShot(0, window->eepromTool, &QToolButton::click);
+                return;
+            }
+            if (!held())
+                return;
+            closed = true;
+            sentBeforeClose = m_sim->received().size();
+            boxesBeforeClose = m_dialogs.records().size();
+            window->close();
+            // Closing ends the wait at once; should it not, end every event
+            // loop of the thread rather than wait out the device's silence.
+            QTimer::singleShot(15000, &scope, [&] {
+                stuck = true;
+                QCoreApplication::exit(-1);
+            });
+        });
+        driver.start(20);
+        if (dialogMode) {
+            QVERIFY2(QTest::qWaitFor([&] { return alive.isNull(); }, 40000), c.name);
+        } else {
+            QCOMPARE(runApplication(40000), 0);
+            QCOMPARE(window->exitCode(), 0);
+        }
+        driver.stop();
+        QVERIFY2(closed, c.name);
+        QVERIFY2(!stuck, c.name);
+        QTest::qWait(300);
+        QVERIFY2(m_dialogs.records().size() == boxesBeforeClose,
+                 qPrintable(QString(c.name) + ": " + m_dialogs.texts().join(" | ")));
+        QCOMPARE(m_dialogs.unexpectedCount(), 0);
+        QVERIFY2(m_sim->received().size() == sentBeforeClose, c.name);
+        QCOMPARE(m_sim->eraseCount(), 0);
+        QCOMPARE(m_sim->dataMessages(), 0);
+        if (!dialogMode) {
+            QVERIFY(window->isHidden());
+            m_windows.removeAll(window); // as the updater pass deletes it
+            delete window;
+        }
+        m_sim.reset();
+    }
 }
 
 QTEST_MAIN(WindowTest)
