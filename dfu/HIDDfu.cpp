@@ -7,16 +7,18 @@
 #include "DialogHook.h"
 #include "DropArea.h"
 #include "GroupBoxTitleStyle.h"
+#include "HIDProxy.h"
+#include "HIDProxyDesktop.h"
 #include "Preferences.h"
 #include "QAutoCloseMessageBox.h"
 #include "QMaterialIcon.h"
 #include "UARTCommunicator.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_usb_geometry.h"
-#include "HIDProxy.h"
-#include "HIDProxyDesktop.h"
+#include "hiddfu_usb_worker.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +60,45 @@ QString latin1UpToZero(const QByteArray &bytes)
     return QString::fromLatin1(zero >= 0 ? bytes.left(zero) : bytes);
 }
 
+// Reads the rest of the file, at most max + 1 bytes, in pieces: memory
+// grows with what is there, and a rest longer than max shows as one without
+// being read whole. False on a read error.
+bool readRest(QFile *file, qint64 max, QByteArray *bytes)
+{
+    constexpr qint64 Piece = 64 * 1024;
+    bytes->clear();
+    while (bytes->size() <= max) {
+        const QByteArray piece = file->read(qMin<qint64>(Piece, max + 1 - bytes->size()));
+        if (piece.isEmpty())
+            break;
+        bytes->append(piece);
+    }
+    return file->error() == QFileDevice::NoError;
+}
+
 } // namespace
+
+class HIDDfu::WaitScope
+{
+public:
+    explicit WaitScope(HIDDfu *window)
+        : m_window(window)
+    {
+        ++m_window->m_nestedWaits;
+    }
+    ~WaitScope()
+    {
+        if (--m_window->m_nestedWaits == 0 && m_window->m_deleteWhenUnwound) {
+            m_window->m_deleteWhenUnwound = false;
+            m_window->deleteLater();
+        }
+    }
+    WaitScope(const WaitScope &) = delete;
+    WaitScope &operator=(const WaitScope &) = delete;
+
+private:
+    HIDDfu *m_window;
+};
 
 HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
@@ -177,8 +217,6 @@ HIDDfu::~HIDDfu()
         delete m_runner;
         m_runner = nullptr;
     }
-    delete m_package;
-    m_package = nullptr;
     dropUsbProxy();
     if (m_uart) {
         m_uart->close();
@@ -223,8 +261,7 @@ bool HIDDfu::init()
         m_runner = nullptr;
     }
     // An operation cut off above no longer holds its package.
-    delete m_package;
-    m_package = nullptr;
+    m_packageHeld = false;
     if (m_operation == ErasingStorage)
         showStorageErase(false);
     m_operation = NoOperation;
@@ -288,12 +325,14 @@ bool HIDDfu::readStatus(DfuStatus *status)
 void HIDDfu::connectDfu()
 {
     // A tick waits in local event loops; a tick that falls due meanwhile
-    // must not run inside it.
-    if (m_inTick)
+    // must not run inside it. The search's first tick is started by a timer
+    // of its own, which a closed window does not stop.
+    if (m_inTick || m_closing)
         return;
+    const WaitScope scope(this);
     m_inTick = true;
     const bool found = m_kind == UsbDevice ? usbTick() : rs485Tick();
-    if (!found)
+    if (!found && !m_closing)
         searchTail();
     m_inTick = false;
 }
@@ -356,7 +395,7 @@ bool HIDDfu::rs485Tick()
             }
         }
     }
-    if (collected.isEmpty()) {
+    if (collected.isEmpty() || m_closing) {
         closeLine();
         return false;
     }
@@ -372,7 +411,9 @@ void HIDDfu::searchTail()
 {
     ++m_tries;
     if (m_searchDialog)
-        m_searchDialog->setValue(m_tries);
+        m_searchDialog->setValue(m_tries); // a modal progress dialog lets events run here
+    if (m_closing)
+        return;
     if (m_tries < 10 && m_searchDialog && !m_searchDialog->wasCanceled())
         return;
     m_searchTimer.stop();
@@ -402,10 +443,14 @@ bool HIDDfu::probeDevice(const QString &id)
         infoLabel->setText(id);
     else
         infoLabel->setText(QStringLiteral("0x%1:%2").arg(m_uart->target(), 2, 16, QLatin1Char('0')).arg(id));
+    // The status and text reads over RS485, and the search dialog's last
+    // step, let events run: a window closed meanwhile has found nothing.
     DfuStatus status;
-    if (!readStatus(&status))
+    if (!readStatus(&status) || m_closing)
         return false;
     statusBar->setText(bootloaderText());
+    if (m_closing)
+        return false;
     m_searchTimer.stop();
     if (m_searchDialog) {
         m_searchDialog->setValue(10);
@@ -413,6 +458,8 @@ bool HIDDfu::probeDevice(const QString &id)
         m_searchDialog->deleteLater();
         m_searchDialog = nullptr;
     }
+    if (m_closing)
+        return false;
     controlWidget->setEnabled(true);
     stackedWidget->setEnabled(true);
     if (!m_file.isEmpty()) {
@@ -454,6 +501,8 @@ QString HIDDfu::bootloaderText()
 
 void HIDDfu::warn(const QString &text)
 {
+    if (m_closing)
+        return;
     QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     DialogHook::exec(&box);
@@ -461,6 +510,8 @@ void HIDDfu::warn(const QString &text)
 
 void HIDDfu::warnAndLog(const QString &text)
 {
+    if (m_closing)
+        return;
     QAutoCloseMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
@@ -471,6 +522,8 @@ void HIDDfu::warnAndLog(const QString &text)
 
 int HIDDfu::ask(const QString &title, const QString &text, bool defaultNo)
 {
+    if (m_closing)
+        return QMessageBox::No;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
     box.setTextFormat(Qt::PlainText);
     if (defaultNo)
@@ -478,7 +531,7 @@ int HIDDfu::ask(const QString &title, const QString &text, bool defaultNo)
     return DialogHook::exec(&box);
 }
 
-bool HIDDfu::checkPackage(QFile *file, QString *name)
+bool HIDDfu::checkPackage(QFile *file, QString *name, QByteArray *image)
 {
     const QString fileName = QFileInfo(file->fileName()).fileName();
     DfuPackage package;
@@ -494,8 +547,18 @@ bool HIDDfu::checkPackage(QFile *file, QString *name)
     case DfuPackage::Ok:
         break;
     }
+    if (image && !readRest(file, MaxImageBytes, image)) {
+        warn(tr("Cannot read firmware file %1: %2").arg(file->fileName(), file->errorString()));
+        file->close();
+        return false;
+    }
     DfuStatus status;
-    if (!readStatus(&status) || status.board != package.boardId) {
+    const bool statusRead = readStatus(&status);
+    if (m_closing) {
+        file->close();
+        return false;
+    }
+    if (!statusRead || status.board != package.boardId) {
         warn(tr("Incompatible hardware detected.\n%1 firmware package is designed for a different board").arg(fileName));
         file->close();
         return false;
@@ -514,41 +577,50 @@ void HIDDfu::on_dfuDropArea_changed(QString file)
 
 bool HIDDfu::flashFile(const QString &path)
 {
+    if (m_closing)
+        return false;
+    const WaitScope scope(this);
     clearLog();
     progressBar->setValue(0);
     if (!deviceOpen()) {
         warn(tr("The device is not connected"));
         // Nothing runs: back to the drop page rather than a dead log page.
-        if (!m_package)
+        if (!m_packageHeld)
             resetPage();
         return false;
     }
-    if (m_package) {
+    if (m_packageHeld) {
         warn(tr("Busy flashing. Please wait"));
         return false;
     }
+    m_packageHeld = true;
     progressBar->show();
-    m_package = new QFile(path);
-    if (!m_package->open(QIODevice::ReadOnly)) {
-        warn(tr("Cannot read firmware file %1: %2").arg(path, m_package->errorString()));
+    QFile package(path);
+    if (!package.open(QIODevice::ReadOnly)) {
+        warn(tr("Cannot read firmware file %1: %2").arg(path, package.errorString()));
         resetPage();
         return false;
     }
     QString boardName;
-    if (!checkPackage(m_package, &boardName)) {
+    QByteArray image;
+    if (!checkPackage(&package, &boardName, &image)) {
         resetPage();
         return false;
     }
     logLine(tr("Opened firmware file %1").arg(boardName).toHtmlEscaped());
-    const quint64 length = quint64(m_package->size() - m_package->pos());
-    if (length == 0) {
+    if (image.isEmpty()) {
         // Nothing to write: erasing the device for it would only brick it.
         warn(tr("Firmware package is invalid"));
         resetPage();
         return false;
     }
     DfuStatus status;
-    if (!readStatus(&status)) {
+    const bool statusRead = readStatus(&status);
+    if (m_closing) {
+        resetPage();
+        return false;
+    }
+    if (!statusRead) {
         warn(tr("Communication error: during %1").arg(QStringLiteral("get status")));
         resetPage();
         return false;
@@ -560,16 +632,24 @@ bool HIDDfu::flashFile(const QString &path)
         resetPage();
         return false;
     }
-    if (length > status.limit) {
+    const quint64 space = qMin<quint64>(status.limit, quint64(MaxImageBytes));
+    if (quint64(image.size()) > space) {
+        // An image longer than the window takes was not read whole; the file
+        // tells its length.
+        const qint64 imageStart = package.pos() - image.size();
+        const quint64 length =
+            qMax<quint64>(quint64(image.size()), quint64(qMax<qint64>(0, package.size() - imageStart)));
         warn(tr("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
-                 .arg(length - status.limit));
+                 .arg(length - space));
         resetPage();
         return false;
     }
     // Over USB reports every block is written whole, so a short last block
-    // takes the device up to the next block boundary.
-    const quint64 span = usbReportSpan(length);
-    if (m_kind == UsbDevice && span > status.limit) {
+    // takes the device up to the next block boundary. The bulk interface
+    // writes the image exactly; should the device refuse it after all, the
+    // worker stops before falling back to reports that would not fit.
+    const quint64 span = usbReportSpan(quint64(image.size()));
+    if (m_kind == UsbDevice && !hiddfu_usb_worker::offersBulk(m_hid) && span > status.limit) {
         warn(tr("Cannot flash this firmware - written in %1-byte blocks it needs %2 bytes, %3 bytes more than "
                 "the space available.")
                  .arg(UsbReportBlock)
@@ -579,7 +659,8 @@ bool HIDDfu::flashFile(const QString &path)
         return false;
     }
     const QString shownName = boardName.isEmpty() ? QStringLiteral("<no info>") : boardName;
-    if (ask(tr("Firmware Update"), tr("Update firmware to %1?").arg(shownName), true) != QMessageBox::Yes) {
+    if (ask(tr("Firmware Update"), tr("Update firmware to %1?").arg(shownName), true) != QMessageBox::Yes ||
+        m_closing) {
         resetPage();
         return false;
     }
@@ -588,12 +669,15 @@ bool HIDDfu::flashFile(const QString &path)
     progressBar->setValue(0);
     progressBar->show();
     m_operation = Flashing;
-    m_runner->start(QStringLiteral("flash"), deviceHandle(), m_package, QVariantList());
+    m_runner->start(QStringLiteral("flash"), deviceHandle(), image, QVariantList());
     return true;
 }
 
 void HIDDfu::on_eepromTool_clicked()
 {
+    if (m_closing)
+        return;
+    const WaitScope scope(this);
     QMessageBox box(QMessageBox::Question, tr("EEPROM Tool"), tr("Erase EEPROM?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     if (DialogHook::exec(&box) == QMessageBox::Yes)
@@ -602,12 +686,18 @@ void HIDDfu::on_eepromTool_clicked()
 
 bool HIDDfu::eraseStorage()
 {
+    if (m_closing)
+        return false;
+    const WaitScope scope(this);
     if (!deviceOpen()) {
         warnAndLog(tr("The device is not connected"));
         return false;
     }
     DfuStatus status;
-    if (!readStatus(&status)) {
+    const bool statusRead = readStatus(&status);
+    if (m_closing)
+        return false;
+    if (!statusRead) {
         warnAndLog(tr("Communication error: during %1").arg(QStringLiteral("get status")));
         return false;
     }
@@ -644,6 +734,7 @@ void HIDDfu::on_abortButton_clicked()
 
 void HIDDfu::thread_error(int code, QVariant param)
 {
+    const WaitScope scope(this); // its boxes
     if (code == 5) {
         logLine(param.toString().toHtmlEscaped());
         return;
@@ -743,8 +834,7 @@ void HIDDfu::clearLog()
 
 void HIDDfu::operationDone(bool ok)
 {
-    delete m_package;
-    m_package = nullptr;
+    m_packageHeld = false;
     controlWidget->setEnabled(true);
     dfuDropArea->clear();
     if (ok)
@@ -756,8 +846,7 @@ void HIDDfu::operationDone(bool ok)
 
 void HIDDfu::resetPage()
 {
-    delete m_package;
-    m_package = nullptr;
+    m_packageHeld = false;
     controlWidget->setEnabled(true);
     dfuDropArea->clear();
     stackedWidget->setCurrentIndex(0);
@@ -777,9 +866,24 @@ void HIDDfu::on_sdfuTool_clicked()
 {
 }
 
+void HIDDfu::closeEvent(QCloseEvent *event)
+{
+    m_closing = true;
+    m_searchTimer.stop();
+    // While an operation runs the line belongs to the worker's thread, and
+    // the window's waits are over; otherwise closing it ends the wait.
+    if (m_operation == NoOperation)
+        closeLine();
+    if (m_nestedWaits > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        m_deleteWhenUnwound = true;
+    }
+    QWidget::closeEvent(event);
+}
+
 void HIDDfu::sendControl(int op)
 {
-    if (!deviceOpen())
+    if (m_closing || !deviceOpen())
         return;
     // The device belongs to the worker while an operation runs. The worker
     // hands it back before it reports its result, so the window's own record

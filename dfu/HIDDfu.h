@@ -12,6 +12,7 @@
 class QTranslator;
 
 class DropArea;
+class QCloseEvent;
 class HIDProxy;
 class QFile;
 class QLabel;
@@ -44,6 +45,9 @@ public:
     enum ControlOp { RestartBootloader = 4, StartFirmware = 5 };
     // The row of waiting dots grows to this many, then starts again at one.
     static constexpr int WaitRowDots = 10;
+    // The longest image the window takes into memory, whatever space the
+    // device offers: a longer one is refused as too big.
+    static constexpr int MaxImageBytes = 64 * 1024 * 1024;
 
     explicit HIDDfu(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~HIDDfu() override;
@@ -67,7 +71,11 @@ public:
     QTimer *searchTimer() { return &m_searchTimer; }
 
     bool init();
-    bool checkPackage(QFile *file, QString *name);
+    // Checks the package's header against the device. With image, the image
+    // that follows the header is taken into memory first, before the check
+    // lets events run (at most MaxImageBytes + 1 bytes of it): those bytes
+    // are what gets checked and written, however the file changes later.
+    bool checkPackage(QFile *file, QString *name, QByteArray *image = nullptr);
     bool flashFile(const QString &path);
     bool eraseStorage();
     bool probeDevice(const QString &id);
@@ -78,6 +86,13 @@ public:
 
 signals:
     void finished();
+
+protected:
+    // A closed window talks to the device no more: it stops its search and
+    // ends a reply wait under way by closing its RS485 line, and shows no
+    // box. Closed during a wait in a nested event loop, it is deleted (in
+    // dialog mode) once that wait has returned.
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void connectDfu();
@@ -91,6 +106,10 @@ private slots:
     void thread_progress(int prog);
 
 private:
+    // Held by each entry point that may wait in a nested event loop (a
+    // reply wait, a modal box, the search dialog's redraw).
+    class WaitScope;
+
     void buildForm();
     bool deviceOpen() const;
     bool readStatus(DfuStatus *status);
@@ -145,7 +164,9 @@ private:
     hiddfu_runner *m_runner = nullptr;
     int m_exitCode = 0;
     QStringList m_products;
-    QFile *m_package = nullptr;
+    // A package is being checked or flashed: from its drop until its
+    // operation ends.
+    bool m_packageHeld = false;
     // The operation the runner is busy with, and whether the user asked to
     // stop it.
     enum Operation { NoOperation, Flashing, ErasingStorage };
@@ -155,6 +176,11 @@ private:
     QPointer<QProgressDialog> m_searchDialog;
     int m_tries = 0;
     bool m_inTick = false;
+    bool m_closing = false;
+    // Entry points under way that may wait in a nested event loop, and
+    // whether the window was closed in dialog mode meanwhile.
+    int m_nestedWaits = 0;
+    bool m_deleteWhenUnwound = false;
     // Dots in the log's last line, the row of waiting dots; 0 when the last
     // line is anything else.
     int m_waitDots = 0;

@@ -4,13 +4,10 @@
 #include "hiddfu_worker.h"
 #include "hiddfu_usb_worker.h"
 
-#include <QFile>
-
 hiddfu_runner::hiddfu_runner(int mode, QObject *parent)
     : QObject(parent)
     , m_mode(mode)
 {
-    qRegisterMetaType<QFile *>("QFile*");
     if (mode == Rs485)
         worker = new hiddfu_uart_worker(nullptr);
     else if (mode == Usb)
@@ -40,7 +37,7 @@ hiddfu_runner::~hiddfu_runner()
     delete worker.data();
 }
 
-void hiddfu_runner::start(QString op, void *handle, QFile *file, QVariantList params)
+void hiddfu_runner::start(QString op, void *handle, QByteArray image, QVariantList params)
 {
     Q_UNUSED(params);
     if (busy) {
@@ -60,15 +57,15 @@ void hiddfu_runner::start(QString op, void *handle, QFile *file, QVariantList pa
     worker->clearAbort();
     if (flash)
         QMetaObject::invokeMethod(worker, "flash", Qt::QueuedConnection, Q_ARG(void *, handle),
-                                  Q_ARG(QFile *, file));
+                                  Q_ARG(QByteArray, image));
     else
         QMetaObject::invokeMethod(worker, "eeprom_erase", Qt::QueuedConnection, Q_ARG(void *, handle));
     busy = true;
 }
 
-void hiddfu_runner::start(QString op, void *handle, QFile *file)
+void hiddfu_runner::start(QString op, void *handle, QByteArray image)
 {
-    start(op, handle, file, QVariantList());
+    start(op, handle, image, QVariantList());
 }
 
 void hiddfu_runner::abort()

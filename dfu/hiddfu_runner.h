@@ -5,13 +5,14 @@
 #include <QThread>
 #include <QVariant>
 
-class QFile;
 #include "hiddfu_worker.h"
 
 // Runs bootloader operations ("flash", "eerase") in a worker thread of its
 // own and passes the worker's results back to the GUI thread. Mode 0 talks
 // USB HID (handle: HIDProxy*), mode 1 RS485 (handle: UARTCommunicator*, moved
 // into the worker thread for the operation and handed back when it ends).
+// "flash" writes the image it is given, the bytes the window checked; the
+// worker shares them and never reads the package file.
 class hiddfu_runner : public QObject
 {
     Q_OBJECT
@@ -32,8 +33,8 @@ signals:
     void error(int code, QVariant param);
 
 public slots:
-    void start(QString op, void *handle, QFile *file, QVariantList params);
-    void start(QString op, void *handle, QFile *file);
+    void start(QString op, void *handle, QByteArray image, QVariantList params);
+    void start(QString op, void *handle, QByteArray image);
     void abort();
     // Asks the running operation to stop at its next check; unlike abort the
     // thread goes on, so the runner takes new operations afterwards.

@@ -5,7 +5,6 @@
 #include "UARTCommunicator.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QtEndian>
 
 namespace {
@@ -71,19 +70,18 @@ hiddfu_worker::Wait hiddfu_uart_worker::waitIdle(UARTCommunicator *comm, DfuStat
                      tickProgress);
 }
 
-void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
+void hiddfu_uart_worker::flash(void *vhandle, QByteArray image)
 {
     auto *comm = static_cast<UARTCommunicator *>(vhandle);
-    if (!comm || !iofile) {
+    if (!comm) {
         end(comm, false, CommunicationError, QStringLiteral("erase"));
         return;
     }
-    const qint64 start = iofile->pos();
-    const quint32 len = quint32(iofile->size() - start);
-    if (len == 0) {
+    if (image.isEmpty()) {
         end(comm, false, FileError, tr("The firmware image is empty"));
         return;
     }
+    const quint32 len = quint32(image.size());
 
     if (!comm->sendto(comm->target(), command(EraseFlash))) {
         end(comm, false, CommunicationError, QStringLiteral("erase"));
@@ -106,30 +104,29 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
     auto writeErrorText = [&] {
         return tr("flashing at %1. internal error %2").arg(percent(written, len)).arg(dfuStatusText(status.error));
     };
-    // Writes one block at the bootloader's current address and checks that
-    // the bootloader took all of it. False when the operation has ended.
-    auto writeBlock = [&](quint32 expectedBefore) -> bool {
+    // Writes the block of the image at offset at the bootloader's current
+    // address and checks that the bootloader took all of it. False when the
+    // operation has ended.
+    auto writeBlock = [&](quint32 offset) -> bool {
         if (isAborted()) {
             end(comm, false, CommunicationError, QStringLiteral("aborted"));
             return false;
         }
-        const QByteArray bytes = iofile->read(BlockSize);
-        if (bytes.isEmpty()) {
-            end(comm, false, FileError, iofile->errorString());
-            return false;
-        }
+        const QByteArray bytes = image.mid(int(offset), BlockSize);
         if (!comm->sendto(comm->target(), QByteArray(1, DataMessage) + bytes)) {
             end(comm, false, CommunicationError, QStringLiteral("data bulk transfer"));
             return false;
         }
-        const Wait wait = waitIdle(comm, &status, DfuStatus::Writing, 50, writeLimitMs(), false);
+        // Busy is busy: a bootloader that erases its next page after a block
+        // takes no block meanwhile either.
+        const Wait wait = waitIdle(comm, &status, DfuStatus::Erasing | DfuStatus::Writing, 50, writeLimitMs(), false);
         if (wait != Wait::Done) {
             endAfterWait(comm, wait, WriteError, writeErrorText(), QStringLiteral("write timeout"));
             return false;
         }
         // The next block goes wherever the bootloader's address points, so
         // it must have moved past this one; a lost block leaves it behind.
-        const quint32 expectedAfter = expectedBefore + quint32(bytes.size());
+        const quint32 expectedAfter = offset + quint32(bytes.size());
         if (status.address != expectedAfter) {
             const Wait moved = waitAddress(comm, &status, expectedAfter);
             if (moved == Wait::TimedOut) {
@@ -152,9 +149,13 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
         }
         // The same wait as after a block: a bootloader that shows a moved
         // address late shows a set one late too.
-        if (waitAddress(comm, &status, address) == Wait::Done)
+        const Wait wait = waitAddress(comm, &status, address);
+        if (wait == Wait::Done)
             return true;
-        end(comm, false, CommunicationError, QStringLiteral("get status / set address"));
+        if (wait == Wait::EraseTimedOut)
+            endAfterWait(comm, wait, EraseError, QVariant(), QString());
+        else
+            end(comm, false, CommunicationError, QStringLiteral("get status / set address"));
         return false;
     };
 
@@ -163,25 +164,16 @@ void hiddfu_uart_worker::flash(void *vhandle, QFile *iofile)
     if (len > BlockSize) {
         if (!setAndCheck(BlockSize))
             return;
-        iofile->seek(start + BlockSize);
-        quint32 expected = BlockSize;
-        while (!iofile->atEnd()) {
-            if (!writeBlock(expected))
+        for (quint32 offset = BlockSize; offset < len; offset += BlockSize) {
+            if (!writeBlock(offset))
                 return;
-            const quint32 blockBytes = status.address - expected;
-            expected = status.address;
-            written += blockBytes;
+            written += qMin<quint32>(BlockSize, len - offset);
             emit progress(percent(written, len));
-        }
-        if (expected != len) {
-            end(comm, false, FileError, iofile->errorString());
-            return;
         }
     }
 
     if (!setAndCheck(0))
         return;
-    iofile->seek(start);
     if (!writeBlock(0))
         return;
 

@@ -19,7 +19,7 @@ public:
     explicit hiddfu_uart_worker(QObject *parent = nullptr);
 
 public slots:
-    void flash(void *vhandle, QFile *iofile) override;
+    void flash(void *vhandle, QByteArray image) override;
     void eeprom_erase(void *handle) override;
 
 private:

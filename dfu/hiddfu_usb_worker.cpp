@@ -5,7 +5,6 @@
 #include "HIDProxy.h"
 #include "hiddfu_usb_geometry.h"
 
-#include <QFile>
 #include <QtEndian>
 
 namespace {
@@ -113,22 +112,50 @@ bool hiddfu_usb_worker::erase(HIDProxy *handle, quint32 len)
     return false;
 }
 
-void hiddfu_usb_worker::flash(void *vhandle, QFile *iofile)
+bool hiddfu_usb_worker::offersBulk(HIDProxy *handle)
+{
+    return handle->interfaceCount() == 2 && handle->interfaceInfo(BulkInterface).classCode == 0xFF;
+}
+
+bool hiddfu_usb_worker::reportsFit(HIDProxy *handle, quint32 len)
+{
+    DfuStatus status;
+    if (!readDfuStatus(handle, &status)) {
+        fail(CommunicationError, QStringLiteral("get status"));
+        return false;
+    }
+    const quint64 span = usbReportSpan(len);
+    if (span <= status.limit)
+        return true;
+    fail(CommunicationError,
+         tr("%1: the device refused it, and in %2-byte reports the image needs %3 bytes, %4 bytes "
+            "more than the space available")
+             .arg(QStringLiteral("data bulk transfer"))
+             .arg(UsbReportBlock)
+             .arg(span)
+             .arg(span - status.limit));
+    return false;
+}
+
+void hiddfu_usb_worker::flash(void *vhandle, QByteArray image)
 {
     auto *handle = static_cast<HIDProxy *>(vhandle);
-    if (!handle || !iofile) {
+    if (!handle) {
         fail(CommunicationError, QStringLiteral("erase"));
         return;
     }
-    const qint64 start = iofile->pos();
-    const quint32 len = quint32(iofile->size() - start);
-    if (len == 0) {
+    if (image.isEmpty()) {
         fail(FileError, tr("The firmware image is empty"));
         return;
     }
-    if (bulkFlash(handle, iofile, start, len))
+    const quint32 len = quint32(image.size());
+    if (bulkFlash(handle, image))
         return;
-    iofile->seek(start);
+    // The bulk interface writes an image that fits exactly; the reports it
+    // falls back to write whole blocks, so they must stop here when a padded
+    // last block would reach past the space.
+    if (offersBulk(handle) && !reportsFit(handle, len))
+        return;
     if (!erase(handle, len))
         return;
 
@@ -138,18 +165,14 @@ void hiddfu_usb_worker::flash(void *vhandle, QFile *iofile)
     DfuStatus status;
     quint64 written = 0;
     QByteArray report(DataHeader + UsbReportBlock, '\0');
-    // Sends the next block at the bootloader's address and waits until the
-    // bootloader took all of it. False when the operation has ended.
-    auto sendBlock = [&](quint32 expected) -> bool {
+    // Sends the block of the image at offset and waits until the bootloader
+    // took all of it. False when the operation has ended.
+    auto sendBlock = [&](quint32 offset) -> bool {
         if (isAborted()) {
             fail(CommunicationError, QStringLiteral("aborted"));
             return false;
         }
-        const QByteArray bytes = iofile->read(UsbReportBlock);
-        if (bytes.isEmpty()) {
-            fail(FileError, iofile->errorString());
-            return false;
-        }
+        const QByteArray bytes = image.mid(int(offset), UsbReportBlock);
         // A short last block is padded with the erased-flash value, so the
         // bootloader writes nothing but the image.
         report.replace(DataHeader, UsbReportBlock, QByteArray(UsbReportBlock, char(0xFF)));
@@ -158,7 +181,12 @@ void hiddfu_usb_worker::flash(void *vhandle, QFile *iofile)
             fail(CommunicationError, QStringLiteral("data transfer"));
             return false;
         }
-        const Wait wait = waitAddress(handle, &status, expected + UsbReportBlock, AddressWaitMs);
+        const quint32 expected = offset + UsbReportBlock;
+        const Wait wait = waitAddress(handle, &status, expected, AddressWaitMs);
+        if (wait == Wait::TimedOut && status.address != expected) {
+            fail(CommunicationError, addressNotMoved(QStringLiteral("data transfer"), expected, status.address));
+            return false;
+        }
         if (wait != Wait::Done) {
             reportWait(wait, status, QStringLiteral("set address"), written, len);
             return false;
@@ -183,20 +211,15 @@ void hiddfu_usb_worker::flash(void *vhandle, QFile *iofile)
     if (len > UsbReportBlock) {
         if (!setAddress(UsbReportBlock))
             return;
-        iofile->seek(start + UsbReportBlock);
-        quint32 expected = UsbReportBlock;
-        while (!iofile->atEnd()) {
-            const qint64 before = iofile->pos();
-            if (!sendBlock(expected))
+        for (quint32 offset = UsbReportBlock; offset < len; offset += UsbReportBlock) {
+            if (!sendBlock(offset))
                 return;
-            expected += UsbReportBlock;
-            written += quint64(iofile->pos() - before);
+            written += qMin<quint32>(UsbReportBlock, len - offset);
             emit progress(percent(written, len));
         }
     }
     if (!setAddress(0))
         return;
-    iofile->seek(start);
     if (!sendBlock(0))
         return;
     emit progress(100);
@@ -204,10 +227,11 @@ void hiddfu_usb_worker::flash(void *vhandle, QFile *iofile)
     emit finished(true);
 }
 
-bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, QFile *file, qint64 start, quint32 len)
+bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, const QByteArray &image)
 {
-    if (handle->interfaceCount() != 2 || handle->interfaceInfo(BulkInterface).classCode != 0xFF)
+    if (!offersBulk(handle))
         return false;
+    const quint32 len = quint32(image.size());
     if (!erase(handle, len))
         return true;
 
@@ -217,18 +241,15 @@ bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, QFile *file, qint64 start, q
     bool first = true;
     DfuStatus status;
 
-    // Writes one raw block and waits until the bootloader wrote it and moved
-    // its address past it. Returns 1 when done, 0 to fall back, -1 ended.
-    auto sendBlock = [&](quint32 expectedBefore) -> int {
+    // Writes the raw block of the image at offset and waits until the
+    // bootloader wrote it and moved its address past it. Returns 1 when
+    // done, 0 to fall back, -1 ended.
+    auto sendBlock = [&](quint32 offset) -> int {
         if (isAborted()) {
             fail(CommunicationError, QStringLiteral("aborted"));
             return -1;
         }
-        const QByteArray bytes = file->read(UsbBulkBlock);
-        if (bytes.isEmpty()) {
-            fail(FileError, file->errorString());
-            return -1;
-        }
+        const QByteArray bytes = image.mid(int(offset), UsbBulkBlock);
         if (!handle->bulkWrite(BulkInterface, bytes, BulkTimeoutMs)) {
             if (first) {
                 emit error(LogLine, tr("Bulk interface not supported - fallback to the slower one"));
@@ -237,14 +258,17 @@ bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, QFile *file, qint64 start, q
             fail(CommunicationError, QStringLiteral("data bulk transfer"));
             return -1;
         }
-        const Wait wait = waitClear(handle, &status, DfuStatus::Writing, 50, writeLimitMs(), false);
+        // Busy is busy: a bootloader that erases its next page after a block
+        // takes no block meanwhile either.
+        const Wait wait =
+            waitClear(handle, &status, DfuStatus::Erasing | DfuStatus::Writing, 50, writeLimitMs(), false);
         if (wait != Wait::Done) {
             reportWait(wait, status, QStringLiteral("write timeout"), written, len);
             return -1;
         }
         // The next block goes wherever the bootloader's address points, so
         // it must have moved past this one; a lost block leaves it behind.
-        const quint32 expectedAfter = expectedBefore + quint32(bytes.size());
+        const quint32 expectedAfter = offset + quint32(bytes.size());
         if (status.address != expectedAfter) {
             const Wait moved = waitAddress(handle, &status, expectedAfter, AddressWaitMs);
             if (moved == Wait::TimedOut) {
@@ -277,22 +301,16 @@ bool hiddfu_usb_worker::bulkFlash(HIDProxy *handle, QFile *file, qint64 start, q
     if (len > UsbBulkBlock) {
         if (!setAddress(UsbBulkBlock))
             return true;
-        file->seek(start + UsbBulkBlock);
-        quint32 expected = UsbBulkBlock;
-        while (!file->atEnd()) {
-            const qint64 before = file->pos();
-            const int sent = sendBlock(expected);
+        for (quint32 offset = UsbBulkBlock; offset < len; offset += UsbBulkBlock) {
+            const int sent = sendBlock(offset);
             if (sent <= 0)
                 return sent < 0;
-            const quint32 bytes = quint32(file->pos() - before);
-            expected += bytes;
-            written += bytes;
+            written += qMin<quint32>(UsbBulkBlock, len - offset);
             emit progress(percent(written, len));
         }
     }
     if (!setAddress(0))
         return true;
-    file->seek(start);
     const int sent = sendBlock(0);
     if (sent <= 0)
         return sent < 0;

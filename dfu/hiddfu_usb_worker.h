@@ -17,14 +17,17 @@ public:
     explicit hiddfu_usb_worker(QObject *parent = nullptr);
 
 public slots:
-    void flash(void *vhandle, QFile *iofile) override;
+    void flash(void *vhandle, QByteArray image) override;
     void eeprom_erase(void *handle) override;
 
 public:
     // The bulk variant of flash. True when it carried the operation to its
     // end (success or a reported failure); false when the report variant
     // must run instead (nothing reported but a log line).
-    bool bulkFlash(HIDProxy *handle, QFile *file, qint64 start, quint32 len);
+    bool bulkFlash(HIDProxy *handle, const QByteArray &image);
+    // The device offers the vendor bulk interface: two interfaces, the
+    // second of vendor class.
+    static bool offersBulk(HIDProxy *handle);
 
     // Waits until the bootloader is idle at the given write address.
     Wait waitAddress(HIDProxy *handle, DfuStatus *status, quint32 address, int ms);
@@ -33,6 +36,9 @@ private:
     Wait waitClear(HIDProxy *handle, DfuStatus *status, quint8 mask, int periodMs, int limitMs, bool tick);
     bool sendCommand(HIDProxy *handle, quint8 op, quint32 argument);
     bool erase(HIDProxy *handle, quint32 len);
+    // Whether reports, which write whole blocks, keep an image of len bytes
+    // within the space; ends the operation when they do not.
+    bool reportsFit(HIDProxy *handle, quint32 len);
     void fail(int code, const QVariant &param = QVariant());
     void reportWait(Wait wait, const DfuStatus &status, const QString &step, quint64 written, quint32 len);
     // Ends the operation after a wait that did not end in Done.

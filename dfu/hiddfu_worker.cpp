@@ -58,16 +58,28 @@ hiddfu_worker::Wait hiddfu_worker::waitAddress(const std::function<bool(DfuStatu
                                                quint32 address, int ms)
 {
     const int polls = (ms + 49) / 50;
-    for (int i = 0; i < polls; ++i) {
+    QElapsedTimer erasing;
+    for (int i = 0; i < polls;) {
         if (isAborted())
             return Wait::Aborted;
         if (!readStatus(status))
             return Wait::StatusFailed;
         if (status->error != 0)
             return Wait::DeviceError;
+        if (status->state & DfuStatus::Erasing) {
+            // Not the address's time: the erase's, polled as the erase wait does.
+            if (!erasing.isValid())
+                erasing.start();
+            else if (erasing.elapsed() > eraseLimitMs())
+                return Wait::EraseTimedOut;
+            emit progress(-1);
+            delay(100);
+            continue;
+        }
         if (!status->busy() && status->address == address)
             return Wait::Done;
         delay(50);
+        ++i;
     }
     return Wait::TimedOut;
 }
@@ -89,6 +101,8 @@ hiddfu_worker::Failure hiddfu_worker::waitFailure(Wait wait, int deviceErrorCode
         return {deviceErrorCode, deviceErrorParam};
     case Wait::TimedOut:
         return {CommunicationError, timedOutStep};
+    case Wait::EraseTimedOut:
+        return {CommunicationError, QStringLiteral("erase timeout")};
     case Wait::Done:
         break;
     }

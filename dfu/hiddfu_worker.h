@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QVariant>
 
 #include <atomic>
 #include <functional>
 
-class QFile;
 struct DfuStatus;
 
 // One bootloader dialogue at a time, run in the update runner's thread.
@@ -28,8 +28,9 @@ public:
         LogLine = 5,
     };
 
-    // How a wait for the bootloader ended.
-    enum class Wait { Done, Aborted, StatusFailed, DeviceError, TimedOut };
+    // How a wait for the bootloader ended. EraseTimedOut: an erase that
+    // showed itself only in an address wait outlasted the erase limit.
+    enum class Wait { Done, Aborted, StatusFailed, DeviceError, TimedOut, EraseTimedOut };
 
     // Defaults for how long a busy bootloader is waited for. An external
     // flash chip takes far longer to erase than the controller's own flash:
@@ -65,7 +66,9 @@ signals:
     void finished(bool status);
 
 public slots:
-    virtual void flash(void *handle, QFile *iofile) = 0;
+    // Writes the image, the bytes the window checked: the worker never reads
+    // the package file, so a file changed on disk meanwhile changes nothing.
+    virtual void flash(void *handle, QByteArray image) = 0;
     virtual void eeprom_erase(void *handle) = 0;
     virtual void abort();
 
@@ -76,7 +79,11 @@ protected:
                    int periodMs, int limitMs, bool tick);
     // Reads the status at once and then every 50 ms, at most ms long, until
     // the bootloader is idle at the given write address. A bootloader may
-    // show a moved address a few reads after it shows itself idle.
+    // show a moved address a few reads after it shows itself idle. An erase
+    // still under way is waited out, with a wait tick per read, within the
+    // erase limit rather than ms: some bootloaders show their erasing bit
+    // only from their second status read, after the erase wait took them
+    // for done.
     Wait waitAddress(const std::function<bool(DfuStatus *)> &readStatus, DfuStatus *status, quint32 address, int ms);
     // The communication error of a bootloader that wrote a block but did not
     // move its write address past it within the address wait.

@@ -33,6 +33,13 @@ inline QByteArray patternImage(int size)
     return image;
 }
 
+// A flash of flashSize bytes that holds the image and nothing else: the rest
+// is erased.
+inline QByteArray imageAlone(const QByteArray &image, int flashSize)
+{
+    return image + QByteArray(flashSize - image.size(), char(0xFF));
+}
+
 // Writes bytes to a file (replacing it); returns the path.
 inline QString writeFileBytes(const QString &path, const QByteArray &bytes)
 {

@@ -8,8 +8,6 @@
 #include "hiddfu_worker.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,31 +35,21 @@ protected:
         runner.workerObject()->setBusyLimits(1500, 1500);
     }
 
+    // A new bootloader on the line; the reports so far are forgotten.
     void startBootloader(const SimRs485Bootloader::Config &config = SimRs485Bootloader::Config())
     {
+        reports.clear();
+        progress.clear();
         sim.reset(new SimRs485Bootloader(pair.peerPath(), config));
         ASSERT_TRUE(sim->isOpen());
         ASSERT_TRUE(comm.open(pair.devicePath()));
         comm.setTarget(config.address);
     }
 
-    // The image file positioned at its first byte, as the window hands it over.
-    QFile *imageFile(const QByteArray &image)
-    {
-        const QByteArray package = buildPackage(1, "x", image);
-        file.reset(new QFile(dir.filePath("fw.dfu")));
-        file->open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file->write(package);
-        file->close();
-        file->open(QIODevice::ReadOnly);
-        file->seek(package.size() - image.size());
-        return file.data();
-    }
-
     // Results 0..4 end an operation; waits for it and for the runner to be idle.
-    bool runToEnd(const QString &op, QFile *f, int ms = 30000)
+    bool runToEnd(const QString &op, const QByteArray &image, int ms = 30000)
     {
-        runner.start(op, &comm, f);
+        runner.start(op, &comm, image);
         return waitUntil([this] { return finalReports() > 0 && !runner.isBusy(); }, ms);
     }
 
@@ -91,8 +79,6 @@ protected:
     }
 
     PtyPair pair;
-    QTemporaryDir dir;
-    QScopedPointer<QFile> file;
     QScopedPointer<SimRs485Bootloader> sim;
     UARTCommunicator comm;
     hiddfu_runner runner{hiddfu_runner::Rs485};
@@ -111,18 +97,15 @@ TEST_F(Rs485Flash, ImagesOfEverySizeLandWhole)
     } cases[] = {{1, {100}}, {248, {100}}, {250, {1, 100}}, {1000, {25, 50, 74, 75, 100}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
-        reports.clear();
-        progress.clear();
         SimRs485Bootloader::Config config;
         startBootloader(config);
         const QByteArray image = patternImage(c.size);
-        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        ASSERT_TRUE(runToEnd("flash", image));
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, 0);
         EXPECT_FALSE(finalReport().param.isValid());
         EXPECT_EQ(logLines(), QStringList({"Erasing...", "flashing"}));
-        EXPECT_EQ(sim->flash().left(c.size), image);
-        EXPECT_EQ(sim->flash().mid(c.size), QByteArray(int(config.limit) - c.size, char(0xFF)));
+        EXPECT_EQ(sim->flash(), imageAlone(image, int(config.limit)));
         // The line is back in the application's thread.
         EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
         QList<int> writing = progress;
@@ -171,21 +154,18 @@ TEST_F(Rs485Flash, AddressesShownLateAreWaitedFor)
     const QByteArray image = patternImage(1000);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        reports.clear();
-        progress.clear();
         SimRs485Bootloader::Config config;
         config.addressDelayPolls = c.setLateReads;
         config.blockAddressLateReads = c.blockLateReads;
         startBootloader(config);
-        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        ASSERT_TRUE(runToEnd("flash", image));
         pumpEvents(50);
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
         EXPECT_EQ(finalReport().param.toString(), c.param);
         EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
         if (c.code == 0) {
-            EXPECT_EQ(sim->flash().left(image.size()), image);
-            EXPECT_EQ(sim->flash().mid(image.size()), QByteArray(int(config.limit) - image.size(), char(0xFF)));
+            EXPECT_EQ(sim->flash(), imageAlone(image, int(config.limit)));
             EXPECT_TRUE(progress.contains(100));
         } else {
             // Nothing went out after the failure; the image's first block,
@@ -233,10 +213,8 @@ TEST_F(Rs485Flash, FailuresAreReportedOnce)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        reports.clear();
-        progress.clear();
         startBootloader(c.config);
-        ASSERT_TRUE(runToEnd("flash", imageFile(patternImage(c.imageSize))));
+        ASSERT_TRUE(runToEnd("flash", patternImage(c.imageSize)));
         pumpEvents(100);
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
@@ -254,7 +232,7 @@ TEST_F(Rs485Flash, AbortStopsAtAnyPointAndStartsNothing)
     config.busyForever = true;
     startBootloader(config);
     runner.workerObject()->setBusyLimits(60000, 60000);
-    runner.start("flash", &comm, imageFile(patternImage(600)));
+    runner.start("flash", &comm, patternImage(600));
     ASSERT_TRUE(waitUntil([this] { return progress.contains(-1); }));
     runner.abort();
     ASSERT_TRUE(waitUntil([this] { return finalReports() > 0; }));
@@ -267,7 +245,7 @@ TEST_F(Rs485Flash, AbortStopsAtAnyPointAndStartsNothing)
     EXPECT_TRUE(sim->controls().isEmpty());
     // The runner is wound down: no further operation starts.
     reports.clear();
-    runner.start("eerase", &comm, nullptr);
+    runner.start("eerase", &comm, QByteArray());
     pumpEvents(50);
     EXPECT_EQ(finalReport().param.toString(), "Unsupported operation");
 }
@@ -275,15 +253,15 @@ TEST_F(Rs485Flash, AbortStopsAtAnyPointAndStartsNothing)
 TEST_F(Rs485Flash, StorageEraseAndRunnerRefusals)
 {
     startBootloader();
-    runner.start("Flash", &comm, nullptr);
+    runner.start("Flash", &comm, QByteArray());
     pumpEvents(20);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports.first().param.toString(), "Unsupported operation");
     EXPECT_FALSE(runner.isBusy());
     reports.clear();
 
-    runner.start("eerase", &comm, nullptr);
-    runner.start("eerase", &comm, nullptr); // while busy
+    runner.start("eerase", &comm, QByteArray());
+    runner.start("eerase", &comm, QByteArray()); // while busy
     ASSERT_TRUE(waitUntil([this] { return !runner.isBusy() && finalReports() >= 2; }, 10000));
     EXPECT_EQ(reports.first().code, 2);
     EXPECT_EQ(reports.first().param.toString(), "Busy");
@@ -323,7 +301,7 @@ TEST_F(Rs485Flash, StatusFromAnotherDeviceIsRefused)
     SimRs485Bootloader::Config config;
     config.foreignReplies = hexBytes("03");
     startBootloader(config);
-    ASSERT_TRUE(runToEnd("flash", imageFile(patternImage(300))));
+    ASSERT_TRUE(runToEnd("flash", patternImage(300)));
     EXPECT_EQ(finalReports(), 1);
     EXPECT_EQ(finalReport().code, 2);
     EXPECT_EQ(finalReport().param.toString(), "get status");
@@ -352,17 +330,67 @@ TEST_F(Rs485Flash, StorageEraseOutlastsTheFlashEraseLimit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        reports.clear();
-        progress.clear();
         SimRs485Bootloader::Config config;
         config.erasePolls = 12; // 1.2 s of polls at the least
         config.busyForever = c.busyForever;
         startBootloader(config);
         runner.workerObject()->setStorageEraseLimit(c.storageLimitMs);
-        ASSERT_TRUE(runToEnd(c.op, QByteArray(c.op) == "flash" ? imageFile(patternImage(300)) : nullptr));
+        ASSERT_TRUE(runToEnd(c.op, QByteArray(c.op) == "flash" ? patternImage(300) : QByteArray()));
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
         EXPECT_EQ(finalReport().param.toString(), c.param);
+        comm.close();
+        sim.reset();
+    }
+}
+
+// A bootloader that shows its erasing bit only from its second status read
+// is taken for erased by the erase wait; the address wait after it then
+// meets the erase still running and waits it out, bounded by the erase's
+// own limit. And one that shows its moved address while still busy writing
+// or erasing for a few reads refuses a block sent meanwhile: every block
+// waits until it is idle.
+TEST_F(Rs485Flash, LateEraseAndBusyAfterTheAddressMovedAreWaitedOut)
+{
+    struct Case
+    {
+        const char *name;
+        int eraseLateReads;
+        int movedBusyReads;
+        quint8 movedBusyState;
+        int eraseLimitMs;
+        int code;
+        QString param;
+    } cases[] = {
+        {"erasing shown one read late", 1, 0, 0, 60000, 0, QString()},
+        {"still writing after the address moved", 0, 3, 0x02, 1500, 0, QString()},
+        {"still erasing after the address moved", 0, 3, 0x01, 1500, 0, QString()},
+        {"erasing shown late, longer than the erase may take", 1, 0, 0, 300, 2, "erase timeout"},
+    };
+    const QByteArray image = patternImage(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRs485Bootloader::Config config;
+        config.eraseLateReads = c.eraseLateReads;
+        if (c.eraseLateReads > 0)
+            config.erasePolls = 24; // more reads than the address wait makes
+        config.movedBusyReads = c.movedBusyReads;
+        config.movedBusyState = c.movedBusyState;
+        startBootloader(config);
+        runner.workerObject()->setBusyLimits(c.eraseLimitMs, 1500);
+        ASSERT_TRUE(runToEnd("flash", image));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
+        if (c.code == 0) {
+            EXPECT_EQ(sim->flash(), imageAlone(image, int(config.limit)));
+            EXPECT_TRUE(progress.contains(100));
+        } else {
+            EXPECT_EQ(sim->dataMessages(), 0);
+            EXPECT_EQ(sim->flash(), QByteArray(int(config.limit), char(0xFF)));
+        }
         comm.close();
         sim.reset();
     }

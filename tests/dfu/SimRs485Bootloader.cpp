@@ -168,6 +168,12 @@ void SimRs485Bootloader::moveAddress(quint32 address, int lateReads)
     m_addressLag = lateReads;
     if (lateReads == 0)
         m_address = address;
+    m_movedBusy = m_config.movedBusyReads;
+}
+
+bool SimRs485Bootloader::busy() const
+{
+    return m_erasing > 0 || m_eraseLate > 0 || m_erasingForever || m_writing > 0 || m_movedBusy > 0;
 }
 
 void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
@@ -182,6 +188,8 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
     m_received.append(payload);
     if (m_config.silent)
         return;
+    if (m_config.holdFunction != 0 && quint8(payload.at(0)) == m_config.holdFunction && m_held++ >= m_config.holdAfter)
+        return;
     const quint8 me = foreign || m_config.foreignReplies.contains(payload.at(0)) ? m_config.foreignAddress
                                                                                 : m_config.address;
     switch (quint8(payload.at(0))) {
@@ -193,6 +201,7 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
             ++m_eraseCount;
             m_flash.fill(char(0xFF));
             m_erasing = m_config.erasePolls;
+            m_eraseLate = m_config.eraseLateReads;
             m_erasingForever = m_config.busyForever;
             m_error = 0;
         } else if (op == 0x01 && payload.size() >= 6) {
@@ -208,6 +217,10 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
         if (index == m_config.loseBlock)
             return;
         const QByteArray data = payload.mid(1);
+        if (busy()) {
+            m_error = 2;
+            return;
+        }
         if (index == m_config.errorAtBlock) {
             m_error = m_config.errorCode;
             return;
@@ -231,7 +244,9 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
     case 0x03: {
         QByteArray status(15, '\0');
         quint8 state = 0;
-        if (m_erasing > 0 || m_erasingForever) {
+        if (m_eraseLate > 0) {
+            --m_eraseLate; // erasing, not shown yet
+        } else if (m_erasing > 0 || m_erasingForever) {
             state |= 0x01;
             if (m_erasing > 0)
                 --m_erasing;
@@ -240,12 +255,16 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
             state |= 0x02;
             --m_writing;
         }
+        if (m_movedBusy > 0) {
+            state |= m_config.movedBusyState;
+            --m_movedBusy;
+        }
         status[0] = 0x03;
         status[1] = char(state);
         status[2] = char(m_error);
         auto *p = reinterpret_cast<uchar *>(status.data());
         qToLittleEndian<quint32>(m_address, p + 3);
-        qToLittleEndian<quint32>(m_config.limit, p + 7);
+        qToLittleEndian<quint32>(m_config.reportedLimit ? m_config.reportedLimit : m_config.limit, p + 7);
         qToLittleEndian<quint32>(m_config.board, p + 11);
         // A late address counts the reads that show the bootloader idle.
         if (m_addressLag > 0 && !(state & 0x02) && --m_addressLag == 0)

@@ -15,7 +15,8 @@ struct SimRs485BootloaderConfig
 {
     quint8 address = 0x21;
     quint32 board = 0x5A0E0001;
-    quint32 limit = 4096;
+    quint32 limit = 4096;      // the size of its flash
+    quint32 reportedLimit = 0; // the limit its status shows; 0: limit
     QByteArray text = "ZORV RS485 BL 1.2";
     QByteArray discoveryName = "zorv-node";
     int erasePolls = 2;        // status reads that still show "erasing"
@@ -31,6 +32,14 @@ struct SimRs485BootloaderConfig
     // that still show the address before it (data sent meanwhile is written
     // there); negative: the address never moves.
     int blockAddressLateReads = 0;
+    // Status reads after an erase command that do not show the erase yet,
+    // although it runs: the erasing bit shows from the read after them.
+    int eraseLateReads = 0;
+    // After the write address moves (a block written, an address set),
+    // status reads that show it moved while the bootloader is still busy
+    // with movedBusyState (0x02 writing, 0x01 erasing).
+    int movedBusyReads = 0;
+    quint8 movedBusyState = 0x02;
     bool corruptStatus = false; // status replies carry a wrong sum
     bool silent = false;       // answers nothing
     bool bogusBroadcastReply = false; // a discovery reply claiming address 255
@@ -41,12 +50,19 @@ struct SimRs485BootloaderConfig
     // to foreignAddress are served too, and answered from it.
     QByteArray foreignReplies;
     quint8 foreignAddress = 0x22;
+    // Requests of this function (0x03 status, 0x04 text, 0x06 discovery)
+    // after the first holdAfter of them are taken and never answered: the
+    // asker waits its whole reply time. 0: every request is answered.
+    quint8 holdFunction = 0;
+    int holdAfter = 0;
 };
 
 // A bootloader on the far end of a serial line (the peer end of a pty pair),
 // served by a thread of its own: it answers addressed frames with the
 // bootloader messages (command, data, status, text, discovery), keeps a
-// flash image, and can be told to misbehave.
+// flash image, and can be told to misbehave. Data that comes while it is
+// busy (erasing, writing, or an erase it does not show yet) is refused with
+// error 2 (busy): nothing written, the address stays.
 class SimRs485Bootloader
 {
 public:
@@ -71,6 +87,7 @@ private:
     void run();
     void handle(quint8 address, const QByteArray &payload);
     void moveAddress(quint32 address, int lateReads); // with m_mutex held
+    bool busy() const;                                // with m_mutex held
     void reply(quint8 from, const QByteArray &payload, bool corrupt = false);
     void sendDueReplies();
 
@@ -94,8 +111,11 @@ private:
     quint32 m_pendingAddress = 0;
     int m_addressLag = 0; // status reads until m_pendingAddress applies; negative: never
     int m_erasing = 0;
+    int m_eraseLate = 0;
     bool m_erasingForever = false;
     int m_writing = 0;
+    int m_movedBusy = 0;
+    int m_held = 0;
     quint8 m_error = 0;
     int m_eraseCount = 0;
     int m_dataCount = 0;

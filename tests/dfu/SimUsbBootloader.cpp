@@ -111,11 +111,13 @@ void SimUsbBootloader::command(const usbsim::Bytes &report)
         m_addressLag = m_config.addressDelayPolls;
         if (m_addressLag == 0)
             m_address = argument;
+        m_movedBusy = m_config.movedBusyReads;
         break;
     case 0x02:
         ++m_eraseCount;
         m_flash.fill(char(0xFF));
         m_erasing = m_config.erasePolls;
+        m_eraseLate = m_config.eraseLateReads;
         m_error = argument > flashSize() ? 8 : 0;
         break;
     case 0x10:
@@ -135,6 +137,10 @@ void SimUsbBootloader::data(const QByteArray &bytes)
     const int index = m_blocks++;
     if (index == m_config.loseBlock)
         return;
+    if (busy()) {
+        m_error = 2;
+        return;
+    }
     if (index == m_config.errorAtBlock) {
         m_error = m_config.errorCode;
         return;
@@ -161,6 +167,12 @@ void SimUsbBootloader::data(const QByteArray &bytes)
     if (m_addressLag == 0)
         m_address = m_pendingAddress;
     m_writing = m_config.writePolls;
+    m_movedBusy = m_config.movedBusyReads;
+}
+
+bool SimUsbBootloader::busy() const
+{
+    return m_erasing > 0 || m_eraseLate > 0 || m_config.busyForever || m_writing > 0 || m_movedBusy > 0;
 }
 
 int SimUsbBootloader::status(uint8_t *buffer, size_t length)
@@ -168,7 +180,9 @@ int SimUsbBootloader::status(uint8_t *buffer, size_t length)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     uint8_t record[15] = {3};
     quint8 state = 0;
-    if (m_erasing > 0 || m_config.busyForever) {
+    if (m_eraseLate > 0) {
+        --m_eraseLate; // erasing, not shown yet
+    } else if (m_erasing > 0 || m_config.busyForever) {
         state |= 0x01;
         if (m_erasing > 0)
             --m_erasing;
@@ -176,6 +190,10 @@ int SimUsbBootloader::status(uint8_t *buffer, size_t length)
     if (m_writing > 0) {
         state |= 0x02;
         --m_writing;
+    }
+    if (m_movedBusy > 0) {
+        state |= m_config.movedBusyState;
+        --m_movedBusy;
     }
     record[1] = state;
     record[2] = m_error;

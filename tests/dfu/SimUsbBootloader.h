@@ -32,10 +32,20 @@ struct SimUsbBootloaderConfig
     // still show the address before the block (a block sent meanwhile is
     // written there); negative: the address never moves.
     int blockAddressLateReads = 0;
+    // Status reads after an erase command that do not show the erase yet,
+    // although it runs: the erasing bit shows from the read after them.
+    int eraseLateReads = 0;
+    // After the write address moves (a block written, an address set),
+    // status reads that show it moved while the bootloader is still busy
+    // with movedBusyState (0x02 writing, 0x01 erasing).
+    int movedBusyReads = 0;
+    quint8 movedBusyState = 0x02;
 };
 
 // A bootloader behind the simulated USB libraries: command, data, status and
-// text reports, and raw image blocks on a bulk interface.
+// text reports, and raw image blocks on a bulk interface. A block that comes
+// while it is busy (erasing, writing, or an erase it does not show yet) is
+// refused with error 2 (busy): nothing written, the address stays.
 class SimUsbBootloader
 {
 public:
@@ -56,6 +66,7 @@ public:
 private:
     void command(const usbsim::Bytes &report);
     void data(const QByteArray &bytes);
+    bool busy() const; // with m_mutex held
     int status(uint8_t *buffer, size_t length);
     int text(uint8_t *buffer, size_t length);
 
@@ -67,7 +78,9 @@ private:
     quint32 m_pendingAddress = 0;
     int m_addressLag = 0; // status reads until m_pendingAddress applies; negative: never
     int m_erasing = 0;
+    int m_eraseLate = 0;
     int m_writing = 0;
+    int m_movedBusy = 0;
     quint8 m_error = 0;
     int m_eraseCount = 0;
     int m_storageErases = 0;

@@ -6,9 +6,6 @@
 #include "hiddfu_runner.h"
 #include "hiddfu_worker.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,21 +49,9 @@ protected:
         progress.clear();
     }
 
-    QFile *imageFile(const QByteArray &image)
+    bool runToEnd(const QString &op, const QByteArray &image, int ms = 30000)
     {
-        const QByteArray package = buildPackage(1, "x", image);
-        file.reset(new QFile(dir.filePath("fw.dfu")));
-        file->open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file->write(package);
-        file->close();
-        file->open(QIODevice::ReadOnly);
-        file->seek(package.size() - image.size());
-        return file.data();
-    }
-
-    bool runToEnd(const QString &op, QFile *f, int ms = 30000)
-    {
-        runner.start(op, proxy.data(), f);
+        runner.start(op, proxy.data(), image);
         return waitUntil([this] { return finalReports() > 0 && !runner.isBusy(); }, ms);
     }
 
@@ -102,8 +87,6 @@ protected:
         return values;
     }
 
-    QTemporaryDir dir;
-    QScopedPointer<QFile> file;
     QScopedPointer<SimUsbBootloader> sim;
     QScopedPointer<HIDProxy> proxy;
     hiddfu_runner runner{hiddfu_runner::Usb};
@@ -154,7 +137,7 @@ TEST_F(UsbFlash, ReportPathImagesLandWhole)
         SCOPED_TRACE(c.size);
         attach();
         const QByteArray image = patternImage(c.size);
-        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        ASSERT_TRUE(runToEnd("flash", image));
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, 0);
         EXPECT_EQ(logLines(), QStringList({"Erasing...", "flashing"}));
@@ -162,8 +145,7 @@ TEST_F(UsbFlash, ReportPathImagesLandWhole)
         EXPECT_EQ(percents(), c.percents);
         // The image and nothing else: the padding of a short block is the
         // erased value.
-        EXPECT_EQ(sim->flash().left(c.size), image);
-        EXPECT_EQ(sim->flash().mid(c.size), QByteArray(int(sim->flashSize()) - c.size, char(0xFF)));
+        EXPECT_EQ(sim->flash(), imageAlone(image, int(sim->flashSize())));
     }
 }
 
@@ -173,7 +155,7 @@ TEST_F(UsbFlash, BulkPathAndItsFallback)
     config.bulk = true;
     attach(config);
     const QByteArray image = patternImage(1000);
-    ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+    ASSERT_TRUE(runToEnd("flash", image));
     EXPECT_EQ(finalReport().code, 0);
     EXPECT_EQ(sim->addressesSet(), (QList<quint32>{512, 0}));
     EXPECT_EQ(sim->bulkSizes(), (QList<int>{488, 512}));
@@ -184,7 +166,7 @@ TEST_F(UsbFlash, BulkPathAndItsFallback)
     // A device that refuses the first bulk block is flashed over reports.
     config.refuseBulk = true;
     attach(config);
-    ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+    ASSERT_TRUE(runToEnd("flash", image));
     EXPECT_EQ(finalReports(), 1);
     EXPECT_EQ(finalReport().code, 0);
     EXPECT_EQ(logLines(), QStringList({"Erasing...", "flashing",
@@ -219,7 +201,7 @@ TEST_F(UsbFlash, FailuresAreReportedOnce)
     bulkError.errorCode = 7;
     const Case cases[] = {
         {"busy device", busy, 300, 2, "erase timeout"},
-        {"lost block", lost, 300, 2, "set address"},
+        {"lost block", lost, 300, 2, "data transfer: the device did not move its write address to 168 (it shows 112)"},
         {"write error", writeError, 300, 4, "flashing at 37. internal error write to non-erased area"},
         {"bulk lost block", bulkLost, 1500, 2,
          "data bulk transfer: the device did not move its write address to 1500 (it shows 1024)"},
@@ -229,7 +211,7 @@ TEST_F(UsbFlash, FailuresAreReportedOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         attach(c.config);
-        ASSERT_TRUE(runToEnd("flash", imageFile(patternImage(c.imageSize))));
+        ASSERT_TRUE(runToEnd("flash", patternImage(c.imageSize)));
         pumpEvents(100);
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
@@ -245,7 +227,7 @@ TEST_F(UsbFlash, AbortDuringEraseSendsNothingMore)
     config.busyForever = true;
     attach(config);
     runner.workerObject()->setBusyLimits(60000, 60000);
-    runner.start("flash", proxy.data(), imageFile(patternImage(600)));
+    runner.start("flash", proxy.data(), patternImage(600));
     ASSERT_TRUE(waitUntil([this] { return progress.contains(-1); }));
     runner.abort();
     ASSERT_TRUE(waitUntil([this] { return finalReports() > 0; }));
@@ -259,7 +241,7 @@ TEST_F(UsbFlash, AbortDuringEraseSendsNothingMore)
 TEST_F(UsbFlash, StorageErase)
 {
     attach();
-    ASSERT_TRUE(runToEnd("eerase", nullptr));
+    ASSERT_TRUE(runToEnd("eerase", QByteArray()));
     EXPECT_EQ(finalReport().code, 0);
     EXPECT_EQ(finalReport().param.toString(), "SPI flash erased");
     EXPECT_EQ(sim->storageErases(), 1);
@@ -288,7 +270,7 @@ TEST_F(UsbFlash, AddressesAppliedLateAreWaitedFor)
         config.bulk = c.bulk;
         config.addressDelayPolls = c.addressDelayPolls;
         attach(config);
-        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        ASSERT_TRUE(runToEnd("flash", image));
         pumpEvents(50);
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
@@ -330,7 +312,7 @@ TEST_F(UsbFlash, StorageEraseOutlastsTheFlashEraseLimit)
         config.busyForever = c.busyForever;
         attach(config);
         runner.workerObject()->setStorageEraseLimit(c.storageLimitMs);
-        ASSERT_TRUE(runToEnd(c.op, QByteArray(c.op) == "flash" ? imageFile(patternImage(300)) : nullptr));
+        ASSERT_TRUE(runToEnd(c.op, QByteArray(c.op) == "flash" ? patternImage(300) : QByteArray()));
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
         EXPECT_EQ(finalReport().param.toString(), c.param);
@@ -357,7 +339,8 @@ TEST_F(UsbFlash, AddressesShownLateAfterABlockAreWaitedFor)
         {"reports, five reads late", false, 5, 0, QString()},
         {"bulk, never moved", true, -1, 2,
          "data bulk transfer: the device did not move its write address to 1000 (it shows 512)"},
-        {"reports, never moved", false, -1, 2, "set address"},
+        {"reports, never moved", false, -1, 2,
+         "data transfer: the device did not move its write address to 112 (it shows 56)"},
     };
     const QByteArray image = patternImage(1000);
     for (const Case &c : cases) {
@@ -366,15 +349,14 @@ TEST_F(UsbFlash, AddressesShownLateAfterABlockAreWaitedFor)
         config.bulk = c.bulk;
         config.blockAddressLateReads = c.lateReads;
         attach(config);
-        ASSERT_TRUE(runToEnd("flash", imageFile(image)));
+        ASSERT_TRUE(runToEnd("flash", image));
         pumpEvents(50);
         EXPECT_EQ(finalReports(), 1);
         EXPECT_EQ(finalReport().code, c.code);
         EXPECT_EQ(finalReport().param.toString(), c.param);
         EXPECT_FALSE(logLines().contains("Bulk interface not supported - fallback to the slower one"));
         if (c.code == 0) {
-            EXPECT_EQ(sim->flash().left(image.size()), image);
-            EXPECT_EQ(sim->flash().mid(image.size()), QByteArray(int(sim->flashSize()) - image.size(), char(0xFF)));
+            EXPECT_EQ(sim->flash(), imageAlone(image, int(sim->flashSize())));
             EXPECT_EQ(percents().last(), 100);
         } else {
             // One block went out and nothing after it: the image's first
@@ -383,6 +365,132 @@ TEST_F(UsbFlash, AddressesShownLateAfterABlockAreWaitedFor)
             EXPECT_EQ(sim->dataBlocks(), 1);
             EXPECT_EQ(sim->flash().left(block), QByteArray(block, char(0xFF)));
             EXPECT_FALSE(percents().contains(100));
+        }
+    }
+}
+
+// A bootloader that shows its erasing bit only from its second status read
+// is taken for erased by the erase wait; the address wait after it then
+// meets the erase still running and waits it out, bounded by the erase's
+// own limit, not the address's second.
+TEST_F(UsbFlash, AnEraseShownOneReadLateIsWaitedOut)
+{
+    struct Case
+    {
+        const char *name;
+        bool bulk;
+        int imageSize;
+        int eraseLimitMs;
+        int code;
+        QString param;
+    } cases[] = {
+        {"reports", false, 1000, 60000, 0, QString()},
+        {"reports, one block", false, 40, 60000, 0, QString()},
+        {"bulk", true, 1000, 60000, 0, QString()},
+        {"bulk, one block", true, 400, 60000, 0, QString()},
+        {"reports, longer than the erase may take", false, 1000, 300, 2, "erase timeout"},
+        {"bulk, longer than the erase may take", true, 1000, 300, 2, "erase timeout"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.bulk = c.bulk;
+        config.eraseLateReads = 1;
+        config.erasePolls = 24; // more reads than the address wait makes
+        attach(config);
+        runner.workerObject()->setBusyLimits(c.eraseLimitMs, 1500);
+        const QByteArray image = patternImage(c.imageSize);
+        ASSERT_TRUE(runToEnd("flash", image));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_EQ(sim->eraseCount(), 1);
+        if (c.code == 0) {
+            EXPECT_EQ(sim->flash(), imageAlone(image, int(sim->flashSize())));
+        } else {
+            EXPECT_EQ(sim->dataBlocks(), 0);
+            EXPECT_EQ(sim->flash(), QByteArray(int(sim->flashSize()), char(0xFF)));
+        }
+    }
+}
+
+// A bootloader may show its moved write address (after a block, after a set
+// address) while it is still busy writing or erasing for a few reads; a
+// block sent meanwhile is refused. Every block waits until it is idle.
+TEST_F(UsbFlash, BusyAfterTheAddressMovedIsWaitedOut)
+{
+    struct Case
+    {
+        const char *name;
+        bool bulk;
+        quint8 busyState;
+        int imageSize; // blocks after blocks, besides the first one last
+    } cases[] = {
+        {"reports, still writing", false, 0x02, 600},
+        {"reports, still erasing", false, 0x01, 600},
+        {"bulk, still writing", true, 0x02, 1600},
+        {"bulk, still erasing", true, 0x01, 1600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.bulk = c.bulk;
+        config.movedBusyReads = 3;
+        config.movedBusyState = c.busyState;
+        attach(config);
+        const QByteArray image = patternImage(c.imageSize);
+        ASSERT_TRUE(runToEnd("flash", image));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, 0) << finalReport().param.toString().toStdString();
+        EXPECT_EQ(sim->flash(), imageAlone(image, int(sim->flashSize())));
+        EXPECT_EQ(percents().last(), 100);
+    }
+}
+
+// Over the bulk interface an image exactly as long as the space is written
+// exactly. Should the device then refuse the bulk transfer, the reports it
+// would fall back to pad the last block past the end: the flash stops there
+// and says so, and nothing more is erased or written.
+TEST_F(UsbFlash, BulkExactFitAndAFallbackThatWouldNotFit)
+{
+    struct Case
+    {
+        const char *name;
+        bool refuseBulk;
+        quint32 space;
+        int code;
+        QString param;
+    } cases[] = {
+        {"bulk, exact fit", false, 1000, 0, QString()},
+        {"bulk refused, reports would pass the end", true, 1000, 2,
+         "data bulk transfer: the device refused it, and in 56-byte reports the image needs 1008 bytes, 8 bytes "
+         "more than the space available"},
+        {"bulk refused, reports fit in whole blocks", true, 1008, 0, QString()},
+    };
+    const QByteArray image = patternImage(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.bulk = true;
+        config.refuseBulk = c.refuseBulk;
+        config.limit = 0x08000000 + c.space;
+        attach(config);
+        ASSERT_TRUE(runToEnd("flash", image));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, c.code);
+        EXPECT_EQ(finalReport().param.toString(), c.param);
+        EXPECT_EQ(logLines().contains("Bulk interface not supported - fallback to the slower one"), c.refuseBulk);
+        if (c.code == 0) {
+            EXPECT_EQ(sim->flash(), imageAlone(image, int(c.space)));
+        } else {
+            // Erased once, by the bulk path; no report went out after it.
+            EXPECT_EQ(sim->eraseCount(), 1);
+            EXPECT_EQ(sim->dataBlocks(), 0);
+            EXPECT_EQ(sim->addressesSet(), QList<quint32>{512});
+            EXPECT_EQ(sim->flash(), QByteArray(int(c.space), char(0xFF)));
         }
     }
 }

@@ -5,17 +5,23 @@
 #include "Gallery.h"
 #include "HIDDfu.h"
 #include "PackageBuilder.h"
+#include "PackageChange.h"
+#include "Scenario.h"
 #include "SettingsSandbox.h"
 #include "SimUsbBootloader.h"
+#include "hiddfu_runner.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 
 class UsbWindowTest : public QObject
@@ -27,9 +33,11 @@ private slots:
     void cleanup();
 
     void sizeLimitCountsWholeReports();
+    void packageChangedOnDiskAfterItsCheck();
+    void closedDuringTheQuestion();
 
 private:
-    HIDDfu *foundWindow(const SimUsbBootloaderConfig &config);
+    HIDDfu *foundWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags = Qt::WindowFlags());
     QString writePackage(const QString &name, const QByteArray &bytes);
 
     QScopedPointer<SettingsSandbox> m_sandbox;
@@ -41,6 +49,7 @@ private:
 
 void UsbWindowTest::init()
 {
+    ZORV_SCENARIO_INIT();
     m_sandbox.reset(new SettingsSandbox);
     m_dir.reset(new QTemporaryDir);
     initDfuResources();
@@ -55,13 +64,13 @@ void UsbWindowTest::cleanup()
     m_sandbox.reset();
 }
 
-HIDDfu *UsbWindowTest::foundWindow(const SimUsbBootloaderConfig &config)
+HIDDfu *UsbWindowTest::foundWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags)
 {
     m_window.reset();
     m_sim.reset();
     usbsim::reset();
     m_sim.reset(new SimUsbBootloader(config));
-    m_window.reset(new HIDDfu);
+    m_window.reset(new HIDDfu(nullptr, flags));
     m_window->setTransport("usb");
     m_window->setProducts({"ZORV-BOOT"});
     if (!m_window->init())
@@ -78,12 +87,14 @@ QString UsbWindowTest::writePackage(const QString &name, const QByteArray &bytes
 
 void UsbWindowTest::sizeLimitCountsWholeReports()
 {
-    // Over reports a short last block is written whole: 56 bytes.
+    // Over reports a short last block is written whole: 56 bytes. The bulk
+    // interface writes the image exactly.
     struct Case
     {
         quint32 space;
         int imageSize;
         QString warning; // empty: accepted up to the question, answered No
+        bool bulk = false;
     } cases[] = {
         {1120, 1120, ""}, // twenty whole blocks
         {1120, 1121, "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available."},
@@ -95,16 +106,22 @@ void UsbWindowTest::sizeLimitCountsWholeReports()
          "Cannot flash this firmware - written in 56-byte blocks it needs 1008 bytes, 8 bytes more than the space "
          "available."},
         {1000, 1001, "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available."},
+        {1000, 1000, "", true},
+        {1000, 1001, "Cannot flash this firmware - it is 1 bytes bigger than maximum amount of space available.", true},
     };
     Gallery gallery("light");
     quint32 space = 0;
+    bool bulk = false;
     HIDDfu *window = nullptr;
     for (const Case &c : cases) {
-        const QString name = QStringLiteral("image-%1-in-%2").arg(c.imageSize).arg(c.space);
+        const QString name =
+            QStringLiteral("image-%1-in-%2%3").arg(c.imageSize).arg(c.space).arg(c.bulk ? "-bulk" : "");
         SimUsbBootloaderConfig config;
         config.limit = 0x08000000 + c.space; // reported as an end address
-        if (c.space != space) {
+        config.bulk = c.bulk;
+        if (c.space != space || c.bulk != bulk) {
             space = c.space;
+            bulk = c.bulk;
             window = foundWindow(config);
             QVERIFY(window);
         }
@@ -121,22 +138,102 @@ void UsbWindowTest::sizeLimitCountsWholeReports()
         QCOMPARE(m_sim->eraseCount(), 0);
     }
 
-    // An image that fills the space in whole blocks lands whole.
-    SimUsbBootloaderConfig config;
-    config.limit = 0x08000000 + 1120;
-    window = foundWindow(config);
-    QVERIFY(window);
-    const QByteArray image = patternImage(1120);
-    m_dialogs.clear();
-    m_dialogs.answer(QMessageBox::Yes);
-    QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
-                              Q_ARG(QString, writePackage("full.dfu", buildPackage(config.board, "Full", image))));
-    QVERIFY(QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, 30000));
-    QVERIFY2(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
-             qPrintable(window->dfuLog->toPlainText()));
-    QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to Full?"});
-    QCOMPARE(m_sim->flash(), image);
-    gallery.save(window, "dfu_usb_full_image_flashed");
+    // An image that fills the space in whole blocks lands whole, and over
+    // the bulk interface one exactly as long as the space.
+    struct Fit
+    {
+        quint32 space;
+        bool bulk;
+        const char *picture;
+    } fits[] = {{1120, false, "dfu_usb_full_image_flashed"}, {1000, true, nullptr}};
+    for (const Fit &fit : fits) {
+        SimUsbBootloaderConfig config;
+        config.limit = 0x08000000 + fit.space;
+        config.bulk = fit.bulk;
+        window = foundWindow(config);
+        QVERIFY(window);
+        const QByteArray image = patternImage(int(fit.space));
+        m_dialogs.clear();
+        m_dialogs.answer(QMessageBox::Yes);
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
+                                  Q_ARG(QString, writePackage("full.dfu", buildPackage(config.board, "Full", image))));
+        QVERIFY(QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, 30000));
+        QVERIFY2(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
+                 qPrintable(window->dfuLog->toPlainText()));
+        QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to Full?"});
+        QCOMPARE(m_sim->flash(), image);
+        if (fit.picture)
+            gallery.save(window, fit.picture);
+    }
+}
+
+// Once checked, the package is in memory: a file changed on disk while the
+// device is flashed changes nothing that is written, on both USB paths, and
+// nothing past the checked image is written.
+void UsbWindowTest::packageChangedOnDiskAfterItsCheck()
+{
+    // Longer than the file's read buffer, so a read of the file after the
+    // check would meet the change.
+    const QByteArray image = patternImage(20000);
+    for (const bool bulk : {false, true}) {
+        SimUsbBootloaderConfig config;
+        config.bulk = bulk;
+        config.limit = 0x08000000 + 65536;
+        config.writePolls = 0; // idle at once: keeps the many reports quick
+        HIDDfu *window = foundWindow(config);
+        QVERIFY(window);
+        int erases = 0;
+        for (const NamedPackageChange &c : PackageChanges) {
+            const QString name = QString("%1 (%2)").arg(c.name, bulk ? "bulk" : "reports");
+            const QString path = writePackage("fw.dfu", buildPackage(config.board, "B", image));
+            QVERIFY2(flashChangedOnDisk(window, m_dialogs, path, c.change, image), qPrintable(name));
+            QVERIFY2(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
+                     qPrintable(name + ": " + window->dfuLog->toPlainText()));
+            QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to B?"});
+            QCOMPARE(m_sim->eraseCount(), ++erases);
+            QVERIFY2(m_sim->flash() == imageAlone(image, int(m_sim->flashSize())), qPrintable(name));
+            QVERIFY(QTest::qWaitFor([window] { return !window->runner()->isBusy(); }, 5000));
+        }
+    }
+}
+
+// Closed while its question waits for the user, the window starts nothing:
+// the device is neither erased nor written, and no box follows. In dialog
+// mode it deletes itself once the question has returned, not under it.
+void UsbWindowTest::closedDuringTheQuestion()
+{
+    const QByteArray image = patternImage(300);
+    for (const Qt::WindowFlags flags : {Qt::WindowFlags(Qt::Dialog), Qt::WindowFlags(Qt::Window)}) {
+        SimUsbBootloaderConfig config;
+        HIDDfu *window = foundWindow(config, flags);
+        QVERIFY(window);
+        const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
+        QPointer<HIDDfu> alive = window;
+        if (dialogMode)
+            (void)m_window.take(); // it deletes itself
+        window->show();
+        m_dialogs.clear();
+        // The question runs its own event loop until answered; the window
+        // is closed meanwhile, and then the answer is Yes.
+        m_dialogs.answer([window](QDialog *) {
+            QEventLoop question;
+            QTimer::singleShot(0, window, [window] { window->close(); });
+            QTimer::singleShot(100, &question, &QEventLoop::quit);
+            question.exec();
+            return int(QMessageBox::Yes);
+        });
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
+                                  Q_ARG(QString, writePackage("fw.dfu", buildPackage(config.board, "B", image))));
+        QVERIFY(alive);
+        QVERIFY(!window->runner()->isBusy());
+        if (dialogMode)
+            QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 10000));
+        QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to B?"});
+        QCOMPARE(m_sim->eraseCount(), 0);
+        QCOMPARE(m_sim->dataBlocks(), 0);
+        QVERIFY(m_sim->addressesSet().isEmpty());
+        QCOMPARE(m_sim->flash(), QByteArray(int(m_sim->flashSize()), char(0xFF)));
+    }
 }
 
 QTEST_MAIN(UsbWindowTest)

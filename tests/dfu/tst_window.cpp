@@ -8,6 +8,7 @@
 #include "Gallery.h"
 #include "HIDDfu.h"
 #include "PackageBuilder.h"
+#include "PackageChange.h"
 #include "PtyPair.h"
 #include "QMaterialIcon.h"
 #include "Scenario.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -71,8 +73,13 @@ private slots:
     void repliesFromAnotherDeviceIgnored();
     void discoveryTakesWholeRepliesWithinItsWindow();
     void badTransportsRefused();
+    void packageChangedOnDiskAfterItsCheck();
+    void imageLongerThanTheWindowTakesRefused();
+    void closedDuringAWaitInDialogMode() { closedDuringAWait(Qt::Dialog); }
+    void closedDuringAWaitInApplicationMode() { closedDuringAWait(Qt::Window); }
 
 private:
+    void closedDuringAWait(Qt::WindowFlags flags);
     void flashAndLaunch(bool dark);
     void longEraseResultInSight(bool dark);
     int waitTicks(HIDDfu *window, int ticks);
@@ -799,6 +806,169 @@ void WindowTest::badTransportsRefused()
     QCOMPARE(idle.stackedWidget->currentIndex(), 0);
     QVERIFY(idle.controlWidget->isEnabled());
     QVERIFY(!idle.eraseStorage());
+}
+
+// Once checked, the package is in memory: a file changed on disk while the
+// device is flashed changes nothing that is written, and nothing past the
+// checked image is written.
+void WindowTest::packageChangedOnDiskAfterItsCheck()
+{
+    SimRs485Bootloader::Config config;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    const QByteArray image = patternImage(1500);
+    int erases = 0;
+    for (const NamedPackageChange &c : PackageChanges) {
+        const QString path = writePackage("fw.dfu", buildPackage(config.board, "B", image));
+        QVERIFY2(flashChangedOnDisk(window, m_dialogs, path, c.change, image), c.name);
+        QVERIFY2(
+            window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
+            qPrintable(QString(c.name) + ": " + window->dfuLog->toPlainText() + " | " + m_dialogs.texts().join(" | ")));
+        QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to B?"});
+        QCOMPARE(m_sim->eraseCount(), ++erases);
+        QVERIFY2(m_sim->flash() == imageAlone(image, int(config.limit)), c.name);
+        QVERIFY(QTest::qWaitFor([window] { return !window->runner()->isBusy(); }, 5000));
+    }
+}
+
+// The window holds a checked image in memory, so it takes none longer than
+// MaxImageBytes, whatever space the device offers; the file is not read
+// beyond that.
+void WindowTest::imageLongerThanTheWindowTakesRefused()
+{
+    SimRs485Bootloader::Config config;
+    config.reportedLimit = 0xFFFFFFFF;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    struct Case
+    {
+        qint64 imageSize;
+        QString text;
+    } cases[] = {
+        {qint64(HIDDfu::MaxImageBytes) + 1,
+         windowText("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
+             .arg(1)},
+        {qint64(HIDDfu::MaxImageBytes) + 4096,
+         windowText("Cannot flash this firmware - it is %1 bytes bigger than maximum amount of space available.")
+             .arg(4096)},
+        {qint64(HIDDfu::MaxImageBytes), windowText("Update firmware to %1?").arg("<no info>")},
+    };
+    for (const Case &c : cases) {
+        // Mostly a hole in the file: only the header takes room on disk.
+        const QString path = writePackage("big.dfu", buildPackage(config.board, QByteArray(), QByteArray()));
+        QFile file(path);
+        QVERIFY(file.resize(file.size() + c.imageSize));
+        m_dialogs.clear();
+        m_dialogs.answer(c.text.startsWith(windowText("Cannot")) ? QMessageBox::Ok : QMessageBox::No);
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, path));
+        QCOMPARE(m_dialogs.texts(), QStringList{c.text});
+        QCOMPARE(window->stackedWidget->currentIndex(), 0);
+        QVERIFY(window->controlWidget->isEnabled());
+        QFile::remove(path);
+    }
+    QCOMPARE(m_sim->eraseCount(), 0);
+    QCOMPARE(m_sim->dataMessages(), 0);
+}
+
+// Closing the window while it waits on its own thread for the bootloader
+// (discovery, a direct address, the probe's reads, the package's and the
+// storage erase's status reads) ends the wait quietly: no crash (in dialog
+// mode the window deletes itself), no box, nothing more on the line. The
+// line runs at 300 baud, so each of those waits would last many seconds.
+void WindowTest::closedDuringAWait(Qt::WindowFlags flags)
+{
+    struct Case
+    {
+        const char *name;
+        int address;
+        quint8 heldFunction; // the request the device leaves unanswered
+        int heldAfter;       // after answering that many of them
+        bool package;        // a package handed over with the window
+        bool storage;        // the user erases the storage
+    } cases[] = {
+        {"discovery", -1, 0x06, 0, false, false},
+        {"a direct address", 0x21, 0x06, 0, false, false},
+        {"the probe's status read", 0x21, 0x03, 0, false, false},
+        {"the probe's text read", 0x21, 0x04, 0, false, false},
+        {"the package check's status read", 0x21, 0x03, 1, true, false},
+        {"the size check's status read", 0x21, 0x03, 2, true, false},
+        {"the storage erase's status read", 0x21, 0x03, 1, false, true},
+    };
+    const QString package =
+        writePackage("fw.dfu", buildPackage(SimRs485Bootloader::Config().board, "B", patternImage(600)));
+    for (const Case &c : cases) {
+        SimRs485Bootloader::Config config;
+        config.text = "BL 2.0 S";
+        config.holdFunction = c.heldFunction;
+        config.holdAfter = c.heldAfter;
+        startBootloader(config);
+        auto *window = makeWindow(flags, c.address);
+        const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
+        if (dialogMode)
+            m_windows.removeAll(window); // it deletes itself
+        QPointer<HIDDfu> alive = window;
+        window->setBaudrate(300);
+        if (c.package)
+            window->setFile(package);
+        m_dialogs.clear();
+        QVERIFY(window->init());
+        window->show();
+
+        QObject scope; // the driver and the watchdog end with this case
+        bool clicked = false, closed = false, stuck = false;
+        int sentBeforeClose = -1, boxesBeforeClose = -1;
+        auto held = [&] { return m_sim->received().count(QByteArray(1, char(c.heldFunction))) > c.heldAfter; };
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, &scope, [&] {
+            if (!alive || closed)
+                return;
+            if (c.storage && !clicked && window->controlWidget->isEnabled()) {
+                clicked = true;
+                m_dialogs.answer(QMessageBox::Yes); // "Erase EEPROM?"
+                QTimer::singleShot(0, window->eepromTool, &QToolButton::click);
+                return;
+            }
+            if (!held())
+                return;
+            closed = true;
+            sentBeforeClose = m_sim->received().size();
+            boxesBeforeClose = m_dialogs.records().size();
+            window->close();
+            // Closing ends the wait at once; should it not, end every event
+            // loop of the thread rather than wait out the device's silence.
+            QTimer::singleShot(15000, &scope, [&] {
+                stuck = true;
+                QCoreApplication::exit(-1);
+            });
+        });
+        driver.start(20);
+        if (dialogMode) {
+            QVERIFY2(QTest::qWaitFor([&] { return alive.isNull(); }, 40000), c.name);
+        } else {
+            QCOMPARE(runApplication(40000), 0);
+            QCOMPARE(window->exitCode(), 0);
+        }
+        driver.stop();
+        QVERIFY2(closed, c.name);
+        QVERIFY2(!stuck, c.name);
+        QTest::qWait(300);
+        QVERIFY2(m_dialogs.records().size() == boxesBeforeClose,
+                 qPrintable(QString(c.name) + ": " + m_dialogs.texts().join(" | ")));
+        QCOMPARE(m_dialogs.unexpectedCount(), 0);
+        QVERIFY2(m_sim->received().size() == sentBeforeClose, c.name);
+        QCOMPARE(m_sim->eraseCount(), 0);
+        QCOMPARE(m_sim->dataMessages(), 0);
+        if (!dialogMode) {
+            QVERIFY(window->isHidden());
+            m_windows.removeAll(window); // as the updater pass deletes it
+            delete window;
+        }
+        m_sim.reset();
+    }
 }
 
 QTEST_MAIN(WindowTest)

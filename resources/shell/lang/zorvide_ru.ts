@@ -3245,6 +3245,10 @@ Error: %2</source>
         <source>SPI flash erased</source>
         <translation>Флеш-память SPI стёрта</translation>
     </message>
+    <message>
+        <source>%1: the device refused it, and in %2-byte reports the image needs %3 bytes, %4 bytes more than the space available</source>
+        <translation>%1: устройство его не приняло, а при записи отчётами по %2 Б образу нужно %3 Б, на %4 Б больше доступного места</translation>
+    </message>
 </context>
 <context>
     <name>hiddfu_worker</name>
