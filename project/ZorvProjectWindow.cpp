@@ -187,30 +187,8 @@ bool ZorvProjectWindow::setProject(ZorvProject *newProject)
 
 void ZorvProjectWindow::closeProject()
 {
-    if (!project)
+    if (!project || !saveBeforeClose())
         return;
-    if (!currentFile.isEmpty() && ui->codeEditor->document()->isModified()) {
-        const QMessageBox::StandardButton button =
-            askSaveChanges(tr("File %1 has been modified. Save changes?").arg(currentFile));
-        if (button == QMessageBox::Save) {
-            if (!saveCurrentFile(true))
-                return;
-        } else if (button != QMessageBox::Discard) {
-            return;
-        }
-    }
-    if (project->isModified()) {
-        const QMessageBox::StandardButton button =
-            askSaveChanges(tr("Project %1 is modified. Save?").arg(project->name()));
-        if (button == QMessageBox::Save) {
-            if (!project->save(QString(), QJsonDocument::Indented)) {
-                warn(tr("Save Changes"), tr("Cannot save project %1").arg(project->name()));
-                return;
-            }
-        } else if (button != QMessageBox::Discard) {
-            return;
-        }
-    }
     project->disconnect(this);
     project->deleteLater();
     project = nullptr;
@@ -291,10 +269,31 @@ bool ZorvProjectWindow::saveProject()
 
 bool ZorvProjectWindow::saveBeforeClose()
 {
-    const bool saved = saveCurrentFile(false);
-    if (saved && project)
-        project->save(QString(), QJsonDocument::Indented);
-    return saved;
+    if (!project)
+        return true;
+    if (!currentFile.isEmpty() && ui->codeEditor->document()->isModified()) {
+        const QMessageBox::StandardButton button =
+            askSaveChanges(tr("File %1 has been modified. Save changes?").arg(currentFile));
+        if (button == QMessageBox::Save) {
+            if (!saveCurrentFile(true))
+                return false;
+        } else if (button != QMessageBox::Discard) {
+            return false;
+        }
+    }
+    if (project->isModified()) {
+        const QMessageBox::StandardButton button =
+            askSaveChanges(tr("Project %1 is modified. Save?").arg(project->name()));
+        if (button == QMessageBox::Save) {
+            if (!project->save(QString(), QJsonDocument::Indented)) {
+                warn(tr("Save Changes"), tr("Cannot save project %1").arg(project->name()));
+                return false;
+            }
+        } else if (button != QMessageBox::Discard) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ZorvProjectWindow::isModified() const

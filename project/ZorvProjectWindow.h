@@ -35,6 +35,10 @@ public:
     ~ZorvProjectWindow() override;
 
     bool setProject(ZorvProject *project);
+    // The questions of closing the project, without closing it: the open
+    // file's edits, then the project's (Save, Discard or Cancel each).
+    // False when the user cancelled or a save failed (told); Discard
+    // writes nothing.
     bool saveBeforeClose();
     bool isModified() const;
     QString projectName() const;

@@ -272,16 +272,20 @@ void ProjectWindowTest::saveProjectAndClose()
     QVERIFY(readFile(m_dir->filePath("main.zos")).startsWith("// x"));
     QVERIFY(readFile(m_dir->filePath("demo.zcpro")).contains("\"optimize\": \"1\""));
 
-    // Closing the IDE asks about the script; Cancel stops it.
+    // Closing the IDE asks about the script, then about the project, as
+    // closing the project does; Cancel stops it. The project stays attached.
     QTest::keyClicks(editor(), "y");
     m_dialogs->press(QMessageBox::Cancel);
     QVERIFY(!m_window->saveBeforeClose());
     m_window->setProjectDebug(true);
     m_dialogs->press(QMessageBox::Save);
+    m_dialogs->press(QMessageBox::Save);
     QVERIFY(m_window->saveBeforeClose());
+    QVERIFY(m_dialogs->last().startsWith("Save Changes/Project ") && m_dialogs->last().endsWith(" is modified. Save?"));
     QVERIFY(readFile(m_dir->filePath("main.zos")).startsWith("// xy"));
     QVERIFY(readFile(m_dir->filePath("demo.zcpro")).contains("\"debug\""));
     QVERIFY(!m_window->isModified());
+    QVERIFY(m_window->project);
 }
 
 void ProjectWindowTest::ctrlBBuildsIntoLogLines()
