@@ -199,9 +199,7 @@ void ZorvProjectWindow::closeProject()
 
     ui->projectButton->hide();
     ui->projectNameLabel->setText(QStringLiteral("---"));
-    ui->codeEditor->clear();
-    ui->codeEditor->document()->setModified(false);
-    ui->codeEditor->setReadOnly(true);
+    showNoFile();
     ui->codeSelectorCombo->clear();
     schematicViewer->hide();
     ui->controlWidget->setEnabled(false);
@@ -357,15 +355,23 @@ void ZorvProjectWindow::on_codeSelectorCombo_activated(int idx)
         // The entry stays chosen, marked, with no file open: Remove acts on
         // it, and nothing typed can be saved under its name or another's.
         markUnreadable(idx, readProblem(file));
-        ui->codeEditor->setPlainText(QString());
-        ui->codeEditor->document()->setModified(false);
-        ui->codeEditor->setReadOnly(true);
-        currentFile.clear();
+        showNoFile();
         return;
     }
     markUnreadable(idx, QString());
     currentFile = file;
     ui->codeEditor->setReadOnly(false);
+}
+
+void ZorvProjectWindow::showNoFile()
+{
+    ui->codeEditor->clear();
+    ui->codeEditor->document()->setModified(false);
+    ui->codeEditor->setReadOnly(true);
+    currentFile.clear();
+    // Emptying the editor reports its document modified and never reports
+    // it unmodified again: Save would stay offered with nothing to write.
+    code_modificationChanged(false);
 }
 
 QString ZorvProjectWindow::readProblem(const QString &item) const
@@ -414,6 +420,14 @@ void ZorvProjectWindow::on_codeNewTool_clicked()
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     const QString file = chosen.first();
+    // The project's own files are refused before anything is written: the
+    // header would cut a listed script (or the package, or the project
+    // file) down to a comment.
+    if (project->isProjectFile(file)) {
+        warn(tr("New File"), tr("File %1 is already part of project %2; nothing was written.")
+                                 .arg(QDir::toNativeSeparators(file), project->name()));
+        return;
+    }
     QFile output(file);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         warn(tr("New File"), tr("Cannot create file %1: %2").arg(output.fileName(), output.errorString()));
@@ -424,8 +438,10 @@ void ZorvProjectWindow::on_codeNewTool_clicked()
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")))
                      .toUtf8());
     output.close();
-    if (!project->addFiles(file, false))
+    if (!project->addFiles(file, false)) {
         warn(tr("New File"), tr("Cannot add file to project"));
+        return;
+    }
     ui->codeSelectorCombo->addItem(project->relativePath(file));
 }
 
@@ -459,7 +475,9 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
              tr("File %1 is the main script of project %2 and cannot be removed from it.").arg(file, project->name()));
         return;
     }
-    saveCurrentFile(false);
+    // Cancel in the question about the open file's edits ends the removal.
+    if (!saveCurrentFile(false))
+        return;
     ZorvProjectDialog dialog;
     dialog.kind = ZorvProjectDialog::Question;
     dialog.title = tr("Remove File");
@@ -470,10 +488,7 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
         return;
     // The editor holds no file until one is chosen: nothing typed now could
     // be saved over the removed file, which stays on disk as it is.
-    ui->codeEditor->clear();
-    ui->codeEditor->document()->setModified(false);
-    ui->codeEditor->setReadOnly(true);
-    currentFile.clear();
+    showNoFile();
     ui->codeSelectorCombo->removeItem(ui->codeSelectorCombo->currentIndex());
 }
 
@@ -585,7 +600,17 @@ void ZorvProjectWindow::paste()
 
 void ZorvProjectWindow::insert(QString text)
 {
-    ui->codeEditor->insertPlainText(text);
+    // insertPlainText would write into a read-only editor too.
+    if (checkEditable())
+        ui->codeEditor->insertPlainText(text);
+}
+
+bool ZorvProjectWindow::checkEditable()
+{
+    if (project && !currentFile.isEmpty() && !ui->codeEditor->isReadOnly())
+        return true;
+    warn(tr("Insert"), tr("No file is open for editing; nothing was inserted."));
+    return false;
 }
 
 void ZorvProjectWindow::setProjectDebug(bool on)
@@ -671,10 +696,15 @@ void ZorvProjectWindow::showProjectOptions()
         return;
     ZorvProjectEditor editor(this);
     editor.setProject(project);
-    if (DialogHook::exec(&editor) == QDialog::Accepted) {
-        editor.apply();
-        validateBsp();
-    }
+    if (DialogHook::exec(&editor) != QDialog::Accepted)
+        return;
+    editor.apply();
+    // The editor shows what is on disk now, so no later save puts the
+    // replaced package back.
+    const QString replaced = editor.replacedPackage();
+    if (!replaced.isEmpty() && !currentFile.isEmpty() && project->absolutePath(currentFile) == replaced)
+        open(currentFile);
+    validateBsp();
 }
 
 // ---- Key handling ----
