@@ -682,8 +682,8 @@ void ZorvProject::setBsp(const QString &text)
         return;
     case PackageChoice::Replace:
         // The project's own copy may hold the user's work: keep it.
-        emit error(tr("Cannot replace %1 - the project directory holds a different file of that name")
-                       .arg(choice.target));
+        emit error(
+            tr("Cannot replace %1 - the project directory holds a different file of that name").arg(choice.target));
         return;
     default:
         takePackage(choice);

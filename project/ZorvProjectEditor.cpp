@@ -133,13 +133,12 @@ void ZorvProjectEditor::choosePackage(const QString &text)
         ProjectDialogs::warn(boxParent, title, choice.problem);
         return;
     }
-    if (choice.outcome == ZorvProject::PackageChoice::Replace
-        && ProjectDialogs::question(boxParent, title,
-                                    tr("The project directory already holds a different %1:\n%2\n\n"
-                                       "Replace it with %3?")
-                                        .arg(choice.fileName, choice.target, choice.source),
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               != QMessageBox::Yes)
+    if (choice.outcome == ZorvProject::PackageChoice::Replace &&
+        ProjectDialogs::question(boxParent, title,
+                                 tr("The project directory already holds a different %1:\n%2\n\n"
+                                    "Replace it with %3?")
+                                     .arg(choice.fileName, choice.target, choice.source),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     QString problem;
     if (!project->takePackage(choice, &problem)) {

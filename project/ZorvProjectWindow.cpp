@@ -424,8 +424,9 @@ void ZorvProjectWindow::on_codeNewTool_clicked()
     // header would cut a listed script (or the package, or the project
     // file) down to a comment.
     if (project->isProjectFile(file)) {
-        warn(tr("New File"), tr("File %1 is already part of project %2; nothing was written.")
-                                 .arg(QDir::toNativeSeparators(file), project->name()));
+        warn(tr("New File"),
+             tr("File %1 is already part of project %2; nothing was written.")
+                 .arg(QDir::toNativeSeparators(file), project->name()));
         return;
     }
     QFile output(file);

@@ -23,6 +23,9 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QDropEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,9 +33,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QPlainTextEdit>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -475,8 +475,7 @@ void ProjectWindowTest::newFileNeverCutsAProjectFile()
 {
     QVERIFY(m_window->setProject(makeProject()));
     QVERIFY(::symlink(QFile::encodeName(m_dir->filePath("lib.zos")).constData(),
-                      QFile::encodeName(m_dir->filePath("link.zos")).constData())
-            == 0);
+                      QFile::encodeName(m_dir->filePath("link.zos")).constData()) == 0);
     editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor(), "// unsaved");
     const QStringList files{"main.zos", "lib.zos", "Emulator.zbsp", "Blinky.zcpro"};
@@ -810,8 +809,9 @@ void ProjectWindowTest::samePackageNameIsAsked()
     // A FIFO is refused with its reason; nothing changes.
     m_dialogs->clear();
     configurePackage(m_dir->filePath("pipe/board.zbsp"));
-    QCOMPARE(m_dialogs->last(), QString("Board Support Package/Cannot read %1: it is not a regular file")
-                                    .arg(m_dir->filePath("pipe/board.zbsp")));
+    QCOMPARE(m_dialogs->last(),
+             QString("Board Support Package/Cannot read %1: it is not a regular file")
+                 .arg(m_dir->filePath("pipe/board.zbsp")));
     QCOMPARE(readFile(m_dir->filePath("board.zbsp")), ours);
     QCOMPARE(savedPackage(), QString("board.zbsp"));
 

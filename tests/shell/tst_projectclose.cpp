@@ -6,11 +6,11 @@
 // hook; what is checked is what lies on disk and what the device received.
 #include "AppIdentity.h"
 #include "DialogRecorder.h"
+#include "ProjectFiles.h"
 #include "Scenario.h"
 #include "ShellResources.h"
 #include "TestSupport.h"
 #include "VyASMWindow.h"
-#include "ProjectFiles.h"
 #include "WindowFixture.h"
 #include "WindowProbe.h"
 #include "ZorvProject.h"
@@ -67,8 +67,9 @@ private:
     bool saveEnabled() const
     {
         auto *toolbar = fixture->window().findChild<QToolBar *>(QStringLiteral("codeToolbar"));
-        return action("actionSave_Script")->isEnabled() && toolbar->widgetForAction(action("actionSave_Script"))->isEnabled()
-               && projectPage()->findChild<QToolButton *>(QStringLiteral("codeSaveTool"))->isEnabled();
+        return action("actionSave_Script")->isEnabled() &&
+            toolbar->widgetForAction(action("actionSave_Script"))->isEnabled() &&
+            projectPage()->findChild<QToolButton *>(QStringLiteral("codeSaveTool"))->isEnabled();
     }
 
 private slots:
