@@ -417,6 +417,25 @@ QString ZorvProject::entryPath(const QJsonObject &entry)
     return path.isEmpty() ? name : path + QDir::separator() + name;
 }
 
+bool ZorvProject::isProjectFile(const QString &file) const
+{
+    const QFileInfo wanted(absolutePath(file));
+    const QString canonical = wanted.canonicalFilePath();
+    QStringList own;
+    for (const QString &item : items())
+        own << absolutePath(item);
+    if (!m_filePath.isEmpty())
+        own << QFileInfo(m_filePath).absoluteFilePath();
+    for (const QString &path : own) {
+        const QFileInfo listed(path);
+        if (QDir::cleanPath(listed.absoluteFilePath()) == QDir::cleanPath(wanted.absoluteFilePath()))
+            return true;
+        if (!canonical.isEmpty() && listed.canonicalFilePath() == canonical)
+            return true;
+    }
+    return false;
+}
+
 bool ZorvProject::addFiles(const QString &file, bool main)
 {
     if (m_filePath.isEmpty()) {
@@ -657,49 +676,91 @@ void ZorvProject::setBsp(const QString &text)
 {
     if (text.isEmpty())
         return;
+    const PackageChoice choice = examinePackage(text);
+    switch (choice.outcome) {
+    case PackageChoice::Unreadable:
+        return;
+    case PackageChoice::Replace:
+        // The project's own copy may hold the user's work: keep it.
+        emit error(
+            tr("Cannot replace %1 - the project directory holds a different file of that name").arg(choice.target));
+        return;
+    default:
+        takePackage(choice);
+    }
+}
+
+ZorvProject::PackageChoice ZorvProject::examinePackage(const QString &text) const
+{
+    PackageChoice choice;
     const QString projectDirectory = directory();
+    if (text.isEmpty() || projectDirectory.isEmpty()) {
+        choice.problem = tr("Cannot add files - project location is not specified");
+        return choice;
+    }
     if (text.startsWith(kSystemPrefix)) {
         QFile resource(kSystemBspDirectory + text.mid(kSystemPrefix.size()));
-        if (projectDirectory.isEmpty() || !resource.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray content = resource.readAll();
-        const QString fileName = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
-        const QString target = projectDirectory + QDir::separator() + fileName;
-        QFile existing(target);
-        if (existing.exists()) {
-            // An edited copy in the project is the user's work: keep it.
-            if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != content) {
-                emit error(tr("Cannot replace %1 - the project directory holds a different file of that name")
-                               .arg(target));
-                return;
-            }
-        } else {
-            QString errorText;
-            if (!writeWholeFile(target, content, &errorText))
-                return;
+        if (!resource.open(QIODevice::ReadOnly)) {
+            choice.problem = tr("Cannot read %1: %2").arg(text, resource.errorString());
+            return choice;
         }
-        m_document.insert(kBsp, fileName);
-        markModified();
-        return;
+        choice.content = resource.readAll();
+        choice.source = text;
+        choice.fileName = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+    } else {
+        // A relative path names a file of the project, as the stored value does.
+        const QFileInfo chosen(QDir::isRelativePath(text) ? QDir(projectDirectory).filePath(text) : text);
+        choice.source = chosen.absoluteFilePath();
+        choice.fileName = chosen.fileName();
+        choice.target = chosen.filePath();
+        if (chosen.absolutePath() == projectDirectory) {
+            // Stored by its name, so the project still finds it once its
+            // folder has been moved or copied.
+            choice.outcome = PackageChoice::InPlace;
+            return choice;
+        }
+        // Only a regular file is read: reading a FIFO or a device would not end.
+        QString errorText;
+        if (!RegularFile::read(chosen.filePath(), &choice.content, &errorText)) {
+            choice.problem = tr("Cannot read %1: %2").arg(chosen.filePath(), errorText);
+            return choice;
+        }
     }
-    // A relative path names a file of the project, as the stored value does.
-    const QFileInfo chosen(QDir::isRelativePath(text) && !projectDirectory.isEmpty()
-                               ? QDir(projectDirectory).filePath(text)
-                               : text);
-    if (chosen.absolutePath() == projectDirectory) {
-        // Stored by its name, so the project still finds it once its folder
-        // has been moved or copied.
-        m_document.insert(kBsp, chosen.fileName());
-        markModified();
-        return;
+    choice.target = projectDirectory + QDir::separator() + choice.fileName;
+    if (!QFileInfo::exists(choice.target) && !QFileInfo(choice.target).isSymLink()) {
+        choice.outcome = PackageChoice::Copy;
+        return choice;
     }
-    // Only a regular file is copied: copying a FIFO or a device would not end.
-    if (projectDirectory.isEmpty() || !RegularFile::isReadable(chosen.filePath()))
-        return;
-    if (QFile::copy(chosen.filePath(), projectDirectory + QDir::separator() + chosen.fileName())) {
-        m_document.insert(kBsp, chosen.fileName());
+    QByteArray existing;
+    QString errorText;
+    const bool same = RegularFile::read(choice.target, &existing, &errorText) && existing == choice.content;
+    choice.outcome = same ? PackageChoice::Identical : PackageChoice::Replace;
+    return choice;
+}
+
+bool ZorvProject::takePackage(const PackageChoice &choice, QString *problem)
+{
+    QString errorText = choice.problem;
+    switch (choice.outcome) {
+    case PackageChoice::Unreadable:
+        break;
+    case PackageChoice::Copy:
+    case PackageChoice::Replace:
+        if (!writeWholeFile(choice.target, choice.content, &errorText)) {
+            errorText = tr("Cannot write to %1: %2").arg(choice.target, errorText);
+            break;
+        }
+        Q_FALLTHROUGH();
+    case PackageChoice::InPlace:
+    case PackageChoice::Identical:
+        m_document.insert(kBsp, choice.fileName);
         markModified();
+        return true;
     }
+    emit error(errorText);
+    if (problem)
+        *problem = errorText;
+    return false;
 }
 
 bool ZorvProject::isInsideProject(const QString &path) const

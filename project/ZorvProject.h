@@ -41,6 +41,27 @@ public:
         QString file;
     };
 
+    // A board support package chosen for the project ("sys://" and a
+    // built-in package's name, or a path), read once: the bytes compared
+    // with the project's file of that name are the bytes takePackage()
+    // writes, whatever happens to the chosen file meanwhile.
+    struct PackageChoice
+    {
+        enum Outcome {
+            Unreadable, // `problem` says why; nothing can be taken
+            InPlace,    // a file of the project directory: only its name is stored
+            Identical,  // the project directory holds the same bytes under that name
+            Copy,       // no file of that name in the project directory yet
+            Replace     // a different file of that name would be replaced
+        };
+        Outcome outcome = Unreadable;
+        QString source;   // what was read: "sys://" and a name, or a file
+        QString fileName; // what "bsp" becomes
+        QString target;   // the file in the project directory
+        QByteArray content;
+        QString problem;
+    };
+
     explicit ZorvProject(QObject *parent = nullptr);
     ~ZorvProject() override;
 
@@ -72,6 +93,9 @@ public:
     QPair<QString, QString> splitPath(const QString &file) const;
     static QString entryPath(const QJsonObject &entry);
 
+    // True when `file` is one of the project's own files: a listed script,
+    // the package or the project file (also by another path to it).
+    bool isProjectFile(const QString &file) const;
     bool addFiles(const QString &file, bool main = false);
     bool removeFiles(const QString &file);
     int fileCount() const;
@@ -110,7 +134,13 @@ public:
     void setCreator(const QString &text) { setValue(QStringLiteral("creator"), text); }
     void setAuthor(const QString &text) { setValue(QStringLiteral("author"), text); }
     void setOutput(const QString &text) { setValue(QStringLiteral("output"), text); }
+    // Takes a package without asking: a different file of the same name in
+    // the project directory is kept and the choice refused (told).
     void setBsp(const QString &text);
+    PackageChoice examinePackage(const QString &text) const;
+    // Writes the choice's bytes into the project directory when needed and
+    // stores "bsp". A failed write is told through error() and in `problem`.
+    bool takePackage(const PackageChoice &choice, QString *problem = nullptr);
     void setDebug(bool on) { setFlag(QLatin1String("debug"), on); }
 
     // The project directory (absolute), empty while the project has no file.

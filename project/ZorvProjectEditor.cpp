@@ -116,11 +116,37 @@ void ZorvProjectEditor::apply()
         project->setOutput(output);
     const QString bsp = ui->bspEdit->currentText();
     if (!bsp.isEmpty() && bsp != project->bsp())
-        project->setBsp(bsp);
+        choosePackage(bsp);
     project->setDefines(ui->definesEditor->defines());
     project->setValue(QStringLiteral("optimize"),
                       ui->optimizeCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     project->setFlag(QLatin1String("debug"), ui->debugCheck->isChecked());
+}
+
+void ZorvProjectEditor::choosePackage(const QString &text)
+{
+    // Asked after OK, when this dialog is gone from the screen.
+    QWidget *boxParent = parentWidget() ? parentWidget() : this;
+    const QString title = tr("Board Support Package");
+    const ZorvProject::PackageChoice choice = project->examinePackage(text);
+    if (choice.outcome == ZorvProject::PackageChoice::Unreadable) {
+        ProjectDialogs::warn(boxParent, title, choice.problem);
+        return;
+    }
+    if (choice.outcome == ZorvProject::PackageChoice::Replace &&
+        ProjectDialogs::question(boxParent, title,
+                                 tr("The project directory already holds a different %1:\n%2\n\n"
+                                    "Replace it with %3?")
+                                     .arg(choice.fileName, choice.target, choice.source),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    QString problem;
+    if (!project->takePackage(choice, &problem)) {
+        ProjectDialogs::warn(boxParent, title, problem);
+        return;
+    }
+    if (choice.outcome == ZorvProject::PackageChoice::Replace)
+        replacedFile = choice.target;
 }
 
 bool ZorvProjectEditor::eventFilter(QObject *watched, QEvent *event)

@@ -23,6 +23,9 @@ public:
 
     void setProject(ZorvProject *project);
     void apply();
+    // The project's file that apply() replaced with the chosen package;
+    // empty when none was replaced.
+    QString replacedPackage() const { return replacedFile; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,7 +43,11 @@ private:
         QDialogButtonBox *buttonBox = nullptr;
     };
     void chooseOutput();
+    // The package field's choice, taken into the project: replacing the
+    // project's own file of that name is asked first; a failure is told.
+    void choosePackage(const QString &text);
 
     Form *ui;
     ZorvProject *project = nullptr;
+    QString replacedFile;
 };

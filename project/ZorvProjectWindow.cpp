@@ -187,30 +187,8 @@ bool ZorvProjectWindow::setProject(ZorvProject *newProject)
 
 void ZorvProjectWindow::closeProject()
 {
-    if (!project)
+    if (!project || !saveBeforeClose())
         return;
-    if (!currentFile.isEmpty() && ui->codeEditor->document()->isModified()) {
-        const QMessageBox::StandardButton button =
-            askSaveChanges(tr("File %1 has been modified. Save changes?").arg(currentFile));
-        if (button == QMessageBox::Save) {
-            if (!saveCurrentFile(true))
-                return;
-        } else if (button != QMessageBox::Discard) {
-            return;
-        }
-    }
-    if (project->isModified()) {
-        const QMessageBox::StandardButton button =
-            askSaveChanges(tr("Project %1 is modified. Save?").arg(project->name()));
-        if (button == QMessageBox::Save) {
-            if (!project->save(QString(), QJsonDocument::Indented)) {
-                warn(tr("Save Changes"), tr("Cannot save project %1").arg(project->name()));
-                return;
-            }
-        } else if (button != QMessageBox::Discard) {
-            return;
-        }
-    }
     project->disconnect(this);
     project->deleteLater();
     project = nullptr;
@@ -221,9 +199,7 @@ void ZorvProjectWindow::closeProject()
 
     ui->projectButton->hide();
     ui->projectNameLabel->setText(QStringLiteral("---"));
-    ui->codeEditor->clear();
-    ui->codeEditor->document()->setModified(false);
-    ui->codeEditor->setReadOnly(true);
+    showNoFile();
     ui->codeSelectorCombo->clear();
     schematicViewer->hide();
     ui->controlWidget->setEnabled(false);
@@ -291,10 +267,31 @@ bool ZorvProjectWindow::saveProject()
 
 bool ZorvProjectWindow::saveBeforeClose()
 {
-    const bool saved = saveCurrentFile(false);
-    if (saved && project)
-        project->save(QString(), QJsonDocument::Indented);
-    return saved;
+    if (!project)
+        return true;
+    if (!currentFile.isEmpty() && ui->codeEditor->document()->isModified()) {
+        const QMessageBox::StandardButton button =
+            askSaveChanges(tr("File %1 has been modified. Save changes?").arg(currentFile));
+        if (button == QMessageBox::Save) {
+            if (!saveCurrentFile(true))
+                return false;
+        } else if (button != QMessageBox::Discard) {
+            return false;
+        }
+    }
+    if (project->isModified()) {
+        const QMessageBox::StandardButton button =
+            askSaveChanges(tr("Project %1 is modified. Save?").arg(project->name()));
+        if (button == QMessageBox::Save) {
+            if (!project->save(QString(), QJsonDocument::Indented)) {
+                warn(tr("Save Changes"), tr("Cannot save project %1").arg(project->name()));
+                return false;
+            }
+        } else if (button != QMessageBox::Discard) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ZorvProjectWindow::isModified() const
@@ -358,15 +355,23 @@ void ZorvProjectWindow::on_codeSelectorCombo_activated(int idx)
         // The entry stays chosen, marked, with no file open: Remove acts on
         // it, and nothing typed can be saved under its name or another's.
         markUnreadable(idx, readProblem(file));
-        ui->codeEditor->setPlainText(QString());
-        ui->codeEditor->document()->setModified(false);
-        ui->codeEditor->setReadOnly(true);
-        currentFile.clear();
+        showNoFile();
         return;
     }
     markUnreadable(idx, QString());
     currentFile = file;
     ui->codeEditor->setReadOnly(false);
+}
+
+void ZorvProjectWindow::showNoFile()
+{
+    ui->codeEditor->clear();
+    ui->codeEditor->document()->setModified(false);
+    ui->codeEditor->setReadOnly(true);
+    currentFile.clear();
+    // Emptying the editor reports its document modified and never reports
+    // it unmodified again: Save would stay offered with nothing to write.
+    code_modificationChanged(false);
 }
 
 QString ZorvProjectWindow::readProblem(const QString &item) const
@@ -415,6 +420,15 @@ void ZorvProjectWindow::on_codeNewTool_clicked()
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     const QString file = chosen.first();
+    // The project's own files are refused before anything is written: the
+    // header would cut a listed script (or the package, or the project
+    // file) down to a comment.
+    if (project->isProjectFile(file)) {
+        warn(tr("New File"),
+             tr("File %1 is already part of project %2; nothing was written.")
+                 .arg(QDir::toNativeSeparators(file), project->name()));
+        return;
+    }
     QFile output(file);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         warn(tr("New File"), tr("Cannot create file %1: %2").arg(output.fileName(), output.errorString()));
@@ -425,8 +439,10 @@ void ZorvProjectWindow::on_codeNewTool_clicked()
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")))
                      .toUtf8());
     output.close();
-    if (!project->addFiles(file, false))
+    if (!project->addFiles(file, false)) {
         warn(tr("New File"), tr("Cannot add file to project"));
+        return;
+    }
     ui->codeSelectorCombo->addItem(project->relativePath(file));
 }
 
@@ -460,7 +476,9 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
              tr("File %1 is the main script of project %2 and cannot be removed from it.").arg(file, project->name()));
         return;
     }
-    saveCurrentFile(false);
+    // Cancel in the question about the open file's edits ends the removal.
+    if (!saveCurrentFile(false))
+        return;
     ZorvProjectDialog dialog;
     dialog.kind = ZorvProjectDialog::Question;
     dialog.title = tr("Remove File");
@@ -471,10 +489,7 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
         return;
     // The editor holds no file until one is chosen: nothing typed now could
     // be saved over the removed file, which stays on disk as it is.
-    ui->codeEditor->clear();
-    ui->codeEditor->document()->setModified(false);
-    ui->codeEditor->setReadOnly(true);
-    currentFile.clear();
+    showNoFile();
     ui->codeSelectorCombo->removeItem(ui->codeSelectorCombo->currentIndex());
 }
 
@@ -586,7 +601,17 @@ void ZorvProjectWindow::paste()
 
 void ZorvProjectWindow::insert(QString text)
 {
-    ui->codeEditor->insertPlainText(text);
+    // insertPlainText would write into a read-only editor too.
+    if (checkEditable())
+        ui->codeEditor->insertPlainText(text);
+}
+
+bool ZorvProjectWindow::checkEditable()
+{
+    if (project && !currentFile.isEmpty() && !ui->codeEditor->isReadOnly())
+        return true;
+    warn(tr("Insert"), tr("No file is open for editing; nothing was inserted."));
+    return false;
 }
 
 void ZorvProjectWindow::setProjectDebug(bool on)
@@ -672,10 +697,15 @@ void ZorvProjectWindow::showProjectOptions()
         return;
     ZorvProjectEditor editor(this);
     editor.setProject(project);
-    if (DialogHook::exec(&editor) == QDialog::Accepted) {
-        editor.apply();
-        validateBsp();
-    }
+    if (DialogHook::exec(&editor) != QDialog::Accepted)
+        return;
+    editor.apply();
+    // The editor shows what is on disk now, so no later save puts the
+    // replaced package back.
+    const QString replaced = editor.replacedPackage();
+    if (!replaced.isEmpty() && !currentFile.isEmpty() && project->absolutePath(currentFile) == replaced)
+        open(currentFile);
+    validateBsp();
 }
 
 // ---- Key handling ----

@@ -35,7 +35,14 @@ public:
     ~ZorvProjectWindow() override;
 
     bool setProject(ZorvProject *project);
+    // The questions of closing the project, without closing it: the open
+    // file's edits, then the project's (Save, Discard or Cancel each).
+    // False when the user cancelled or a save failed (told); Discard
+    // writes nothing.
     bool saveBeforeClose();
+    // True when a file is open for editing. Otherwise the user is told that
+    // nothing can be inserted, and the result is false.
+    bool checkEditable();
     bool isModified() const;
     QString projectName() const;
     QString outputPath() const;
@@ -116,6 +123,8 @@ private:
     QString readProblem(const QString &item) const;
     // Marks a selector entry whose file cannot be read (empty `problem`: clears the mark).
     void markUnreadable(int index, const QString &problem);
+    // No file open: the editor empty and read-only, nothing to save.
+    void showNoFile();
     void validateBsp();
 
     ZorvProjectWindowForm *ui;

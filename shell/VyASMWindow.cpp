@@ -375,8 +375,7 @@ void VyASMWindow::saveSettings()
 
 void VyASMWindow::closeEvent(QCloseEvent *event)
 {
-    ZorvProjectWindow *project = ui->projectPage;
-    if (project->isModified() && !project->saveBeforeClose()) {
+    if (!settleProjectBeforeExit()) {
         event->ignore();
         return;
     }

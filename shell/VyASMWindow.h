@@ -326,6 +326,11 @@ private:
 
     // ---- Projects ----
     QMenu *recentMenu() const;
+    // Before the window ends (closed, or left for the firmware updater):
+    // the questions Project > Close asks about unsaved changes, without
+    // closing the project. False keeps the window: the user cancelled, or
+    // a save failed and was told.
+    bool settleProjectBeforeExit();
 
     // ---- Messages (message page) ----
     void makeMcPacket(VyHalPacket &packet);

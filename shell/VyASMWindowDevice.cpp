@@ -759,6 +759,11 @@ void VyASMWindow::on_actionFirmware_Update_triggered()
         DialogHook::warning(this, tr("Firmware Update"), tr("This device does not support firmware update"));
         return;
     }
+    // The IDE ends for the updater: what the user wrote is asked about
+    // first, before the device is rebooted (the connection may have ended
+    // while the user answered).
+    if (!settleProjectBeforeExit() || !messenger)
+        return;
     exchange.finish();
     logInfo(tr("Rebooting the device into the firmware upgrade mode"));
     sendCommand(CmdSystem, SysFirmwareUpdate);

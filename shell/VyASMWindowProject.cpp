@@ -182,6 +182,11 @@ void VyASMWindow::on_actionClose_Script_triggered()
     ui->msgHalGroup->setEnabled(false);
 }
 
+bool VyASMWindow::settleProjectBeforeExit()
+{
+    return ui->projectPage->saveBeforeClose();
+}
+
 void VyASMWindow::on_actionBuild_triggered()
 {
     ui->projectPage->compile();
@@ -218,6 +223,9 @@ void VyASMWindow::on_actionGPIO_Helper_triggered()
                                "packages"));
         return;
     }
+    // The code would have nowhere to go (a script that cannot be read is chosen).
+    if (!ui->projectPage->checkEditable())
+        return;
     VyGPIOSetupHelper helper(this);
     helper.setPinMap(gpioMap);
     if (DialogHook::exec(&helper) == QDialog::Accepted)

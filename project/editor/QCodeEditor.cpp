@@ -624,7 +624,8 @@ void QCodeEditor::handleCompletion(QKeyEvent *event)
 
 void QCodeEditor::insertCompletion(const QString &s)
 {
-    if (!m_completer || m_completer->widget() != this)
+    // The text cursor would write into a read-only document too.
+    if (!m_completer || m_completer->widget() != this || isReadOnly())
         return;
     QTextCursor cursor = textCursor();
     cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, completionWord().size());

@@ -353,10 +353,14 @@ TEST_F(ProjectModelTest, BoardPackageCopies)
     EXPECT_EQ(project->bsp(), "STM32F0.zbsp");
     EXPECT_EQ(errors.texts().size(), 1);
 
-    // A package outside the project is copied in, but never over a file.
+    // A package outside the project is copied in, but never over a file:
+    // that is refused and told (Configure asks instead).
     project->setBsp(folder.path("elsewhere/Board.zbsp"));
     EXPECT_EQ(project->bsp(), "STM32F0.zbsp");
     EXPECT_EQ(folder.read("p/Board.zbsp"), "<inside/>");
+    EXPECT_EQ(errors.texts().value(1),
+              "Cannot replace " + folder.path("p/Board.zbsp") +
+                  " - the project directory holds a different file of that name");
     // One inside the project is stored by its name, so the project can move.
     project->setBsp(folder.path("p/Board.zbsp"));
     EXPECT_EQ(project->bsp(), "Board.zbsp");

@@ -26,8 +26,9 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
     LIBRARIES zorv_project
     SCENARIOS attachShowsTheProject unsavedChangesQuestions whitespaceOnlyTextIsSaved saveProjectAndClose
               ctrlBBuildsIntoLogLines
-              buildWithoutProjectEnds invalidPackageWarns addAndNewFiles failedSaveKeepsTheEdits
-              unreadableFileStaysChosen modifiedProjectOffersSave mainScriptStaysInTheProject specialFilesAreRefused
+              buildWithoutProjectEnds invalidPackageWarns addAndNewFiles newFileNeverCutsAProjectFile
+              removeHonoursCancel failedSaveKeepsTheEdits unreadableFileStaysChosen readOnlyEditorTakesNoText
+              samePackageNameIsAsked modifiedProjectOffersSave mainScriptStaysInTheProject specialFilesAreRefused
               findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook

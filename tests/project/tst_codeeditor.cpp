@@ -1,5 +1,6 @@
 // The code-editor kit: styles and their XML, the language reader, the editor's
-// colours, line numbers, brackets, switches and the read-only view.
+// colours, line numbers, brackets, switches and the read-only view, which
+// takes no text from keys, completion, paste or a drop.
 #include "Gallery.h"
 #include "QCodeEditor.h"
 #include "QLanguage.h"
@@ -9,8 +10,13 @@
 #include "QZOSHighlighter.h"
 #include "ZorvProjectResources.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QCompleter>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -207,6 +213,30 @@ void CodeEditorTest::readOnlyViewIgnoresTyping()
     QTest::keyClicks(&editor, "xyz{");
     QCOMPARE(editor.toPlainText(), QStringLiteral("var a = 1;\n"));
     QVERIFY(!editor.document()->isModified());
+
+    // Nor from a completion chosen, a paste or a drop.
+    QCompleter completer(QStringList{QStringLiteral("alpha")});
+    editor.setCompleter(&completer);
+    editor.moveCursor(QTextCursor::End);
+    QMetaObject::invokeMethod(&completer, "activated", Q_ARG(QString, QStringLiteral("alpha")));
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    editor.paste();
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("dropped"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &drop);
+    QCOMPARE(editor.toPlainText(), QStringLiteral("var a = 1;\n"));
+    QVERIFY(!editor.document()->isModified());
+    editor.setCompleter(nullptr);
+
+    // The same completion in a writable editor lands.
+    editor.setReadOnly(false);
+    editor.setCompleter(&completer);
+    QMetaObject::invokeMethod(&completer, "activated", Q_ARG(QString, QStringLiteral("alpha")));
+    QCOMPARE(editor.toPlainText(), QStringLiteral("var a = 1;\nalpha"));
+    editor.setCompleter(nullptr);
 }
 
 void CodeEditorTest::lineNumberAreaGrowsWithDigits()

@@ -15,13 +15,21 @@
 
 #include "QCodeEditor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
+#include <QDropEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QPlainTextEdit>
@@ -31,7 +39,10 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,8 +91,12 @@ private slots:
     void buildWithoutProjectEnds();
     void invalidPackageWarns();
     void addAndNewFiles();
+    void newFileNeverCutsAProjectFile();
+    void removeHonoursCancel();
     void failedSaveKeepsTheEdits();
     void unreadableFileStaysChosen();
+    void readOnlyEditorTakesNoText();
+    void samePackageNameIsAsked();
     void modifiedProjectOffersSave();
     void mainScriptStaysInTheProject();
     void specialFilesAreRefused();
@@ -96,6 +111,11 @@ private:
     ZorvProject *makeProject(const QString &name = "Blinky");
     QTextEdit *editor() const { return m_window->findChild<QTextEdit *>("codeEditor"); }
     template<typename T> T *child(const char *name) const { return m_window->findChild<T *>(name); }
+    QStringList selectorItems() const;
+    void chooseInSelector(int index);
+    // Project menu > Configure, the package field set to `package`; `then`
+    // runs while the dialog is shown (to queue the answers to what follows).
+    void configurePackage(const QString &package, const std::function<void()> &then = {});
     void look(bool dark);
 
     QScopedPointer<SettingsSandbox> m_sandbox;
@@ -143,6 +163,38 @@ ZorvProject *ProjectWindowTest::makeProject(const QString &name)
         ZorvProject::create(m_dir->filePath("main.zos"), {m_dir->filePath("lib.zos")}, name, "", "sys://Emulator.zbsp");
     project->save(m_dir->filePath(name + ".zcpro"));
     return project;
+}
+
+QStringList ProjectWindowTest::selectorItems() const
+{
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    QStringList items;
+    for (int i = 0; i < selector->count(); ++i)
+        items << selector->itemText(i);
+    return items;
+}
+
+void ProjectWindowTest::chooseInSelector(int index)
+{
+    auto *selector = child<QComboBox>("codeSelectorCombo");
+    selector->setCurrentIndex(index);
+    emit selector->activated(index);
+}
+
+void ProjectWindowTest::configurePackage(const QString &package, const std::function<void()> &then)
+{
+    m_dialogs->windows = [package, then](QDialog *window) {
+        window->findChild<QComboBox *>("bspEdit")->setCurrentText(package);
+        if (then)
+            then();
+        return int(QDialog::Accepted);
+    };
+    QAction *configure = nullptr;
+    for (QAction *entry : child<QToolButton>("projectButton")->menu()->actions())
+        configure = entry->text() == "Configure" ? entry : configure;
+    QVERIFY(configure);
+    configure->trigger();
+    m_dialogs->windows = nullptr;
 }
 
 void ProjectWindowTest::attachShowsTheProject()
@@ -272,16 +324,20 @@ void ProjectWindowTest::saveProjectAndClose()
     QVERIFY(readFile(m_dir->filePath("main.zos")).startsWith("// x"));
     QVERIFY(readFile(m_dir->filePath("demo.zcpro")).contains("\"optimize\": \"1\""));
 
-    // Closing the IDE asks about the script; Cancel stops it.
+    // Closing the IDE asks about the script, then about the project, as
+    // closing the project does; Cancel stops it. The project stays attached.
     QTest::keyClicks(editor(), "y");
     m_dialogs->press(QMessageBox::Cancel);
     QVERIFY(!m_window->saveBeforeClose());
     m_window->setProjectDebug(true);
     m_dialogs->press(QMessageBox::Save);
+    m_dialogs->press(QMessageBox::Save);
     QVERIFY(m_window->saveBeforeClose());
+    QVERIFY(m_dialogs->last().startsWith("Save Changes/Project ") && m_dialogs->last().endsWith(" is modified. Save?"));
     QVERIFY(readFile(m_dir->filePath("main.zos")).startsWith("// xy"));
     QVERIFY(readFile(m_dir->filePath("demo.zcpro")).contains("\"debug\""));
     QVERIFY(!m_window->isModified());
+    QVERIFY(m_window->project);
 }
 
 void ProjectWindowTest::ctrlBBuildsIntoLogLines()
@@ -412,6 +468,126 @@ void ProjectWindowTest::addAndNewFiles()
     QCOMPARE(editor()->toPlainText().toUtf8(), blinky);
 }
 
+// New File onto one of the project's own files is refused before anything
+// is written; a file the project does not list is the user's to replace
+// (the file dialog asked).
+void ProjectWindowTest::newFileNeverCutsAProjectFile()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    QVERIFY(::symlink(QFile::encodeName(m_dir->filePath("lib.zos")).constData(),
+                      QFile::encodeName(m_dir->filePath("link.zos")).constData()) == 0);
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "// unsaved");
+    const QStringList files{"main.zos", "lib.zos", "Emulator.zbsp", "Blinky.zcpro"};
+    QMap<QString, QByteArray> stored;
+    for (const QString &file : files)
+        stored[file] = readFile(m_dir->filePath(file));
+    const QStringList items = selectorItems();
+    const QByteArray storedProject = readFile(m_dir->filePath("Blinky.zcpro"));
+
+    const struct
+    {
+        QString chosen;
+        bool byKey; // Ctrl+N in the editor rather than the tool button
+    } rows[] = {
+        {m_dir->filePath("main.zos"), false},       {m_dir->filePath("lib.zos"), true},
+        {m_dir->filePath("Emulator.zbsp"), false},  {m_dir->filePath("Blinky.zcpro"), false},
+        {m_dir->filePath("link.zos"), false},
+    };
+    for (const auto &row : rows) {
+        m_dialogs->choose(row.chosen);
+        if (row.byKey)
+            QTest::keyClick(editor(), Qt::Key_N, Qt::ControlModifier);
+        else
+            child<QToolButton>("codeNewTool")->click();
+        for (const QString &file : files)
+            QVERIFY2(readFile(m_dir->filePath(file)) == stored[file], qPrintable(row.chosen + ": " + file));
+        QCOMPARE(m_dialogs->last(),
+                 QString("New File/File %1 is already part of project Blinky; nothing was written.").arg(row.chosen));
+        QCOMPARE(selectorItems(), items);
+        QCOMPARE(m_window->project->fileCount(), 2);
+        QVERIFY(editor()->toPlainText().endsWith("// unsaved"));
+        QVERIFY(editor()->document()->isModified());
+    }
+    QCOMPARE(readFile(m_dir->filePath("Blinky.zcpro")), storedProject);
+
+    // A file the project does not list is replaced and listed once.
+    QVERIFY(writeFile(m_dir->filePath("other.zos"), "var old;\n"));
+    m_dialogs->choose(m_dir->filePath("other.zos"));
+    child<QToolButton>("codeNewTool")->click();
+    QVERIFY(readFile(m_dir->filePath("other.zos")).startsWith("/*\n * Zorv Script other.zos\n * Project: Blinky\n"));
+    QCOMPARE(selectorItems(), items + QStringList{"other.zos"});
+    QCOMPARE(m_window->project->fileCount(), 3);
+    QVERIFY(m_window->saveProject());
+    QCOMPARE(readFile(m_dir->filePath("main.zos")), blinky + "// unsaved");
+    const QJsonArray listed =
+        QJsonDocument::fromJson(readFile(m_dir->filePath("Blinky.zcpro"))).object().value("files").toArray();
+    QCOMPARE(listed.size(), 3);
+    QCOMPARE(listed.at(2).toObject().value("name").toString(), QString("other.zos"));
+}
+
+// Remove asks about the chosen file's edits first: Cancel ends the removal
+// with the entry and the typed text kept; Save and Discard go on.
+void ProjectWindowTest::removeHonoursCancel()
+{
+    const QString fileQuestion = "Save Changes/File lib.zos has been modified. Save changes?";
+    const QString removeQuestion = QString("Remove File/Remove file %1 from project Blinky?<br>"
+                                           "The file itself will not be deleted.")
+                                       .arg(m_dir->filePath("lib.zos"));
+    const QByteArray lib = "var step(var n) { return n + 1; }\n";
+    // Each row answers the removal question Yes or No should it come.
+    const struct
+    {
+        const char *name;
+        QMessageBox::StandardButton save;
+        QMessageBox::StandardButton remove;
+        bool asksRemoval;
+        bool removed;
+        QByteArray onDisk;
+    } rows[] = {
+        {"Cancel", QMessageBox::Cancel, QMessageBox::Yes, false, false, lib},
+        {"Save, Yes", QMessageBox::Save, QMessageBox::Yes, true, true, "// typed\n" + lib},
+        {"Save, No", QMessageBox::Save, QMessageBox::No, true, false, "// typed\n" + lib},
+        {"Discard, Yes", QMessageBox::Discard, QMessageBox::Yes, true, true, lib},
+    };
+    for (const auto &row : rows) {
+        QVERIFY(writeFile(m_dir->filePath("lib.zos"), lib));
+        m_dialogs->clear();
+        QVERIFY(m_window->setProject(makeProject()));
+        chooseInSelector(1);
+        editor()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(editor(), "// typed");
+        QTest::keyClick(editor(), Qt::Key_Return);
+        m_dialogs->press(row.save);
+        m_dialogs->press(row.remove);
+        child<QToolButton>("codeRemoveTool")->click();
+
+        QVERIFY2(readFile(m_dir->filePath("lib.zos")) == row.onDisk, row.name);
+        QStringList asked;
+        for (const ZorvProjectDialog &dialog : m_dialogs->seen())
+            asked << dialog.title + "/" + dialog.text;
+        m_dialogs->clear();
+        QVERIFY(m_window->saveProject());
+        QVERIFY2(readFile(m_dir->filePath("Blinky.zcpro")).contains("lib.zos") == !row.removed, row.name);
+        QStringList expected{fileQuestion};
+        if (row.asksRemoval)
+            expected << removeQuestion;
+        QCOMPARE(asked, expected);
+        QCOMPARE(selectorItems().contains("lib.zos"), !row.removed);
+        if (row.removed) {
+            // No file open: nothing offered to save.
+            QVERIFY(editor()->isReadOnly());
+            QVERIFY(!child<QToolButton>("codeSaveTool")->isEnabled());
+        } else {
+            QCOMPARE(child<QComboBox>("codeSelectorCombo")->currentText(), QString("lib.zos"));
+            QVERIFY(editor()->toPlainText().startsWith("// typed\n"));
+        }
+        m_dialogs->press(QMessageBox::Discard);
+        m_window->closeProject();
+        QVERIFY(!m_window->project);
+    }
+}
+
 // The save fails inside the window (its folder was renamed meanwhile), also
 // with the spaces cleaned: the edits stay marked unsaved, and closing asks.
 void ProjectWindowTest::failedSaveKeepsTheEdits()
@@ -514,6 +690,168 @@ void ProjectWindowTest::unreadableFileStaysChosen()
     QVERIFY(!editor()->isReadOnly());
     QVERIFY(selector->itemIcon(1).isNull());
     QVERIFY(selector->itemData(1, Qt::ToolTipRole).isNull());
+}
+
+// A chosen script that cannot be read is shown empty and read-only: no
+// inserter writes into it, and no save is offered or made for it.
+void ProjectWindowTest::readOnlyEditorTakesNoText()
+{
+    QVERIFY(m_window->setProject(makeProject()));
+    QSignalSpy modified(m_window.data(), &ZorvProjectWindow::projectModified);
+    QVERIFY(QFile::remove(m_dir->filePath("lib.zos")));
+    chooseInSelector(1);
+    QVERIFY(editor()->isReadOnly());
+    const QByteArray storedProject = readFile(m_dir->filePath("Blinky.zcpro"));
+    const auto untouched = [&](const char *what) {
+        QVERIFY2(editor()->toPlainText().isEmpty(), what);
+        QVERIFY2(!editor()->document()->isModified(), what);
+        QVERIFY2(!m_window->isModified(), what);
+        QVERIFY2(!child<QToolButton>("codeSaveTool")->isEnabled(), what);
+        QVERIFY2(modified.isEmpty() || !modified.last().at(0).toBool(), what);
+    };
+    untouched("chosen");
+    const QString refusal = "Insert/No file is open for editing; nothing was inserted.";
+
+    // The package view's insert button, and the insert the GPIO helper uses.
+    m_dialogs->windows = [](QDialog *window) {
+        QMetaObject::invokeMethod(window, "insert", Q_ARG(QString, QStringLiteral("PA3.VALUE = 1;")));
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(child<QToolButton>("projectBspButton"), Qt::LeftButton);
+    untouched("package view");
+    QCOMPARE(m_dialogs->last(), refusal);
+    m_dialogs->clear();
+    m_window->insert("PA5.MODE = GPIO_MODE_OUTPUT;");
+    untouched("insert");
+    QCOMPARE(m_dialogs->last(), refusal);
+
+    // The completer, paste, a drop, Replace All, undo.
+    QCompleter *completer = qobject_cast<QCodeEditor *>(editor())->completer();
+    QVERIFY(completer);
+    QMetaObject::invokeMethod(completer, "activated", Q_ARG(QString, QStringLiteral("PA0.VALUE")));
+    untouched("completer");
+    QApplication::clipboard()->setText("pasted");
+    m_window->paste();
+    untouched("paste");
+    QMimeData dropped;
+    dropped.setText("dropped");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor()->viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor()->viewport(), &drop);
+    untouched("drop");
+    m_window->showFindReplace();
+    child<QLineEdit>("codeFindEdit")->setText("x");
+    child<QLineEdit>("codeReplaceEdit")->setText("y");
+    child<QPushButton>("codeReplaceAllButton")->click();
+    editor()->undo();
+    untouched("replace all, undo");
+
+    // Ctrl+S and Save write nothing for it.
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_window->saveProject());
+    QVERIFY(!QFile::exists(m_dir->filePath("lib.zos")));
+    QCOMPARE(readFile(m_dir->filePath("main.zos")), blinky);
+    QCOMPARE(readFile(m_dir->filePath("Blinky.zcpro")), storedProject);
+
+    // Back on a readable file, inserting works.
+    chooseInSelector(0);
+    editor()->moveCursor(QTextCursor::Start);
+    m_window->insert("// inserted\n");
+    QVERIFY(child<QToolButton>("codeSaveTool")->isEnabled());
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readFile(m_dir->filePath("main.zos")), "// inserted\n" + blinky);
+}
+
+// Configure > Board Package names a file of another folder whose name the
+// project directory already holds: replacing it is asked; what was read when
+// asking is what lands in the project; a failure is told.
+void ProjectWindowTest::samePackageNameIsAsked()
+{
+    QFile resource(":/data/bsp/Emulator.zbsp");
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QByteArray emulator = resource.readAll();
+    const QByteArray ours = emulator + "<!-- ours -->\n";
+    const QByteArray theirs = emulator + "<!-- theirs -->\n";
+    const QByteArray later = emulator + "<!-- changed after the question -->\n";
+    QVERIFY(writeFile(m_dir->filePath("board.zbsp"), ours));
+    QVERIFY(writeFile(m_dir->filePath("spare.zbsp"), ours));
+    QVERIFY(writeFile(m_dir->filePath("other/board.zbsp"), theirs));
+    QVERIFY(writeFile(m_dir->filePath("same/spare.zbsp"), ours));
+    QVERIFY(writeFile(m_dir->filePath("other/taken.zbsp"), theirs));
+    QVERIFY(QDir().mkpath(m_dir->filePath("taken.zbsp")));
+    QVERIFY(QDir().mkpath(m_dir->filePath("pipe")));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath("pipe/board.zbsp")).constData(), 0600), 0);
+    const auto question = [this](const QString &name, const QString &chosen) {
+        return QString("Board Support Package/The project directory already holds a different %1:\n%2\n\n"
+                       "Replace it with %3?")
+            .arg(name, m_dir->filePath(name), m_dir->filePath(chosen));
+    };
+    // The package as Save writes it into the project file.
+    const auto savedPackage = [this] {
+        return m_window->saveProject()
+                   ? QJsonDocument::fromJson(readFile(m_dir->filePath("Blinky.zcpro"))).object().value("bsp").toString()
+                   : QString("<not saved>");
+    };
+    ZorvProject *project = ZorvProject::create(m_dir->filePath("main.zos"), {m_dir->filePath("lib.zos")}, "Blinky", "",
+                                               m_dir->filePath("board.zbsp"));
+    QVERIFY(project->save(m_dir->filePath("Blinky.zcpro")));
+    QVERIFY(m_window->setProject(project));
+    QCOMPARE(selectorItems(), QStringList({"main.zos", "lib.zos", "board.zbsp"}));
+
+    // No: the project's own file stays, after a question.
+    configurePackage(m_dir->filePath("other/board.zbsp"), [this] { m_dialogs->press(QMessageBox::No); });
+    QCOMPARE(m_dialogs->last(), question("board.zbsp", "other/board.zbsp"));
+    QCOMPARE(m_dialogs->seen().back().defaultButton, QMessageBox::No);
+    QCOMPARE(readFile(m_dir->filePath("board.zbsp")), ours);
+    QCOMPARE(savedPackage(), QString("board.zbsp"));
+
+    // A FIFO is refused with its reason; nothing changes.
+    m_dialogs->clear();
+    configurePackage(m_dir->filePath("pipe/board.zbsp"));
+    QCOMPARE(m_dialogs->last(),
+             QString("Board Support Package/Cannot read %1: it is not a regular file")
+                 .arg(m_dir->filePath("pipe/board.zbsp")));
+    QCOMPARE(readFile(m_dir->filePath("board.zbsp")), ours);
+    QCOMPARE(savedPackage(), QString("board.zbsp"));
+
+    // The same bytes under the same name: taken without a question.
+    m_dialogs->clear();
+    configurePackage(m_dir->filePath("same/spare.zbsp"));
+    QVERIFY(m_dialogs->seen().empty());
+    QCOMPARE(savedPackage(), QString("spare.zbsp"));
+    QCOMPARE(readFile(m_dir->filePath("spare.zbsp")), ours);
+    QVERIFY(m_window->bspModel);
+
+    // Yes, with board.zbsp open in the editor and the chosen file changed
+    // while the question is shown: the project gets what was read, and the
+    // editor shows it, so no later save puts the old text back.
+    chooseInSelector(2);
+    QCOMPARE(editor()->toPlainText().toUtf8(), ours);
+    configurePackage(m_dir->filePath("other/board.zbsp"), [this, later] {
+        m_dialogs->recorder.answer([this, later](QDialog *) {
+            writeFile(m_dir->filePath("other/board.zbsp"), later);
+            return int(QMessageBox::Yes);
+        });
+    });
+    QCOMPARE(m_dialogs->last(), question("board.zbsp", "other/board.zbsp"));
+    QCOMPARE(readFile(m_dir->filePath("board.zbsp")), theirs);
+    QCOMPARE(editor()->toPlainText().toUtf8(), theirs);
+    QVERIFY(!editor()->document()->isModified());
+    QVERIFY(m_window->bspModel);
+    QCOMPARE(savedPackage(), QString("board.zbsp"));
+    QCOMPARE(readFile(m_dir->filePath("board.zbsp")), theirs);
+
+    // A copy that fails (a folder holds the name) is told; nothing changes.
+    m_dialogs->clear();
+    configurePackage(m_dir->filePath("other/taken.zbsp"), [this] { m_dialogs->press(QMessageBox::Yes); });
+    QCOMPARE(m_dialogs->seen().size(), size_t(2));
+    QCOMPARE(m_dialogs->seen().front().title + "/" + m_dialogs->seen().front().text,
+             question("taken.zbsp", "other/taken.zbsp"));
+    QVERIFY2(m_dialogs->last().startsWith("Board Support Package/Cannot write to " + m_dir->filePath("taken.zbsp")),
+             qPrintable(m_dialogs->last()));
+    QVERIFY(QFileInfo(m_dir->filePath("taken.zbsp")).isDir());
+    QCOMPARE(savedPackage(), QString("board.zbsp"));
 }
 
 // A project that comes modified from its load (a package path of an older

@@ -3,6 +3,7 @@
 // of hostile archives that must write nothing outside the chosen folder.
 #include "AppIdentity.h"
 #include "DialogRecorder.h"
+#include "ProjectFiles.h"
 #include "ProjectPackage.h"
 #include "SettingsSandbox.h"
 #include "WindowProbe.h"
@@ -38,19 +39,6 @@ struct Entry
     QString name;
     QByteArray bytes;
 };
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 // An archive with the given entries, written with QuaZip (any name goes).
 bool makeZip(const QString &path, const QList<Entry> &entries)

@@ -7,6 +7,7 @@
 #include "DarkMode.h"
 #include "DialogRecorder.h"
 #include "Gallery.h"
+#include "ProjectFiles.h"
 #include "Scenario.h"
 #include "ShellResources.h"
 #include "VyASMWindow.h"
@@ -34,24 +35,6 @@
 #include <memory>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QJsonObject fileEntry(const QString &name, bool main = false)
-{
-    return QJsonObject{{"name", name}, {"path", ""}, {"flags", main ? QJsonArray{"main"} : QJsonArray()}};
-}
 
 QStringList selectorItems(VyASMWindow &window)
 {

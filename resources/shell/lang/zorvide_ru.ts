@@ -2954,6 +2954,20 @@ Locate the file, remove it from the project, or cancel opening the project.</sou
         <source>Save As</source>
         <translation>Сохранить как</translation>
     </message>
+    <message>
+        <source>Board Support Package</source>
+        <translation>Пакет поддержки платы</translation>
+    </message>
+    <message>
+        <source>The project directory already holds a different %1:
+%2
+
+Replace it with %3?</source>
+        <translation>В папке проекта уже есть другой файл %1:
+%2
+
+Заменить его файлом %3?</translation>
+    </message>
 </context>
 <context>
     <name>ZorvProjectHexview</name>
@@ -3183,6 +3197,18 @@ Error: %2</source>
     <message>
         <source>Match case</source>
         <translation>Учитывать регистр</translation>
+    </message>
+    <message>
+        <source>File %1 is already part of project %2; nothing was written.</source>
+        <translation>Файл %1 уже входит в проект %2; ничего не записано.</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Вставка</translation>
+    </message>
+    <message>
+        <source>No file is open for editing; nothing was inserted.</source>
+        <translation>Нет файла, открытого для правки; ничего не вставлено.</translation>
     </message>
 </context>
 <context>
