@@ -114,13 +114,18 @@ void ZorvProjectEditor::apply()
     const QString output = ui->outputEdit->text();
     if (!output.isEmpty() && output != project->output())
         project->setOutput(output);
-    const QString bsp = ui->bspEdit->currentText();
-    if (!bsp.isEmpty() && bsp != project->bsp())
-        choosePackage(bsp);
+    if (changesPackage())
+        choosePackage(ui->bspEdit->currentText());
     project->setDefines(ui->definesEditor->defines());
     project->setValue(QStringLiteral("optimize"),
                       ui->optimizeCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     project->setFlag(QLatin1String("debug"), ui->debugCheck->isChecked());
+}
+
+bool ZorvProjectEditor::changesPackage() const
+{
+    const QString bsp = ui->bspEdit->currentText();
+    return project && !bsp.isEmpty() && bsp != project->bsp();
 }
 
 void ZorvProjectEditor::choosePackage(const QString &text)

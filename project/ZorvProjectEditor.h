@@ -23,6 +23,8 @@ public:
 
     void setProject(ZorvProject *project);
     void apply();
+    // True when apply() is to take another package than the project's.
+    bool changesPackage() const;
     // The project's file that apply() replaced with the chosen package;
     // empty when none was replaced.
     QString replacedPackage() const { return replacedFile; }

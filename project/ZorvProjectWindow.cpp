@@ -699,13 +699,46 @@ void ZorvProjectWindow::showProjectOptions()
     editor.setProject(project);
     if (DialogHook::exec(&editor) != QDialog::Accepted)
         return;
+    // Edits to the open package are saved or dropped before another package
+    // takes its place; Cancel leaves the project as it was.
+    const QString packageBefore = project->bsp();
+    const QString packageItem = packageBefore.isEmpty() ? QString() : project->relativePath(packageBefore);
+    if (editor.changesPackage() && !currentFile.isEmpty() && currentFile == packageItem && !saveCurrentFile(false))
+        return;
     editor.apply();
-    // The editor shows what is on disk now, so no later save puts the
-    // replaced package back.
-    const QString replaced = editor.replacedPackage();
-    if (!replaced.isEmpty() && !currentFile.isEmpty() && project->absolutePath(currentFile) == replaced)
-        open(currentFile);
+    ui->projectNameLabel->setText(project->name());
+    if (project->bsp() != packageBefore) {
+        showPackageEntry(packageItem);
+    } else {
+        // The editor shows what is on disk now, so no later save puts the
+        // replaced package back.
+        const QString replaced = editor.replacedPackage();
+        if (!replaced.isEmpty() && !currentFile.isEmpty() && project->absolutePath(currentFile) == replaced)
+            open(currentFile);
+    }
     validateBsp();
+}
+
+void ZorvProjectWindow::showPackageEntry(const QString &oldItem)
+{
+    QComboBox *selector = ui->codeSelectorCombo;
+    const QString item = project->relativePath(project->bsp());
+    int index = oldItem.isEmpty() ? -1 : selector->findText(oldItem);
+    if (index < 0) {
+        selector->addItem(item);
+        index = selector->count() - 1;
+    } else {
+        selector->setItemText(index, item);
+    }
+    markUnreadable(index, readProblem(item));
+    // The package that was open went out of the project: its entry now
+    // opens the new one.
+    if (currentFile.isEmpty() || currentFile != oldItem)
+        return;
+    if (open(item))
+        currentFile = item;
+    else
+        showNoFile();
 }
 
 // ---- Key handling ----

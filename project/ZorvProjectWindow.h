@@ -125,6 +125,9 @@ private:
     void markUnreadable(int index, const QString &problem);
     // No file open: the editor empty and read-only, nothing to save.
     void showNoFile();
+    // The selector's package entry (oldItem, or a new one) names the
+    // project's package again after it changed.
+    void showPackageEntry(const QString &oldItem);
     void validateBsp();
 
     ZorvProjectWindowForm *ui;

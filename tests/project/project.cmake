@@ -28,7 +28,7 @@ if(TARGET zorv_project AND COMMAND zorv_add_qt_test)
               ctrlBBuildsIntoLogLines
               buildWithoutProjectEnds invalidPackageWarns addAndNewFiles newFileNeverCutsAProjectFile
               removeHonoursCancel failedSaveKeepsTheEdits unreadableFileStaysChosen readOnlyEditorTakesNoText
-              samePackageNameIsAsked modifiedProjectOffersSave mainScriptStaysInTheProject specialFilesAreRefused
+              samePackageNameIsAsked configureShowsTheNewPackage modifiedProjectOffersSave mainScriptStaysInTheProject specialFilesAreRefused
               findAndReplace revealUsesALocalFileUrl
               escapeAndShortcuts projectWindowsOpenFromTheMenu
               lightLook darkLook

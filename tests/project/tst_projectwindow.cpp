@@ -97,6 +97,7 @@ private slots:
     void unreadableFileStaysChosen();
     void readOnlyEditorTakesNoText();
     void samePackageNameIsAsked();
+    void configureShowsTheNewPackage();
     void modifiedProjectOffersSave();
     void mainScriptStaysInTheProject();
     void specialFilesAreRefused();
@@ -852,6 +853,93 @@ void ProjectWindowTest::samePackageNameIsAsked()
              qPrintable(m_dialogs->last()));
     QVERIFY(QFileInfo(m_dir->filePath("taken.zbsp")).isDir());
     QCOMPARE(savedPackage(), QString("board.zbsp"));
+}
+
+// Configure takes a package of another name, and renames the project: the
+// selector's package entry and the project's name show the new ones, so what
+// is typed into the package lands in the project's package, not in the one
+// it left. Edits to the package that was open are asked about first, and
+// Cancel leaves the project as it was.
+void ProjectWindowTest::configureShowsTheNewPackage()
+{
+    QFile resource(":/data/bsp/Emulator.zbsp");
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QByteArray board = resource.readAll();
+    const QByteArray spare = board + "<!-- spare -->\n";
+    const QByteArray third = board + "<!-- third -->\n";
+    QVERIFY(writeFile(m_dir->filePath("board.zbsp"), board));
+    QVERIFY(writeFile(m_dir->filePath("other/spare.zbsp"), spare));
+    QVERIFY(writeFile(m_dir->filePath("other/third.zbsp"), third));
+    ZorvProject *project = ZorvProject::create(m_dir->filePath("main.zos"), {m_dir->filePath("lib.zos")}, "Blinky", "",
+                                               m_dir->filePath("board.zbsp"));
+    QVERIFY(project->save(m_dir->filePath("Blinky.zcpro")));
+    QVERIFY(m_window->setProject(project));
+    const auto configure = [this](const QString &package, const QString &name, const std::function<void()> &then) {
+        m_dialogs->windows = [package, name, then](QDialog *window) {
+            window->findChild<QComboBox *>("bspEdit")->setCurrentText(package);
+            window->findChild<QLineEdit *>("nameEdit")->setText(name);
+            if (then)
+                then();
+            return int(QDialog::Accepted);
+        };
+        QAction *action = nullptr;
+        for (QAction *entry : child<QToolButton>("projectButton")->menu()->actions())
+            action = entry->text() == "Configure" ? entry : action;
+        QVERIFY(action);
+        action->trigger();
+        m_dialogs->windows = nullptr;
+    };
+    const auto savedPackage = [this] {
+        return QJsonDocument::fromJson(readFile(m_dir->filePath("Blinky.zcpro")))
+            .object()
+            .value("bsp")
+            .toString();
+    };
+    const QString editsQuestion = "Save Changes/File %1 has been modified. Save changes?";
+
+    // The open package has edits; Cancel at their question changes nothing.
+    chooseInSelector(2);
+    replaceText(editor(), "<!-- typed into board -->\n");
+    configure(m_dir->filePath("other/spare.zbsp"), "Renamed", [this] { m_dialogs->press(QMessageBox::Cancel); });
+    QCOMPARE(m_dialogs->last(), editsQuestion.arg("board.zbsp"));
+    QCOMPARE(child<QLabel>("projectNameLabel")->text(), QString("Blinky"));
+    QCOMPARE(selectorItems(), QStringList({"main.zos", "lib.zos", "board.zbsp"}));
+    QVERIFY(!QFile::exists(m_dir->filePath("spare.zbsp")));
+    QCOMPARE(editor()->toPlainText(), QString("<!-- typed into board -->\n"));
+    QCOMPARE(readFile(m_dir->filePath("board.zbsp")), board);
+
+    // Discard: the package that was left keeps its bytes; its entry now
+    // names and opens the new package, and the name label the new name.
+    configure(m_dir->filePath("other/spare.zbsp"), "Renamed", [this] { m_dialogs->press(QMessageBox::Discard); });
+    QCOMPARE(m_dialogs->last(), editsQuestion.arg("board.zbsp"));
+    QCOMPARE(child<QLabel>("projectNameLabel")->text(), QString("Renamed"));
+    QCOMPARE(selectorItems(), QStringList({"main.zos", "lib.zos", "spare.zbsp"}));
+    QCOMPARE(child<QComboBox>("codeSelectorCombo")->currentText(), QString("spare.zbsp"));
+    QCOMPARE(editor()->toPlainText().toUtf8(), spare);
+    QCOMPARE(readFile(m_dir->filePath("board.zbsp")), board);
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "<!-- typed into spare -->");
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readFile(m_dir->filePath("spare.zbsp")), spare + "<!-- typed into spare -->");
+    QCOMPARE(readFile(m_dir->filePath("board.zbsp")), board);
+    QVERIFY(m_window->saveProject());
+    QCOMPARE(savedPackage(), QString("spare.zbsp"));
+
+    // Save: the edits land in the package that was open, then the new one
+    // takes the entry; with a script open, the entry changes alone.
+    replaceText(editor(), QString::fromUtf8(spare + "<!-- saved into spare -->\n"));
+    configure(m_dir->filePath("other/third.zbsp"), "Renamed", [this] { m_dialogs->press(QMessageBox::Save); });
+    QCOMPARE(readFile(m_dir->filePath("spare.zbsp")), spare + "<!-- saved into spare -->\n");
+    QCOMPARE(selectorItems(), QStringList({"main.zos", "lib.zos", "third.zbsp"}));
+    QCOMPARE(editor()->toPlainText().toUtf8(), third);
+    chooseInSelector(0);
+    m_dialogs->clear();
+    configure(m_dir->filePath("spare.zbsp"), "Renamed", {});
+    QVERIFY2(m_dialogs->seen().empty(), qPrintable(m_dialogs->last()));
+    QCOMPARE(selectorItems(), QStringList({"main.zos", "lib.zos", "spare.zbsp"}));
+    QCOMPARE(editor()->toPlainText().toUtf8(), blinky);
+    QVERIFY(m_window->saveProject());
+    QCOMPARE(savedPackage(), QString("spare.zbsp"));
 }
 
 // A project that comes modified from its load (a package path of an older
