@@ -287,6 +287,9 @@ void VyASMWindow::setupConnections()
     connect(ui->actionCut, &QAction::triggered, project, &ZorvProjectWindow::cut);
     connect(ui->actionPaste, &QAction::triggered, project, &ZorvProjectWindow::paste);
     connect(project, &ZorvProjectWindow::projectModified, this, &VyASMWindow::project_modified);
+    // The listing was of a script of the project the user left: stepping on
+    // it would show another project's text.
+    connect(project, &ZorvProjectWindow::projectChanged, this, &VyASMWindow::endDebugging);
     connect(project, &ZorvProjectWindow::compiledChanged, this, &VyASMWindow::project_compiled);
     connect(project, &ZorvProjectWindow::compilationFinished, this, &VyASMWindow::project_compilationFinished);
     connect(project, &ZorvProjectWindow::information, this, &VyASMWindow::logInfo);

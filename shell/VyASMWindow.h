@@ -211,6 +211,8 @@ private:
     void reportInvalidDeviceId();
     void reportCorruptedConfig();
     void updateDeviceActions();
+    // Upload, Launch and Start, each enabled only where its slot acts.
+    void updateRunActions();
     void connectionEstablished();
     // Ends the connection on the window's own decision (no loss is reported).
     void closeConnection();
@@ -296,6 +298,8 @@ private:
     void requestVmState(NextRequest *next);
 
     bool compileAndWait();
+    // The upload of Upload (Ctrl+U), or the one a debug start makes.
+    void upload(bool forDebugging);
 
     QByteArray scriptImage;
     // What follows a finished script write.
@@ -320,6 +324,11 @@ private:
     // known): from the debug start that loaded it until the next upload
     // begins or the connection ends. A failed start leaves them disabled.
     void updateDebugActions();
+    // The script under the debugger is replaced (an upload of the user's
+    // own) or no longer the one the user edits (another project): its
+    // listing stops counting and the debugging ends, so Start and Launch
+    // act again.
+    void endDebugging();
     bool listingCurrent = false;
     // The listing carries source locations; Next steps by them.
     bool listingHasSources = false;

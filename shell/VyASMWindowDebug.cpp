@@ -69,7 +69,7 @@ void VyASMWindow::startDebugUpload()
     vmRunState = VmDebugging;
     updateDeviceActions();
     ui->vydbgPage->reset();
-    on_actionUpload_triggered();
+    upload(true);
     if (operationState() != Upload) {
         // Refused or failed before anything was written: no debugging.
         abortDebugStart();
@@ -122,6 +122,19 @@ void VyASMWindow::disasm_finished(bool result)
     updateDebugActions();
     debugModeFromSettings();
     debugCommand(VmStop);
+}
+
+void VyASMWindow::endDebugging()
+{
+    listingCurrent = false;
+    if (vmRunState != VmDebugging) {
+        updateDebugActions();
+        return;
+    }
+    // The VM stays where the last stop left it: halted, as far as Launch
+    // and Start are concerned.
+    vmRunState = VmHalted;
+    updateDeviceActions();
 }
 
 void VyASMWindow::updateDebugActions()

@@ -29,6 +29,11 @@ const char *const UploadTitle = QT_TRANSLATE_NOOP("VyASMWindow", "Upload Script"
 
 void VyASMWindow::on_actionUpload_triggered()
 {
+    upload(false);
+}
+
+void VyASMWindow::upload(bool forDebugging)
+{
     ZorvProjectWindow *projectWindow = ui->projectPage;
     if (!projectWindow->project) {
         DialogHook::warning(this, tr(UploadTitle), tr("No active project"));
@@ -80,17 +85,25 @@ void VyASMWindow::on_actionUpload_triggered()
     // From idle, or from the halt that starts a debug session.
     if (operationState() == DebugStart ? !exchange.moveTo(Upload) : !startOperation(Upload))
         return;
+    // Decided before the debugging ends: a VM stopped by the debugger is
+    // halted all the same before the write.
+    const bool halt = vmRunState != VmHalted && scriptDevice;
+    // Another script replaces the one whose listing the debugger shows; an
+    // upload of the user's own ends the debugging of the old one.
+    if (forDebugging) {
+        listingCurrent = false;
+        updateDebugActions();
+    } else {
+        endDebugging();
+    }
     ui->actionUpload->setEnabled(false);
     progressBusy(tr("Writing Configuration"));
     QCoreApplication::processEvents();
-    // Another script replaces the one whose listing the debugger shows.
-    listingCurrent = false;
-    updateDebugActions();
     afterUpload = ui->actionAutoStart->isChecked() ? AfterUploadLaunch : AfterUploadNothing;
     if (messenger)
         messenger->setPollInterval(50);
     bool sent;
-    if (vmRunState != VmHalted && scriptDevice) {
+    if (halt) {
         logInfo(tr("Preparing script upload - halt the virtual machine"));
         sent = sendCommand(CmdVmControl, VmStop);
     } else {
@@ -160,8 +173,8 @@ bool VyASMWindow::nextScriptChunk(NextRequest *next)
         writeOffset += quint32(next->data.size());
         return true;
     }
-    if (scriptSize != 0)
-        ui->actionLaunch->setEnabled(true);
+    // The device now has a script to launch.
+    updateRunActions();
     return false;
 }
 

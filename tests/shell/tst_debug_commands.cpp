@@ -1,21 +1,33 @@
 // The debugger's commands against a scripted device, with velmora-zdb of this
 // build as the disassembler: Restart, Step, Next, Continue and Interrupt reach
 // the device only while the debugger page shows the listing of the script on
-// it, from the debug start that loaded that listing until the next upload or
-// the end of the connection. Each command is tried as a user would: from the
-// Debug menu (Next from the debug tool bar) and by its key.
+// it, from the debug start that loaded that listing until the next upload
+// starts, the project changes or the connection ends. Each command is tried
+// as a user would: from the Debug menu (Next from the debug tool bar) and by
+// its key. An upload or another project ends the debugging: Start and Launch
+// act again.
 #include "AppIdentity.h"
 #include "Gallery.h"
+#include "QDirEdit.h"
 #include "Scenario.h"
 #include "ShellResources.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
+#include "ZorvProject.h"
+#include "ZorvProjectWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QToolBar>
@@ -75,17 +87,22 @@ private:
         return path;
     }
     void setUp();
-    // Start Debugging, then the first stop (run to main is off, so the
-    // first stop ends the start).
-    bool startDebugging();
+    // Start Debugging (triggered, or by its key, which only an enabled
+    // action takes), then the first stop (run to main is off, so the first
+    // stop ends the start).
+    bool startDebugging(bool byKey = false);
     bool waitDebugStop()
     {
         return waitUntil([&] { return fixture->idle() && ui()->debugToolbar->isEnabled(); }, StartWaitMs);
     }
     void choose(const char *name);
+    void clickLaunch() { QTest::mouseClick(ui()->deviceBar->widgetForAction(ui()->actionLaunch), Qt::LeftButton); }
     QString sentBy(const QString &what, const std::function<void()> &act);
     QString sentByEveryCommand();
     void failedStartPicture(const QString &look);
+    // Project `name` of `source` (as `scriptName`) written to the work
+    // folder, not opened; the path of its project file.
+    QString writeProject(const QString &name, const QByteArray &source, const QString &scriptName);
 
 private slots:
     void initTestCase()
@@ -116,6 +133,10 @@ private slots:
     void commandsEndWithAnUploadAndTheConnection();
     void commandsEndWhenTheVmStateIsLost();
     void aStartOutlivedByItsConnection();
+    void anUploadEndsTheDebugging_data();
+    void anUploadEndsTheDebugging();
+    void commandsEndWithTheProject_data();
+    void commandsEndWithTheProject();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
     void failedStartDark() { failedStartPicture(QStringLiteral("dark")); }
 };
@@ -141,23 +162,27 @@ void DebugCommandsTest::setUp()
     QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Connected to 0042h")) == 1 && fixture->idle(); }));
 }
 
-bool DebugCommandsTest::startDebugging()
+bool DebugCommandsTest::startDebugging(bool byKey)
 {
     const int loaded = logCount(QStringLiteral("Disassembly completed"));
-    ui()->actionStart_Debugging->trigger();
+    if (byKey)
+        QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    else
+        ui()->actionStart_Debugging->trigger();
     return waitUntil([&] { return logCount(QStringLiteral("Disassembly completed")) > loaded; }, StartWaitMs) &&
            waitDebugStop() && probe->vmRunState() == VyASMWindow::VmDebugging;
 }
 
-// Chooses a command as a click would: its entry of the Debug menu, or its
-// button on the debug tool bar while that is shown. (QAction::trigger()
+// Chooses a command as a click would: its entry of the Debug (or Project)
+// menu, or its button on the debug tool bar while that is shown. (QAction::trigger()
 // would run a disabled action too.)
 void DebugCommandsTest::choose(const char *name)
 {
     auto *action = window->findChild<QAction *>(QLatin1String(name));
     QVERIFY(action);
-    QMenu *menu = ui()->menuDebug;
-    if (menu->actions().contains(action)) {
+    for (QMenu *menu : {ui()->menuDebug, ui()->menuProject}) {
+        if (!menu->actions().contains(action))
+            continue;
         menu->popup(window->mapToGlobal(QPoint(20, 20)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
@@ -371,6 +396,164 @@ void DebugCommandsTest::aStartOutlivedByItsConnection()
     QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
     const QString afterTheEnd = sentByEveryCommand();
     QVERIFY2(afterTheEnd.isEmpty(), qPrintable(afterTheEnd));
+}
+
+QString DebugCommandsTest::writeProject(const QString &name, const QByteArray &source, const QString &scriptName)
+{
+    const QString script = fixture->workFile(scriptName);
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size())
+        return QString();
+    file.close();
+    std::unique_ptr<ZorvProject> project(
+        ZorvProject::create(script, {}, name, QString(), QStringLiteral("sys://Emulator.zbsp")));
+    const QString path = fixture->workFile(name + QStringLiteral(".zcpro"));
+    return project->save(path) ? path : QString();
+}
+
+void DebugCommandsTest::anUploadEndsTheDebugging_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the device takes the upload") << false;
+    QTest::newRow("the device refuses its configuration") << true;
+}
+
+// Ctrl+D, F11, then Ctrl+U: the upload replaces the script under the
+// debugger (or, refused, leaves the device halted with its old one). From the
+// moment it starts, the step commands send nothing, whatever its outcome;
+// Launch and Start act again.
+void DebugCommandsTest::anUploadEndsTheDebugging()
+{
+    QFETCH(bool, refused);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging(true));
+    // While the debugger holds the script Launch has nothing to do: it is
+    // drawn disabled, and a click sends nothing.
+    QVERIFY(!ui()->deviceBar->widgetForAction(ui()->actionLaunch)->isEnabled());
+    const QString launchWhileDebugging = sentBy(QStringLiteral("Launch while debugging"), [&] { clickLaunch(); });
+    QVERIFY2(launchWhileDebugging.isEmpty(), qPrintable(launchWhileDebugging));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
+
+    int versions = 0;
+    if (refused) {
+        // The upload's version question is answered with the other record
+        // version: the upload stops before it erases anything.
+        const FakeDevice::Script answering = device->script;
+        device->script = [answering, &versions](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+            if (c == CmdInfo && a == InfoConfigVersion && versions++ == 0)
+                return u32Bytes(0x0491);
+            return answering(c, a, d);
+        };
+        fixture->dialogs().press(QMessageBox::Ok);
+    }
+    const int written = logCount(QStringLiteral("of script to the device"));
+    QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(waitUntil(
+        [&] {
+            return fixture->idle() && (refused ? fixture->dialogs().records().size() == 1
+                                               : logCount(QStringLiteral("of script to the device")) > written);
+        },
+        StartWaitMs));
+    if (refused) {
+        QCOMPARE(fixture->dialogs().records().first().text,
+                 QStringLiteral("Cannot configure this device - device reports invalid id"));
+        QCOMPARE(device->count(CmdSystem, SysEraseConfig), 1); // the debug start's only
+    }
+    QCOMPARE(device->count(CmdVmControl, VmStop), 3); // start, first stop, upload
+
+    const QString afterUpload = sentByEveryCommand();
+    QVERIFY2(afterUpload.isEmpty(), qPrintable(afterUpload));
+    // Launch restarts the halted script, then halts it again.
+    QCOMPARE(sentBy(QStringLiteral("Launch"), [&] { clickLaunch(); }), QStringLiteral("Launch: 230100"));
+    QCOMPARE(sentBy(QStringLiteral("Launch"), [&] { clickLaunch(); }), QStringLiteral("Launch: 230000"));
+    // Ctrl+D starts debugging again, and F11 steps.
+    QVERIFY(startDebugging(true));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 2);
+}
+
+void DebugCommandsTest::commandsEndWithTheProject_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("Project > Close") << "close";
+    QTest::newRow("Project > Open (Ctrl+O)") << "open";
+    QTest::newRow("a recent project") << "recent";
+    QTest::newRow("Project > New (Ctrl+N)") << "new";
+}
+
+// Connected, project A, Ctrl+D, F11, then the project changes: the step
+// commands send nothing, until Ctrl+D starts on the project now open.
+void DebugCommandsTest::commandsEndWithTheProject()
+{
+    QFETCH(QString, change);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    const QString first = ui()->projectPage->project->filePath();
+    QVERIFY(startDebugging(true));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
+
+    const QByteArray otherSource = "var main()\n{\n    var other = 2;\n    while (other) {\n        other = other + 0;\n"
+                                   "    }\n    return other;\n}\n";
+    const QString other = writeProject(QStringLiteral("Other"), otherSource, QStringLiteral("other.zos"));
+    QVERIFY(!other.isEmpty());
+    if (change == QLatin1String("close")) {
+        choose("actionClose_Script");
+    } else if (change == QLatin1String("open")) {
+        fixture->dialogs().chooseFile(other);
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    } else if (change == QLatin1String("recent")) {
+        window->addRecentFile(other);
+        QAction *entry = nullptr;
+        for (QAction *action : ui()->actionOpen_Script->menu()->actions())
+            entry = action->data().toString() == other ? action : entry;
+        QVERIFY(entry);
+        entry->trigger();
+    } else {
+        const QString script = fixture->workFile(QStringLiteral("new-source.zos"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(otherSource) == otherSource.size());
+        file.close();
+        fixture->dialogs().answer([&](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("nameEdit"))->setText(QStringLiteral("Fresh"));
+            dialog->findChild<QDirEdit *>(QStringLiteral("dirEdit"))->setText(fixture->workPath());
+            dialog->findChild<QCheckBox *>(QStringLiteral("selfSubDirCheck"))->setChecked(true);
+            dialog->findChild<QComboBox *>(QStringLiteral("scriptSourceSelector"))->setCurrentIndex(1);
+            dialog->findChild<QLineEdit *>(QStringLiteral("mainExistEdit"))->setText(script);
+            auto *board = dialog->findChild<QComboBox *>(QStringLiteral("boardCombo"));
+            board->setCurrentIndex(board->findText(QStringLiteral("sys://Emulator.zbsp")));
+            QPushButton *ok =
+                dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+            if (ok && ok->isEnabled())
+                ok->click();
+            return dialog->result();
+        });
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    }
+    ZorvProject *now = ui()->projectPage->project;
+    QCOMPARE(bool(now), change != QLatin1String("close"));
+    if (now)
+        QVERIFY2(now->filePath() != first, qPrintable(now->filePath()));
+
+    const QString afterChange = sentByEveryCommand();
+    QVERIFY2(afterChange.isEmpty(), qPrintable(afterChange));
+    QCOMPARE(steps(), 1);
+
+    // What the user does next: Ctrl+D on the project now open (the first
+    // one again after Close) builds, starts and steps it.
+    if (!now)
+        QVERIFY(window->openProject(first));
+    QVERIFY(startDebugging(true));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 2);
 }
 
 void DebugCommandsTest::failedStartPicture(const QString &look)
