@@ -436,6 +436,12 @@ void VyASMWindow::handleRegistersReply(quint16, const uchar *data, int length, N
         debugCommand(VmStep, next);
         return;
     }
+    if (page->ramModel()->size() == 0) {
+        // No RAM window announced: nothing to read.
+        next->done = true;
+        finishDebugStop();
+        return;
+    }
     next->send = true;
     next->command = CmdRam;
     next->argument = 0;
@@ -465,9 +471,11 @@ void VyASMWindow::handleRamReply(quint16 argument, const uchar *data, int length
     }
     page->setRam(argument, QByteArray(reinterpret_cast<const char *>(data), length));
     const quint32 following = quint32(argument) + quint32(length);
-    if (following > 0xFFFF) {
-        // The next offset does not fit the argument: the read ends here
-        // rather than starting over at a wrapped offset.
+    // The read ends at the window the VM record announced (its RAM and the
+    // stack words after it), whether or not the device ever sends the empty
+    // reply, and where the next offset would not fit the argument (rather
+    // than starting over at a wrapped offset).
+    if (following >= quint32(page->ramModel()->size()) || following > 0xFFFF) {
         end();
         return;
     }

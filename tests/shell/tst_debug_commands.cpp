@@ -5,7 +5,7 @@
 // starts, the project changes or the connection ends. Each command is tried
 // as a user would: from the Debug menu (Next from the debug tool bar) and by
 // its key. An upload or another project ends the debugging: Start and Launch
-// act again.
+// act again. A stop reads the RAM window the VM announced, no further.
 #include "AppIdentity.h"
 #include "Gallery.h"
 #include "QDirEdit.h"
@@ -137,6 +137,7 @@ private slots:
     void anUploadEndsTheDebugging();
     void commandsEndWithTheProject_data();
     void commandsEndWithTheProject();
+    void ramReadStopsAtTheAnnouncedWindow();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
     void failedStartDark() { failedStartPicture(QStringLiteral("dark")); }
 };
@@ -554,6 +555,37 @@ void DebugCommandsTest::commandsEndWithTheProject()
     QTest::keyClick(window, Qt::Key_F11);
     QVERIFY(waitDebugStop());
     QCOMPARE(steps(), 2);
+}
+
+// A device that never sends the empty RAM reply: a stop reads the window its
+// VM record announced (256 bytes of RAM and 64 stack words) and no further.
+void DebugCommandsTest::ramReadStopsAtTheAnnouncedWindow()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdRam)
+            return QByteArray(55, '\x5a');
+        return answering(c, a, d);
+    };
+    QVERIFY(startDebugging());
+    const int mark = device->requests.size();
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QList<int> offsets;
+    for (int i = mark; i < device->requests.size(); ++i) {
+        const QByteArray &request = device->requests.at(i);
+        if (quint8(request.at(0)) == CmdRam)
+            offsets << readU16(request.constData() + 1);
+    }
+    const int window = int(FakeDevice::RamSize) + 64 * 4;
+    QList<int> expected;
+    for (int offset = 0; offset < window; offset += 55)
+        expected << offset;
+    QCOMPARE(offsets, expected);
+    QCOMPARE(steps(), 1);
 }
 
 void DebugCommandsTest::failedStartPicture(const QString &look)
