@@ -13,6 +13,7 @@
 //   VyASMWindowPackages.cpp  project packages
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -318,6 +319,10 @@ private:
     // A debug start that cannot go on: idle, the VM halted, not debugging.
     void abortDebugStart();
     void debugModeFromSettings();
+    // What the last debug start uploaded: the whole image (the listing is
+    // its disassembly) and the source texts it was built from.
+    QByteArray debugImage;
+    QHash<QString, QByteArray> debugSources;
     // Restart, Step, Next, Continue and Interrupt act on the script whose
     // listing the debugger page shows, so they are enabled only while that
     // listing is the one of the script on the device (and the VM's state is

@@ -92,7 +92,7 @@ void VyASMWindow::abortDebugStart()
 
 void VyASMWindow::startDisassembly()
 {
-    disassembler->run(ui->projectPage->binary());
+    disassembler->run(debugImage);
 }
 
 void VyASMWindow::disasm_finished(bool result)
@@ -103,7 +103,7 @@ void VyASMWindow::disasm_finished(bool result)
     } else {
         logInfo(tr("Disassembly completed"));
         // The page says why a document cannot be loaded.
-        result = ui->vydbgPage->loadDisassembly(disassembler->document());
+        result = ui->vydbgPage->loadDisassembly(disassembler->document(), debugSources);
     }
     if (!result) {
         // The start is aborted as if it had never begun: no stepping on a

@@ -10,6 +10,7 @@
 #include "VyHalAbstractMessenger.h"
 #include "VyScriptUpload.h"
 #include "ZorvProject.h"
+#include "ZorvProjectBuild.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
@@ -57,7 +58,8 @@ void VyASMWindow::upload(bool forDebugging)
             return; // box closed without an answer
         }
     }
-    scriptImage = projectWindow->uploadImage();
+    const QByteArray built = projectWindow->binary();
+    scriptImage = ZorvProjectBuild::uploadImage(built);
     scriptSize = quint32(scriptImage.size());
     if (scriptImage.isEmpty()) {
         logError(tr("Project compilation did not produce any output"));
@@ -91,6 +93,11 @@ void VyASMWindow::upload(bool forDebugging)
     // Another script replaces the one whose listing the debugger shows; an
     // upload of the user's own ends the debugging of the old one.
     if (forDebugging) {
+        // The listing and the source pane will show what this upload
+        // writes: the whole image and the texts it was built from, taken
+        // now, whatever is built or saved before the disassembly is done.
+        debugImage = built;
+        debugSources = ZorvProjectBuild::sourcesOf(*projectWindow->project, built);
         listingCurrent = false;
         updateDebugActions();
     } else {

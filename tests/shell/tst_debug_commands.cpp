@@ -5,15 +5,19 @@
 // starts, the project changes or the connection ends. Each command is tried
 // as a user would: from the Debug menu (Next from the debug tool bar) and by
 // its key. An upload or another project ends the debugging: Start and Launch
-// act again. A stop reads the RAM window the VM announced, no further.
+// act again. The source pane shows the text the listing was built from, and
+// a stop reads the RAM window the VM announced, no further.
 #include "AppIdentity.h"
 #include "Gallery.h"
 #include "QDirEdit.h"
 #include "Scenario.h"
 #include "ShellResources.h"
+#include "SourceRangeText.h"
 #include "TestSupport.h"
+#include "VyASMDebugger.h"
 #include "WindowFixture.h"
 #include "ZorvProject.h"
+#include "ZorvProjectBuild.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
@@ -30,6 +34,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include <functional>
@@ -55,6 +60,12 @@ const DebugCommand Commands[] = {
 QString requestText(const QByteArray &request)
 {
     return QString::fromLatin1(request.left(3).toHex());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -103,6 +114,13 @@ private:
     // Project `name` of `source` (as `scriptName`) written to the work
     // folder, not opened; the path of its project file.
     QString writeProject(const QString &name, const QByteArray &source, const QString &scriptName);
+    // The registers the scripted device answers carry this program counter.
+    void answerProgramCounter(tvar eip);
+    // The debugger's source view and the project page's editor.
+    QTextEdit *sourceView() const { return ui()->vydbgPage->findChild<QTextEdit *>(QStringLiteral("codeEditor")); }
+    QTextEdit *editor() const { return ui()->projectPage->findChild<QTextEdit *>(QStringLiteral("codeEditor")); }
+    // The script bytes the scripted device was sent since request `mark`.
+    QByteArray uploadedSince(int mark) const;
 
 private slots:
     void initTestCase()
@@ -137,6 +155,8 @@ private slots:
     void anUploadEndsTheDebugging();
     void commandsEndWithTheProject_data();
     void commandsEndWithTheProject();
+    void sourcePaneShowsTheUploadedText_data();
+    void sourcePaneShowsTheUploadedText();
     void ramReadStopsAtTheAnnouncedWindow();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
     void failedStartDark() { failedStartPicture(QStringLiteral("dark")); }
@@ -412,6 +432,29 @@ QString DebugCommandsTest::writeProject(const QString &name, const QByteArray &s
     return project->save(path) ? path : QString();
 }
 
+void DebugCommandsTest::answerProgramCounter(tvar eip)
+{
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, eip](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c != CmdRegisters)
+            return answering(c, a, d);
+        QByteArray registers(7 * 4, '\0');
+        registers.replace(4 * 4, 4, u32Bytes(eip));
+        return registers;
+    };
+}
+
+QByteArray DebugCommandsTest::uploadedSince(int mark) const
+{
+    QByteArray script;
+    for (int i = mark; i < device->requests.size(); ++i) {
+        const QByteArray &request = device->requests.at(i);
+        if (quint8(request.at(0)) == CmdScriptChunk)
+            script += request.mid(3);
+    }
+    return script;
+}
+
 void DebugCommandsTest::anUploadEndsTheDebugging_data()
 {
     QTest::addColumn<bool>("refused");
@@ -555,6 +598,121 @@ void DebugCommandsTest::commandsEndWithTheProject()
     QTest::keyClick(window, Qt::Key_F11);
     QVERIFY(waitDebugStop());
     QCOMPARE(steps(), 2);
+}
+
+void DebugCommandsTest::sourcePaneShowsTheUploadedText_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("edited and saved while stepping") << "stepping";
+    QTest::newRow("edited and built during the upload") << "upload";
+    QTest::newRow("edited and built while the disassembly runs") << "disassembly";
+}
+
+// A debug start, an edit of the script (a line above the code) saved or
+// built at one of three moments, then F11 onto a range of the script: the
+// source pane shows the text that was uploaded, and the range highlighted in
+// it, and what was disassembled is what the device received.
+void DebugCommandsTest::sourcePaneShowsTheUploadedText()
+{
+    QFETCH(QString, when);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    const QString script = ui()->projectPage->project->mainFilePath();
+    const QByteArray uploaded = readFile(script);
+    QVERIFY(!uploaded.isEmpty());
+    ZorvProject *project = ui()->projectPage->project;
+    const QByteArray image = readFile(project->absolutePath(project->output()));
+    QVERIFY(!image.isEmpty());
+    // velmora-zdb on the image it is given, kept; while "<tool>.hold" exists
+    // it waits for "<tool>.go" (or 30 s).
+    const QString tool = writeDisassembler(
+        QStringLiteral("kept-disassembler"),
+        "cat > \"$0.image\"\n"
+        "n=0\n"
+        "while [ -e \"$0.hold\" ] && [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
+        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    QVERIFY(!tool.isEmpty());
+    probe->disassembler()->setProgram(tool);
+    auto touch = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    // The edit, as typed: a line above the code, so every range moves down.
+    auto edit = [&] {
+        ui()->actionEditor->trigger();
+        QTextCursor cursor(editor()->document());
+        cursor.insertText(QStringLiteral("// edited\n"));
+    };
+
+    // The upload's second chunk is answered late, when the test says so.
+    bool holdChunk = when == QLatin1String("upload");
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, &holdChunk](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdScriptChunk && a == 48 && holdChunk)
+            return std::nullopt;
+        return answering(c, a, d);
+    };
+    if (when == QLatin1String("disassembly"))
+        QVERIFY(touch(tool + QStringLiteral(".hold")));
+
+    const int mark = device->requests.size();
+    const int loaded = logCount(QStringLiteral("Disassembly completed"));
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    if (when == QLatin1String("upload")) {
+        QVERIFY(waitUntil([&] { return device->count(CmdScriptChunk, 48) == 1; }, StartWaitMs));
+        edit();
+        QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(ui()->projectPage->compiled);
+        holdChunk = false;
+        device->push(ControlPort, makeCommandPayload(CmdScriptChunk, 48, u32Bytes(0)));
+    } else if (when == QLatin1String("disassembly")) {
+        QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning(); }, StartWaitMs));
+        edit();
+        QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(ui()->projectPage->compiled);
+        QVERIFY(touch(tool + QStringLiteral(".go")));
+    }
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Disassembly completed")) > loaded; }, StartWaitMs));
+    QVERIFY(waitDebugStop());
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmDebugging));
+    // What was disassembled is the image built before the edit, and the
+    // device received its code (padded to words).
+    QCOMPARE(readFile(tool + QStringLiteral(".image")), image);
+    QByteArray written = ZorvProjectBuild::uploadImage(image);
+    written.append(QByteArray((4 - written.size() % 4) % 4, '\0'));
+    QCOMPARE(uploadedSince(mark), written);
+
+
+    // F11 stops at the smallest range of the line "var total = twice(20);".
+    const QList<DebugLocation> &locations = ui()->vydbgPage->locations();
+    const int line = uploaded.left(uploaded.indexOf("twice(20)")).count('\n') + 1;
+    int chosen = -1;
+    for (int i = 0; i < locations.size(); ++i) {
+        if (locations.at(i).fromLine == tvar(line) &&
+            (chosen < 0 || locations.at(i).length() < locations.at(chosen).length()))
+            chosen = i;
+    }
+    QVERIFY(chosen >= 0);
+    const tvar eip = locations.at(chosen).start;
+    const DebugLocation *smallest = nullptr;
+    for (const DebugLocation &loc : locations)
+        if (loc.contains(eip) && (!smallest || loc.length() < smallest->length()))
+            smallest = &loc;
+    answerProgramCounter(eip);
+    for (int step = 1; step <= 2; ++step) {
+        if (step == 2 && when == QLatin1String("stepping")) {
+            edit();
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        }
+        if (step == 2)
+            QCOMPARE(readFile(script), QByteArray("// edited\n") + uploaded);
+        QTest::keyClick(window, Qt::Key_F11);
+        QVERIFY(waitDebugStop());
+        QCOMPARE(sourceView()->toPlainText().toLatin1(), uploaded);
+        const QString highlighted = highlightedText(sourceView());
+        QVERIFY2(!highlighted.isEmpty() && highlighted == byteRangeText(uploaded, *smallest), qPrintable(highlighted));
+    }
 }
 
 // A device that never sends the empty RAM reply: a stop reads the window its
