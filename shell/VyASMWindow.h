@@ -169,6 +169,11 @@ private:
     void loadLanguageReference();
     void stopLocalEmulator();
     void appendLogLine(const QString &data, const QColor &color);
+    // Asked first when the window closes: while an operation writes to the
+    // device, whether to close now, close when it has ended, or stay open.
+    // True when the window may close now.
+    bool closeWhileWriting();
+    bool writingToDevice() const;
 
     Ui::VyASMWindow *ui = nullptr;
     QSettings settings;
@@ -182,6 +187,8 @@ private:
     QStatusLabel *messageStatus = nullptr;
     QStatusLabel *connectionStatus = nullptr;
     QTimer pingTimer;
+    // Runs while the window waits for a device write to end before it closes.
+    QTimer closeWhenWritten;
 
     // ---- Device link ----
     // Test drivers reach the handlers and the state below directly.
