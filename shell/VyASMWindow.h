@@ -306,8 +306,9 @@ private:
     void requestVmState(NextRequest *next);
 
     bool compileAndWait();
-    // The upload of Upload (Ctrl+U), or the one a debug start makes.
-    void upload(bool forDebugging);
+    // The upload of Upload (Ctrl+U), or the one a debug start makes; true
+    // when it has started.
+    bool upload(bool forDebugging);
 
     QByteArray scriptImage;
     // What follows a finished script write.

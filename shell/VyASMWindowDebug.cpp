@@ -69,9 +69,10 @@ void VyASMWindow::startDebugUpload()
     vmRunState = VmDebugging;
     updateDeviceActions();
     ui->vydbgPage->reset();
-    upload(true);
-    if (operationState() != Upload) {
-        // Refused or failed before anything was written: no debugging.
+    if (!upload(true)) {
+        // Refused (another upload may be under way, and its end must not
+        // start a disassembly) or failed before anything was written: no
+        // debugging.
         abortDebugStart();
         return;
     }
@@ -83,7 +84,9 @@ void VyASMWindow::abortDebugStart()
     // Not left busy with the halt that led here; another sequence goes on.
     if (operationState() == DebugStart)
         exchange.finish();
-    restorePollInterval();
+    // An upload under way keeps polling at its own pace.
+    if (!exchange.busy())
+        restorePollInterval();
     // The halted VM may be debugged again.
     if (vmRunState == VmDebugging)
         vmRunState = VmHalted;

@@ -33,18 +33,18 @@ void VyASMWindow::on_actionUpload_triggered()
     upload(false);
 }
 
-void VyASMWindow::upload(bool forDebugging)
+bool VyASMWindow::upload(bool forDebugging)
 {
     ZorvProjectWindow *projectWindow = ui->projectPage;
     if (!projectWindow->project) {
         DialogHook::warning(this, tr(UploadTitle), tr("No active project"));
-        return;
+        return false;
     }
     if (projectWindow->isModified()) {
         logInfo(tr("Project changed - save"));
         if (!projectWindow->saveProject()) {
             logError(tr("Cannot save the project"));
-            return;
+            return false;
         }
     }
     if (!projectWindow->compiled) {
@@ -53,40 +53,42 @@ void VyASMWindow::upload(bool forDebugging)
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (answer == QMessageBox::Yes) {
             if (!compileAndWait())
-                return;
+                return false;
         } else if (answer != QMessageBox::No) {
-            return; // box closed without an answer
+            return false; // box closed without an answer
         }
     }
     const QByteArray built = projectWindow->binary();
-    scriptImage = ZorvProjectBuild::uploadImage(built);
-    scriptSize = quint32(scriptImage.size());
-    if (scriptImage.isEmpty()) {
+    const QByteArray image = ZorvProjectBuild::uploadImage(built);
+    if (image.isEmpty()) {
         logError(tr("Project compilation did not produce any output"));
-        return;
+        return false;
     }
     // Checked with the size actually written (padded), before anything is
     // sent: a refused image leaves the device as it was.
     const bool scriptDevice = capabilities & CapScripts;
-    const VyScriptUpload::Check fit = VyScriptUpload::check(quint32(scriptImage.size()), scriptDevice, configSize,
+    const VyScriptUpload::Check fit = VyScriptUpload::check(quint32(image.size()), scriptDevice, configSize,
                                                             scriptRoom, quint32(configData.size()));
     if (fit.result == VyScriptUpload::Check::TooLarge) {
         DialogHook::message(this, QMessageBox::Critical, tr("Out of Memory"),
                             tr("The script image of %1 bytes is larger than the %2 bytes a device can address")
                                 .arg(fit.writtenSize)
                                 .arg(VyScriptUpload::MaxImageSize));
-        return;
+        return false;
     }
     if (fit.result == VyScriptUpload::Check::OutOfMemory) {
         DialogHook::message(
             this, QMessageBox::Critical, tr("Out of Memory"),
             tr("Cannot write config and compiled script - out of memory (overflowed by %1 bytes)").arg(fit.overflow));
-        return;
+        return false;
     }
 
-    // From idle, or from the halt that starts a debug session.
+    // From idle, or from the halt that starts a debug session. A refused
+    // upload leaves the one under way its image.
     if (operationState() == DebugStart ? !exchange.moveTo(Upload) : !startOperation(Upload))
-        return;
+        return false;
+    scriptImage = image;
+    scriptSize = quint32(image.size());
     // Decided before the debugging ends: a VM stopped by the debugger is
     // halted all the same before the write.
     const bool halt = vmRunState != VmHalted && scriptDevice;
@@ -122,7 +124,9 @@ void VyASMWindow::upload(bool forDebugging)
         exchange.finish();
         progressHide();
         reportWriteError(tr("Communication error"));
+        return false;
     }
+    return true;
 }
 
 void VyASMWindow::on_actionLaunch_triggered()

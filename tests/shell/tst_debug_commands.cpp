@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -158,6 +159,7 @@ private slots:
     void sourcePaneShowsTheUploadedText_data();
     void sourcePaneShowsTheUploadedText();
     void ramReadStopsAtTheAnnouncedWindow();
+    void startAndUploadWhileAnUploadRuns();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
     void failedStartDark() { failedStartPicture(QStringLiteral("dark")); }
 };
@@ -744,6 +746,57 @@ void DebugCommandsTest::ramReadStopsAtTheAnnouncedWindow()
         expected << offset;
     QCOMPARE(offsets, expected);
     QCOMPARE(steps(), 1);
+}
+
+// After a debug start, an upload whose erase the device answers late;
+// meanwhile the script is changed and built, and Ctrl+U and Ctrl+D are
+// pressed: both are refused as busy. The upload under way writes the image
+// it started with, and its end starts no disassembly: nothing of the earlier
+// start's listing steps the device.
+void DebugCommandsTest::startAndUploadWhileAnUploadRuns()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging(true));
+    ZorvProject *project = ui()->projectPage->project;
+    const QByteArray image = ZorvProjectBuild::uploadImage(readFile(project->absolutePath(project->output())));
+    bool holdErase = true;
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, &holdErase](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdSystem && a == SysEraseConfig && holdErase)
+            return std::nullopt;
+        return answering(c, a, d);
+    };
+    const int mark = device->requests.size();
+    QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(waitUntil([&] { return device->count(CmdSystem, SysEraseConfig) == 2; }, StartWaitMs));
+
+    ui()->actionEditor->trigger();
+    QTextCursor cursor(editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("var other()\n{\n    return 3;\n}\n"));
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(ui()->projectPage->compiled);
+    QVERIFY(ZorvProjectBuild::uploadImage(readFile(project->absolutePath(project->output()))) != image);
+    for (Qt::Key key : {Qt::Key_U, Qt::Key_D}) {
+        window->statusBar()->clearMessage();
+        QTest::keyClick(window, key, Qt::ControlModifier);
+        QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Cannot start - device is busy"));
+    }
+
+    holdErase = false;
+    const int written = logCount(QStringLiteral("of script to the device"));
+    device->push(ControlPort, makeCommandPayload(CmdSystem, SysEraseConfig, QByteArray()));
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("of script to the device")) > written && fixture->idle(); },
+                      StartWaitMs));
+    QByteArray padded = image;
+    padded.append(QByteArray((4 - padded.size() % 4) % 4, '\0'));
+    QCOMPARE(uploadedSince(mark), padded);
+    const QString afterUpload = sentByEveryCommand();
+    QVERIFY2(afterUpload.isEmpty(), qPrintable(afterUpload));
+    QVERIFY(!probe->disassembler()->isRunning());
+    QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
 }
 
 void DebugCommandsTest::failedStartPicture(const QString &look)
