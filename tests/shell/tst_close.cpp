@@ -12,8 +12,8 @@
 #include "WindowFixture.h"
 #include "ZorvProjectWindow.h"
 
-#include <QAction>
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -69,7 +69,10 @@ private:
     {
         device->push(ControlPort, makeCommandPayload(request.command, request.argument, reply));
     }
-    bool isUpload(const Held &request) const { return request.command != CmdSystem || request.argument != SysFactoryReset; }
+    bool isUpload(const Held &request) const
+    {
+        return request.command != CmdSystem || request.argument != SysFactoryReset;
+    }
     // The writing operation went through to its end on the device: every
     // chunk of the image and the success, or the reboot after the reset.
     bool writtenToTheEnd(const Held &request) const;
@@ -160,7 +163,8 @@ bool CloseTest::startWriting(const Held &request)
         menu->popup(window->mapToGlobal(QPoint(20, 20)));
         if (!QTest::qWaitForWindowExposed(menu))
             return false;
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(ui()->actionReset_Device).center());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(ui()->actionReset_Device).center());
         menu->hide();
     }
     const bool holding = waitUntil([&] { return held == 1; }, 10000);

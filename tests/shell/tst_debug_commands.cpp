@@ -6,7 +6,8 @@
 // as a user would: from the Debug menu (Next from the debug tool bar) and by
 // its key. An upload or another project ends the debugging: Start and Launch
 // act again. The source pane shows the text the listing was built from, and
-// a stop reads the RAM window the VM announced, no further.
+// a stop reads the RAM window the VM announced, no further. An upload or a
+// start refused while an upload runs changes nothing of that upload.
 #include "AppIdentity.h"
 #include "Gallery.h"
 #include "QDirEdit.h"
@@ -546,8 +547,8 @@ void DebugCommandsTest::commandsEndWithTheProject()
     QVERIFY(waitDebugStop());
     QCOMPARE(steps(), 1);
 
-    const QByteArray otherSource = "var main()\n{\n    var other = 2;\n    while (other) {\n        other = other + 0;\n"
-                                   "    }\n    return other;\n}\n";
+    const QByteArray otherSource = "var main()\n{\n    var other = 2;\n    while (other) {\n"
+                                   "        other = other + 0;\n    }\n    return other;\n}\n";
     const QString other = writeProject(QStringLiteral("Other"), otherSource, QStringLiteral("other.zos"));
     QVERIFY(!other.isEmpty());
     if (change == QLatin1String("close")) {
@@ -684,7 +685,6 @@ void DebugCommandsTest::sourcePaneShowsTheUploadedText()
     QByteArray written = ZorvProjectBuild::uploadImage(image);
     written.append(QByteArray((4 - written.size() % 4) % 4, '\0'));
     QCOMPARE(uploadedSince(mark), written);
-
 
     // F11 stops at the smallest range of the line "var total = twice(20);".
     const QList<DebugLocation> &locations = ui()->vydbgPage->locations();
