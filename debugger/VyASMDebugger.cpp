@@ -13,9 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -203,9 +201,7 @@ void VyASMDebugger::setRegisterCount(tvar count)
 
 void VyASMDebugger::setProject(ZorvProject *project)
 {
-    // Another project may hold a file of the same name: read it again.
-    if (project != m_project)
-        m_shownFile.clear();
+    // The texts shown stay the listing's, whichever project is open.
     m_project = project;
     m_projectAlive = project;
 }
@@ -250,7 +246,7 @@ const DebugLocation *VyASMDebugger::currentLocation() const
 
 // ---- Disassembly document -------------------------------------------------
 
-bool VyASMDebugger::loadDisassembly(const QByteArray &json)
+bool VyASMDebugger::loadDisassembly(const QByteArray &json, const SourceTexts &sources)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
@@ -282,8 +278,9 @@ bool VyASMDebugger::loadDisassembly(const QByteArray &json)
 
     m_current = -1;
     m_locations.clear();
-    // A new image was built from the text on disk now, which may differ from
-    // what the view shows: the next location reads its file again.
+    // A new image comes with its own texts: the next location shows its
+    // file from them, whatever the view showed before.
+    m_sources = sources;
     m_shownFile.clear();
 
     if (root.contains(QLatin1String("extensions"))) {
@@ -343,9 +340,15 @@ bool VyASMDebugger::showLocation(tvar eip)
     const DebugLocation loc = m_locations.at(found);
 
     const QString name = m_files.at(int(loc.idx));
-    if (name != m_shownFile || shownFileChanged()) {
-        bool ok = false;
-        const QByteArray bytes = m_projectAlive ? m_projectAlive->readItem(name, &ok) : QByteArray();
+    if (name != m_shownFile) {
+        // The text the listing was built from, never the file as saved since.
+        bool ok = m_sources.contains(name);
+        QByteArray bytes = m_sources.value(name);
+        if (!ok && m_projectAlive) {
+            bytes = m_projectAlive->readItem(name, &ok);
+            if (ok)
+                m_sources.insert(name, bytes);
+        }
         const int nul = bytes.indexOf('\0');
         ui->codeEditor->setPlainText(QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul)));
         // The new text takes the cursor's last format, which may be the highlight.
@@ -362,7 +365,6 @@ bool VyASMDebugger::showLocation(tvar eip)
             return false;
         }
         m_shownFile = name;
-        m_shownFileStamp = fileStamp(name);
     }
 
     const DebugLocation *current = currentLocation();
@@ -437,20 +439,6 @@ tvar VyASMDebugger::characterColumn(const QString &line, tvar byteColumn)
     }
     // Bytes beyond the line's end count one column each, as before.
     return tvar(qMin<qint64>(index + (bytes - counted) + 1, 0xFFFFFFFFLL));
-}
-
-QString VyASMDebugger::fileStamp(const QString &item) const
-{
-    if (!m_projectAlive)
-        return QString();
-    const QFileInfo info(m_projectAlive->absolutePath(item));
-    return QStringLiteral("%1:%2").arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
-}
-
-bool VyASMDebugger::shownFileChanged() const
-{
-    // Saved again (from the editor or elsewhere) since the view read it.
-    return !m_shownFile.isEmpty() && fileStamp(m_shownFile) != m_shownFileStamp;
 }
 
 void VyASMDebugger::stopStepping()

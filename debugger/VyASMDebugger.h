@@ -7,6 +7,7 @@
 #include "tvar.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -48,9 +49,13 @@ public:
     void setProject(ZorvProject *project);
     void clearProject();
     void reset();
+    // The source texts of an image, by the names its debug section gives.
+    using SourceTexts = QHash<QString, QByteArray>;
     // Loads velmora-zdb's JSON disassembly; false (and nothing changed) when
-    // it is not a JSON object.
-    bool loadDisassembly(const QByteArray &json);
+    // it is not a JSON object. The source view shows `sources`, the texts
+    // the image was built from, until the next load; a file not among them
+    // is read from the project when it is first shown, and kept as read.
+    bool loadDisassembly(const QByteArray &json, const SourceTexts &sources = SourceTexts());
     void applyTheme();
 
     void loadDebugSymbols(const QJsonObject &data);
@@ -121,8 +126,6 @@ private:
     void showCodePage(bool source);
     void setFlagValue(QStandardItem *item, bool on);
     void limitStepping();
-    QString fileStamp(const QString &item) const;
-    bool shownFileChanged() const;
 
     VyASMDebuggerForm *ui;
     QStandardItemModel *m_flagsModel = nullptr;
@@ -144,8 +147,8 @@ private:
     // Guards the borrowed project: once it is deleted nothing is read from it.
     QPointer<ZorvProject> m_projectAlive;
     QString m_shownFile;
-    // Modification time and size of the shown file when it was read.
-    QString m_shownFileStamp;
+    // The texts the loaded listing was built from.
+    SourceTexts m_sources;
 
     // Value items of the flags tree.
     QStandardItem *m_errorValue = nullptr;

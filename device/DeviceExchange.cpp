@@ -63,6 +63,11 @@ QString DeviceOperations::stateName(OperationState state)
     return QString::fromLatin1(names[state]);
 }
 
+bool DeviceOperations::writesToDevice(OperationState state)
+{
+    return state == Upload || state == ConfigWrite || state == ScriptWrite || state == FactoryReset;
+}
+
 bool DeviceExchange::moveAllowed(OperationState from, OperationState to)
 {
     if (to == Idle)

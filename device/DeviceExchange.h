@@ -38,6 +38,10 @@ struct DeviceOperations
 
     // The state's name as log lines and test failures show it.
     static QString stateName(OperationState state);
+    // The sequence writes to the device (an upload, from its halt to the
+    // last script chunk's settle, or a factory reset): cut off, it can leave
+    // the device with an erased or half-written configuration or script.
+    static bool writesToDevice(OperationState state);
 };
 
 class DeviceExchange : public QObject, public DeviceOperations

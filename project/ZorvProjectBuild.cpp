@@ -1,5 +1,6 @@
 #include "ZorvProjectBuild.h"
 
+#include "RegularFile.h"
 #include "ZorvBuild.h"
 #include "ZorvDiagnostics.h"
 #include "ZorvProject.h"
@@ -18,6 +19,46 @@ quint16 readU16(const QByteArray &data, int offset)
 {
     return quint16(quint8(data.at(offset)) | (quint8(data.at(offset + 1)) << 8));
 }
+
+// Reads little-endian words and byte strings from [position, end) of an
+// image; once a read would pass the end, it and every later read fail.
+class SectionReader
+{
+public:
+    SectionReader(const QByteArray &image, qint64 position, qint64 end)
+        : m_image(image), m_position(position), m_end(qMin<qint64>(end, image.size()))
+    {
+    }
+    bool failed() const { return m_failed; }
+    qint64 position() const { return m_position; }
+    quint16 u16() { return quint16(word(2)); }
+    quint32 u32() { return word(4); }
+    QByteArray take(qint64 length)
+    {
+        if (m_failed || length < 0 || length > m_end - m_position) {
+            m_failed = true;
+            return QByteArray();
+        }
+        const QByteArray bytes = m_image.mid(int(m_position), int(length));
+        m_position += length;
+        return bytes;
+    }
+
+private:
+    quint32 word(int bytes)
+    {
+        const QByteArray taken = take(bytes);
+        quint32 value = 0;
+        for (int i = taken.size() - 1; i >= 0; --i)
+            value = value << 8 | quint8(taken.at(i));
+        return value;
+    }
+
+    const QByteArray &m_image;
+    qint64 m_position;
+    qint64 m_end;
+    bool m_failed = false;
+};
 
 ZorvProjectBuild::Outcome refused(const QString &warning)
 {
@@ -156,4 +197,47 @@ QByteArray ZorvProjectBuild::uploadImage(const QByteArray &image)
         cut = codeLength + 16 + readU16(image, cut + 2);
     }
     return cut >= size ? image : image.left(cut);
+}
+
+QStringList ZorvProjectBuild::debugFiles(const QByteArray &image)
+{
+    // Header (8 bytes), then sections, each a tag, a length and its body:
+    // the code "BC", the data pool "DT" when there is one, the extensions.
+    SectionReader header(image, 10, image.size());
+    qint64 position = 12 + qint64(header.u16());
+    if (header.failed())
+        return {};
+    while (position < image.size()) {
+        SectionReader extension(image, position, image.size());
+        const QByteArray tag = extension.take(2);
+        const quint16 length = extension.u16();
+        if (extension.failed())
+            break;
+        if (tag == "DS") {
+            SectionReader body(image, extension.position(), extension.position() + length);
+            QStringList files;
+            const quint32 count = body.u32();
+            for (quint32 i = 0; i < count; ++i) {
+                const QByteArray name = body.take(body.u32());
+                if (body.failed())
+                    break;
+                files << QString::fromUtf8(name);
+            }
+            return files;
+        }
+        position = extension.position() + length;
+    }
+    return {};
+}
+
+QHash<QString, QByteArray> ZorvProjectBuild::sourcesOf(const ZorvProject &project, const QByteArray &image)
+{
+    QHash<QString, QByteArray> sources;
+    for (const QString &name : debugFiles(image)) {
+        QByteArray text;
+        QString unreadable;
+        if (!sources.contains(name) && RegularFile::read(project.absolutePath(name), &text, &unreadable))
+            sources.insert(name, text);
+    }
+    return sources;
 }

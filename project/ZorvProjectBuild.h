@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -55,6 +57,14 @@ public:
     // The image without its symbol and debug sections: cut after the code
     // section, or after the data pool when one follows it.
     static QByteArray uploadImage(const QByteArray &image);
+
+    // The source files the image's debug section names, as it names them
+    // (relative to the main script); none when it has no such section. A
+    // damaged image gives the names read before the damage.
+    static QStringList debugFiles(const QByteArray &image);
+    // The texts of those files in `project`'s folder, read now; a file that
+    // cannot be read is left out.
+    static QHash<QString, QByteArray> sourcesOf(const ZorvProject &project, const QByteArray &image);
 
     // The size line of a successful build.
     static QString sizeSummary(quint32 text, quint32 data, quint32 bss, quint32 size, Limits limits);

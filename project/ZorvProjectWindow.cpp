@@ -182,6 +182,7 @@ bool ZorvProjectWindow::setProject(ZorvProject *newProject)
     // anew, a missing file dropped): Save must be offered from the start.
     emit projectModified(isModified());
     setCompiled(false);
+    emit projectChanged();
     return true;
 }
 
@@ -205,6 +206,7 @@ void ZorvProjectWindow::closeProject()
     ui->controlWidget->setEnabled(false);
     // Changes left unsaved went with the project.
     emit projectModified(false);
+    emit projectChanged();
 }
 
 // ---- Saving ----

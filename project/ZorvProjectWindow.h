@@ -69,6 +69,8 @@ signals:
     void copyAvailable(bool on);
     void textModified();
     void projectModified(bool on);
+    // Another project is attached, or the project was closed.
+    void projectChanged();
     void compiledChanged(bool on);
     void compilationFinished(bool result);
     void information(QString message);

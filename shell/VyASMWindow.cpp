@@ -20,6 +20,7 @@
 #include "ZorvProject.h"
 #include "ZorvProjectWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -139,6 +140,15 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     connect(&timeSyncTimer, SIGNAL(timeout()), this, SLOT(on_actionTime_Sync_triggered()));
     pingTimer.setSingleShot(true);
     connect(&pingTimer, SIGNAL(timeout()), this, SLOT(ping_timeout()));
+    // A close that waits for a device write comes back once the write has
+    // ended (and a box that tells how it ended has been answered).
+    closeWhenWritten.setInterval(100);
+    connect(&closeWhenWritten, &QTimer::timeout, this, [this]() {
+        if (writingToDevice() || QApplication::activeModalWidget())
+            return;
+        closeWhenWritten.stop();
+        close();
+    });
 
     ui->actionExit->setShortcut(QKeySequence::Quit);
     connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
@@ -287,6 +297,9 @@ void VyASMWindow::setupConnections()
     connect(ui->actionCut, &QAction::triggered, project, &ZorvProjectWindow::cut);
     connect(ui->actionPaste, &QAction::triggered, project, &ZorvProjectWindow::paste);
     connect(project, &ZorvProjectWindow::projectModified, this, &VyASMWindow::project_modified);
+    // The listing was of a script of the project the user left: stepping on
+    // it would show another project's text.
+    connect(project, &ZorvProjectWindow::projectChanged, this, &VyASMWindow::endDebugging);
     connect(project, &ZorvProjectWindow::compiledChanged, this, &VyASMWindow::project_compiled);
     connect(project, &ZorvProjectWindow::compilationFinished, this, &VyASMWindow::project_compilationFinished);
     connect(project, &ZorvProjectWindow::information, this, &VyASMWindow::logInfo);
@@ -375,7 +388,9 @@ void VyASMWindow::saveSettings()
 
 void VyASMWindow::closeEvent(QCloseEvent *event)
 {
-    if (!settleProjectBeforeExit()) {
+    // The device's write first: the project's questions come once it has
+    // ended (or the user closes anyway).
+    if (!closeWhileWriting() || !settleProjectBeforeExit()) {
         event->ignore();
         return;
     }
@@ -387,6 +402,53 @@ void VyASMWindow::closeEvent(QCloseEvent *event)
     }
     stopLocalEmulator();
     QMainWindow::closeEvent(event);
+}
+
+bool VyASMWindow::writingToDevice() const
+{
+    // A connection that has ended writes nothing more.
+    return messenger && writesToDevice(operationState());
+}
+
+bool VyASMWindow::closeWhileWriting()
+{
+    if (!writingToDevice()) {
+        // Nothing more to wait for, whoever closes.
+        closeWhenWritten.stop();
+        return true;
+    }
+    const QString writing =
+        operationState() == FactoryReset
+            ? tr("The device's configuration is being reset to the factory defaults. Closing now can leave the "
+                 "reset unfinished and the device not rebooted.")
+            : tr("A script upload is writing to the device. Closing now can leave the device with its "
+                 "configuration erased or incomplete and its script incomplete.");
+    QMessageBox box(QMessageBox::Question, tr("Closing ZorvIDE"),
+                    writing + QStringLiteral("\n\n") + tr("Wait for it to end and close then, or close now?"),
+                    QMessageBox::Yes | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(tr("Close When Done"));
+    box.button(QMessageBox::Discard)->setText(tr("Close Anyway"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int result = DialogHook::exec(&box);
+    // A handler may click a button or return the standard button.
+    const QMessageBox::StandardButton pressed =
+        box.clickedButton() ? box.standardButton(box.clickedButton()) : QMessageBox::StandardButton(result);
+    if (pressed == QMessageBox::Discard) {
+        closeWhenWritten.stop();
+        return true;
+    }
+    if (pressed == QMessageBox::Yes) {
+        // The window stays usable meanwhile; closing it again asks again.
+        closeWhenWritten.start();
+        statusBar()->showMessage(tr("ZorvIDE closes once the device has been written"));
+    } else {
+        // Cancel keeps the window open, also when it was waiting to close.
+        closeWhenWritten.stop();
+        statusBar()->clearMessage();
+    }
+    return false;
 }
 
 void VyASMWindow::stopLocalEmulator()

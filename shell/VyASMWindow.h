@@ -13,6 +13,7 @@
 //   VyASMWindowPackages.cpp  project packages
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -168,6 +169,11 @@ private:
     void loadLanguageReference();
     void stopLocalEmulator();
     void appendLogLine(const QString &data, const QColor &color);
+    // Asked first when the window closes: while an operation writes to the
+    // device, whether to close now, close when it has ended, or stay open.
+    // True when the window may close now.
+    bool closeWhileWriting();
+    bool writingToDevice() const;
 
     Ui::VyASMWindow *ui = nullptr;
     QSettings settings;
@@ -181,6 +187,8 @@ private:
     QStatusLabel *messageStatus = nullptr;
     QStatusLabel *connectionStatus = nullptr;
     QTimer pingTimer;
+    // Runs while the window waits for a device write to end before it closes.
+    QTimer closeWhenWritten;
 
     // ---- Device link ----
     // Test drivers reach the handlers and the state below directly.
@@ -211,6 +219,8 @@ private:
     void reportInvalidDeviceId();
     void reportCorruptedConfig();
     void updateDeviceActions();
+    // Upload, Launch and Start, each enabled only where its slot acts.
+    void updateRunActions();
     void connectionEstablished();
     // Ends the connection on the window's own decision (no loss is reported).
     void closeConnection();
@@ -296,6 +306,9 @@ private:
     void requestVmState(NextRequest *next);
 
     bool compileAndWait();
+    // The upload of Upload (Ctrl+U), or the one a debug start makes; true
+    // when it has started.
+    bool upload(bool forDebugging);
 
     QByteArray scriptImage;
     // What follows a finished script write.
@@ -314,12 +327,21 @@ private:
     // A debug start that cannot go on: idle, the VM halted, not debugging.
     void abortDebugStart();
     void debugModeFromSettings();
+    // What the last debug start uploaded: the whole image (the listing is
+    // its disassembly) and the source texts it was built from.
+    QByteArray debugImage;
+    QHash<QString, QByteArray> debugSources;
     // Restart, Step, Next, Continue and Interrupt act on the script whose
     // listing the debugger page shows, so they are enabled only while that
     // listing is the one of the script on the device (and the VM's state is
     // known): from the debug start that loaded it until the next upload
     // begins or the connection ends. A failed start leaves them disabled.
     void updateDebugActions();
+    // The script under the debugger is replaced (an upload of the user's
+    // own) or no longer the one the user edits (another project): its
+    // listing stops counting and the debugging ends, so Start and Launch
+    // act again.
+    void endDebugging();
     bool listingCurrent = false;
     // The listing carries source locations; Next steps by them.
     bool listingHasSources = false;

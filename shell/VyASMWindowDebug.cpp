@@ -69,9 +69,10 @@ void VyASMWindow::startDebugUpload()
     vmRunState = VmDebugging;
     updateDeviceActions();
     ui->vydbgPage->reset();
-    on_actionUpload_triggered();
-    if (operationState() != Upload) {
-        // Refused or failed before anything was written: no debugging.
+    if (!upload(true)) {
+        // Refused (another upload may be under way, and its end must not
+        // start a disassembly) or failed before anything was written: no
+        // debugging.
         abortDebugStart();
         return;
     }
@@ -83,7 +84,9 @@ void VyASMWindow::abortDebugStart()
     // Not left busy with the halt that led here; another sequence goes on.
     if (operationState() == DebugStart)
         exchange.finish();
-    restorePollInterval();
+    // An upload under way keeps polling at its own pace.
+    if (!exchange.busy())
+        restorePollInterval();
     // The halted VM may be debugged again.
     if (vmRunState == VmDebugging)
         vmRunState = VmHalted;
@@ -92,7 +95,7 @@ void VyASMWindow::abortDebugStart()
 
 void VyASMWindow::startDisassembly()
 {
-    disassembler->run(ui->projectPage->binary());
+    disassembler->run(debugImage);
 }
 
 void VyASMWindow::disasm_finished(bool result)
@@ -103,7 +106,7 @@ void VyASMWindow::disasm_finished(bool result)
     } else {
         logInfo(tr("Disassembly completed"));
         // The page says why a document cannot be loaded.
-        result = ui->vydbgPage->loadDisassembly(disassembler->document());
+        result = ui->vydbgPage->loadDisassembly(disassembler->document(), debugSources);
     }
     if (!result) {
         // The start is aborted as if it had never begun: no stepping on a
@@ -122,6 +125,19 @@ void VyASMWindow::disasm_finished(bool result)
     updateDebugActions();
     debugModeFromSettings();
     debugCommand(VmStop);
+}
+
+void VyASMWindow::endDebugging()
+{
+    listingCurrent = false;
+    if (vmRunState != VmDebugging) {
+        updateDebugActions();
+        return;
+    }
+    // The VM stays where the last stop left it: halted, as far as Launch
+    // and Start are concerned.
+    vmRunState = VmHalted;
+    updateDeviceActions();
 }
 
 void VyASMWindow::updateDebugActions()

@@ -327,7 +327,6 @@ void VyASMWindow::msg_timeout()
 void VyASMWindow::updateDeviceActions()
 {
     updateDebugActions();
-    QMaterialIcon *icons = QMaterialIcon::instance();
     if (!messenger) {
         ui->deviceBar->setEnabled(false);
         ui->menuOptions->setEnabled(false);
@@ -343,13 +342,8 @@ void VyASMWindow::updateDeviceActions()
     ui->menuOptions->setEnabled(true);
     ui->menuOptions->menuAction()->setEnabled(true);
     ui->deviceBar->setEnabled(true);
-    const bool takesUploads = capabilities & (CapConfigurable | CapScripts);
-    ui->actionDownload->setVisible(takesUploads);
-    ui->actionUpload->setEnabled(takesUploads && (vmRunState == VmRunning || vmRunState == VmHalted));
-    ui->actionLaunch->setEnabled(scriptSize != 0);
-    icons->setActionIcon(vmRunState == VmRunning ? QStringLiteral("cancel") : QStringLiteral("input"),
-                         ui->actionLaunch);
-    ui->actionStart_Debugging->setEnabled(vmRunState != VmDebugging);
+    ui->actionDownload->setVisible(capabilities & (CapConfigurable | CapScripts));
+    updateRunActions();
     if (vmRunState == VmUnknown) {
         pagesel_clicked(MainPage::Editor);
         ui->menuView->setEnabled(false);
@@ -378,6 +372,22 @@ void VyASMWindow::updateDeviceActions()
         ui->actionDebugger->setEnabled(false);
         ui->actionEditor->setEnabled(false);
     }
+}
+
+void VyASMWindow::updateRunActions()
+{
+    if (!messenger)
+        return;
+    // An upload while debugging replaces the script under the debugger and
+    // ends the debugging. Launch halts a running script and restarts a
+    // halted one; it has nothing to do while the debugger holds the script
+    // or the VM's state is unknown.
+    ui->actionUpload->setEnabled((capabilities & (CapConfigurable | CapScripts)) && vmRunState != VmUnknown);
+    ui->actionLaunch->setEnabled(scriptSize != 0 && (vmRunState == VmRunning || vmRunState == VmHalted));
+    QMaterialIcon *icons = QMaterialIcon::instance();
+    icons->setActionIcon(vmRunState == VmRunning ? QStringLiteral("cancel") : QStringLiteral("input"),
+                         ui->actionLaunch);
+    ui->actionStart_Debugging->setEnabled(vmRunState != VmDebugging);
 }
 
 // ---- Connecting ----

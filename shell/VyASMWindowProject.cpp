@@ -199,7 +199,8 @@ void VyASMWindow::project_modified(bool on)
 
 void VyASMWindow::project_compiled(bool on)
 {
-    ui->actionUpload->setEnabled(on && messenger && (vmRunState == VmRunning || vmRunState == VmHalted));
+    // As the device's state allows (updateRunActions): also while debugging.
+    ui->actionUpload->setEnabled(on && messenger && vmRunState != VmUnknown);
 }
 
 void VyASMWindow::project_compilationFinished(bool)

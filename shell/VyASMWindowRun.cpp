@@ -10,6 +10,7 @@
 #include "VyHalAbstractMessenger.h"
 #include "VyScriptUpload.h"
 #include "ZorvProject.h"
+#include "ZorvProjectBuild.h"
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
@@ -29,16 +30,21 @@ const char *const UploadTitle = QT_TRANSLATE_NOOP("VyASMWindow", "Upload Script"
 
 void VyASMWindow::on_actionUpload_triggered()
 {
+    upload(false);
+}
+
+bool VyASMWindow::upload(bool forDebugging)
+{
     ZorvProjectWindow *projectWindow = ui->projectPage;
     if (!projectWindow->project) {
         DialogHook::warning(this, tr(UploadTitle), tr("No active project"));
-        return;
+        return false;
     }
     if (projectWindow->isModified()) {
         logInfo(tr("Project changed - save"));
         if (!projectWindow->saveProject()) {
             logError(tr("Cannot save the project"));
-            return;
+            return false;
         }
     }
     if (!projectWindow->compiled) {
@@ -47,50 +53,66 @@ void VyASMWindow::on_actionUpload_triggered()
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (answer == QMessageBox::Yes) {
             if (!compileAndWait())
-                return;
+                return false;
         } else if (answer != QMessageBox::No) {
-            return; // box closed without an answer
+            return false; // box closed without an answer
         }
     }
-    scriptImage = projectWindow->uploadImage();
-    scriptSize = quint32(scriptImage.size());
-    if (scriptImage.isEmpty()) {
+    const QByteArray built = projectWindow->binary();
+    const QByteArray image = ZorvProjectBuild::uploadImage(built);
+    if (image.isEmpty()) {
         logError(tr("Project compilation did not produce any output"));
-        return;
+        return false;
     }
     // Checked with the size actually written (padded), before anything is
     // sent: a refused image leaves the device as it was.
     const bool scriptDevice = capabilities & CapScripts;
-    const VyScriptUpload::Check fit = VyScriptUpload::check(quint32(scriptImage.size()), scriptDevice, configSize,
+    const VyScriptUpload::Check fit = VyScriptUpload::check(quint32(image.size()), scriptDevice, configSize,
                                                             scriptRoom, quint32(configData.size()));
     if (fit.result == VyScriptUpload::Check::TooLarge) {
         DialogHook::message(this, QMessageBox::Critical, tr("Out of Memory"),
                             tr("The script image of %1 bytes is larger than the %2 bytes a device can address")
                                 .arg(fit.writtenSize)
                                 .arg(VyScriptUpload::MaxImageSize));
-        return;
+        return false;
     }
     if (fit.result == VyScriptUpload::Check::OutOfMemory) {
         DialogHook::message(
             this, QMessageBox::Critical, tr("Out of Memory"),
             tr("Cannot write config and compiled script - out of memory (overflowed by %1 bytes)").arg(fit.overflow));
-        return;
+        return false;
     }
 
-    // From idle, or from the halt that starts a debug session.
+    // From idle, or from the halt that starts a debug session. A refused
+    // upload leaves the one under way its image.
     if (operationState() == DebugStart ? !exchange.moveTo(Upload) : !startOperation(Upload))
-        return;
+        return false;
+    scriptImage = image;
+    scriptSize = quint32(image.size());
+    // Decided before the debugging ends: a VM stopped by the debugger is
+    // halted all the same before the write.
+    const bool halt = vmRunState != VmHalted && scriptDevice;
+    // Another script replaces the one whose listing the debugger shows; an
+    // upload of the user's own ends the debugging of the old one.
+    if (forDebugging) {
+        // The listing and the source pane will show what this upload
+        // writes: the whole image and the texts it was built from, taken
+        // now, whatever is built or saved before the disassembly is done.
+        debugImage = built;
+        debugSources = ZorvProjectBuild::sourcesOf(*projectWindow->project, built);
+        listingCurrent = false;
+        updateDebugActions();
+    } else {
+        endDebugging();
+    }
     ui->actionUpload->setEnabled(false);
     progressBusy(tr("Writing Configuration"));
     QCoreApplication::processEvents();
-    // Another script replaces the one whose listing the debugger shows.
-    listingCurrent = false;
-    updateDebugActions();
     afterUpload = ui->actionAutoStart->isChecked() ? AfterUploadLaunch : AfterUploadNothing;
     if (messenger)
         messenger->setPollInterval(50);
     bool sent;
-    if (vmRunState != VmHalted && scriptDevice) {
+    if (halt) {
         logInfo(tr("Preparing script upload - halt the virtual machine"));
         sent = sendCommand(CmdVmControl, VmStop);
     } else {
@@ -102,7 +124,9 @@ void VyASMWindow::on_actionUpload_triggered()
         exchange.finish();
         progressHide();
         reportWriteError(tr("Communication error"));
+        return false;
     }
+    return true;
 }
 
 void VyASMWindow::on_actionLaunch_triggered()
@@ -160,8 +184,8 @@ bool VyASMWindow::nextScriptChunk(NextRequest *next)
         writeOffset += quint32(next->data.size());
         return true;
     }
-    if (scriptSize != 0)
-        ui->actionLaunch->setEnabled(true);
+    // The device now has a script to launch.
+    updateRunActions();
     return false;
 }
 
@@ -423,6 +447,12 @@ void VyASMWindow::handleRegistersReply(quint16, const uchar *data, int length, N
         debugCommand(VmStep, next);
         return;
     }
+    if (page->ramModel()->size() == 0) {
+        // No RAM window announced: nothing to read.
+        next->done = true;
+        finishDebugStop();
+        return;
+    }
     next->send = true;
     next->command = CmdRam;
     next->argument = 0;
@@ -452,9 +482,11 @@ void VyASMWindow::handleRamReply(quint16 argument, const uchar *data, int length
     }
     page->setRam(argument, QByteArray(reinterpret_cast<const char *>(data), length));
     const quint32 following = quint32(argument) + quint32(length);
-    if (following > 0xFFFF) {
-        // The next offset does not fit the argument: the read ends here
-        // rather than starting over at a wrapped offset.
+    // The read ends at the window the VM record announced (its RAM and the
+    // stack words after it), whether or not the device ever sends the empty
+    // reply, and where the next offset would not fit the argument (rather
+    // than starting over at a wrapped offset).
+    if (following >= quint32(page->ramModel()->size()) || following > 0xFFFF) {
         end();
         return;
     }

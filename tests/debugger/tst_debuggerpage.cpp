@@ -2,6 +2,7 @@
 // stack and RAM through its slots, velmora-zdb's real disassembly document,
 // source lookup and the stepping modes against the real debug server.
 #include "SettingsSandbox.h"
+#include "SourceRangeText.h"
 #include "TestProject.h"
 #include "VyASMDebugger.h"
 #include "ZdbDebugServer.h"
@@ -58,49 +59,9 @@ QStringList registerNames(QRegisterTableModel *model)
     return names;
 }
 
-// The text the source view highlights (the warning-coloured characters); a
-// line break between two highlighted lines belongs to the highlight.
 QString highlightedText(VyASMDebugger &page)
 {
-    auto *editor = page.findChild<QTextEdit *>(QStringLiteral("codeEditor"));
-    const QColor mark = QMaterialIcon::instance()->color(QMaterialIcon::Warning);
-    QTextDocument *document = editor->document();
-    QVector<bool> marked(document->characterCount(), false);
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QBrush background = fragment.charFormat().background();
-            if (background.style() != Qt::NoBrush && background.color() == mark)
-                for (int i = 0; i < fragment.length(); ++i)
-                    marked[fragment.position() + i] = true;
-        }
-    }
-    const QString plain = editor->toPlainText();
-    QString text;
-    for (int i = 0; i < plain.size(); ++i) {
-        const bool separator = plain.at(i) == QLatin1Char('\n') && i > 0 && i + 1 < plain.size()
-                            && marked[i - 1] && marked[i + 1];
-        if (marked[i] || separator)
-            text.append(plain.at(i));
-    }
-    return text;
-}
-
-// The source text of a range, cut from the UTF-8 bytes by its byte columns.
-QString byteRangeText(const QByteArray &source, const DebugLocation &loc)
-{
-    const QList<QByteArray> lines = source.split('\n');
-    int offset = 0;
-    int from = -1;
-    int to = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (tvar(i + 1) == loc.fromLine)
-            from = offset + int(loc.fromColumn) - 1;
-        if (tvar(i + 1) == loc.toLine)
-            to = offset + int(loc.toColumn) - 1;
-        offset += lines.at(i).size() + 1;
-    }
-    return from < 0 || to < from ? QString() : QString::fromUtf8(source.mid(from, to - from));
+    return highlightedText(page.findChild<QTextEdit *>(QStringLiteral("codeEditor")));
 }
 
 // Builds the project as the IDE does and disassembles the image with the
@@ -476,24 +437,39 @@ void DebuggerPageTest::sourceLookupEdges()
     }
     QCOMPARE(editor->toPlainText(), QStringLiteral("abc\ndefg")); // up to the NUL byte
 
-    // A file saved again since the view read it is read again.
+    // A file saved again is not read again: the view keeps the text the
+    // listing was shown with until the next load.
     {
         QFile file(sources.filePath("a.zos"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("changed");
     }
-    QVERIFY(!page.showLocation(0x1C)); // the new text has no line 2
-    QCOMPARE(editor->toPlainText(), QStringLiteral("changed"));
+    QVERIFY(page.showLocation(0x1C));
+    QCOMPARE(highlightedText(page), QStringLiteral("de"));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("abc\ndefg"));
 
     // An unreadable file empties the view, clears the current location and
-    // stops stepping; the next lookup reads again.
+    // stops stepping; the next lookup reads again, the kept text of a file
+    // read before included.
     page.setMode(VyASMDebugger::Next);
     QVERIFY(!page.showLocation(300));
     QCOMPARE(editor->toPlainText(), QString());
     QVERIFY(!page.currentLocation());
     QCOMPARE(page.mode(), VyASMDebugger::Step);
     QVERIFY(page.showLocation(0x50));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("abc\ndefg"));
+
+    // The next load reads the file as it is now, unless it comes with the
+    // texts its image was built from: those are shown, whatever is on disk.
+    QVERIFY(page.loadDisassembly(json));
+    QVERIFY(!page.showLocation(0x1C)); // the new text has no line 2
     QCOMPARE(editor->toPlainText(), QStringLiteral("changed"));
+    QVERIFY(page.loadDisassembly(json, {{"a.zos", "built\nfrom this"}, {"missing.zos", "kept"}}));
+    QVERIFY(page.showLocation(0x1C));
+    QCOMPARE(highlightedText(page), QStringLiteral("fr"));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("built\nfrom this"));
+    QVERIFY(page.showLocation(300));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("kept"));
 
     // Without a project nothing is looked up.
     page.clearProject();
@@ -519,11 +495,13 @@ void DebuggerPageTest::sourcesFromARealProject()
     QCOMPARE(highlightedText(page), QStringLiteral("result = sumOfSquares(3)"));
     QCOMPARE(page.shownFile(), QStringLiteral("stepping.zos"));
 
-    // The file went away: the project reports it, the page stops showing it.
+    // The file went away before the next start: the project reports it, the
+    // page stops showing it.
     page.clearProject();
     QVERIFY(!page.showLocation(main));
     QVERIFY(QFile::remove(script));
     page.setProject(project.data());
+    QVERIFY(page.loadDisassembly(m_document));
     page.setMode(VyASMDebugger::Next);
     QVERIFY(!page.showLocation(main));
     QCOMPARE(page.mode(), VyASMDebugger::Step);

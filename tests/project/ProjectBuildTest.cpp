@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -343,6 +345,66 @@ TEST_F(ProjectBuildTest, UploadImageCut)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ZorvProjectBuild::uploadImage(c.data), c.expected) << c.what;
+}
+
+// The files an image's debug section names, read from the section table
+// of intact and damaged images: never past the image or the section.
+TEST_F(ProjectBuildTest, DebugFilesOfAnImage)
+{
+    const auto u16 = [](quint16 value) { return QByteArray(1, char(value & 0xFF)) + char(value >> 8); };
+    const auto u32 = [&](quint32 value) { return u16(quint16(value)) + u16(quint16(value >> 16)); };
+    const auto section = [&](const char *tag, const QByteArray &body) {
+        return QByteArray(tag, 2) + u16(quint16(body.size())) + body;
+    };
+    const auto image = [&](const QByteArray &rest) {
+        return QByteArray(8, 'h') + section("BC", QByteArray(30, 'c')) + rest;
+    };
+    const QByteArray names = u32(2) + u32(8) + "main.zos" + u32(13) + "lib/twice.zos";
+    const QByteArray debug = section("DS", names + u32(0));
+    const QByteArray symbols = section("TS", QByteArray(12, 's'));
+    const QStringList both{"main.zos", "lib/twice.zos"};
+    const struct {
+        const char *what;
+        QByteArray data;
+        QStringList expected;
+    } cases[] = {
+        {"empty", QByteArray(), {}},
+        {"header only", QByteArray(11, 'h'), {}},
+        {"no debug section", image(section("DT", "ppp") + symbols), {}},
+        {"code, symbols, debug", image(symbols + debug), both},
+        {"code, pool, symbols, debug", image(section("DT", "ppp") + symbols + debug), both},
+        {"an empty pool", image(section("DT", QByteArray()) + debug), both},
+        {"code length beyond the end", image(debug).left(11) + "\xff", {}},
+        {"a section beyond the end", image(QByteArray("TS", 2) + u16(500) + debug), {}},
+        {"a name cut by the section", image(section("DS", names.left(20))), {"main.zos"}},
+        {"a name cut by the image", image(debug).left(12 + 30 + 4 + 4 + 4 + 8 + 4 + 3), {"main.zos"}},
+        {"more names counted than written", image(section("DS", u32(1000) + names.mid(4))), both},
+        {"a name after the section's end", image(section("DS", u32(3) + names.mid(4)) + u32(2) + "zz"), both},
+        {"a name longer than the section", image(section("DS", u32(1) + u32(0xFFFFFFF0) + "x")), {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZorvProjectBuild::debugFiles(c.data), c.expected) << c.what;
+}
+
+// The texts a built image comes from, by the names its debug section gives,
+// read at the moment they are asked for; a file that cannot be read is left out.
+TEST_F(ProjectBuildTest, SourcesOfABuiltImage)
+{
+    const QByteArray main = "#include <twice.zos>\nvar main() { return twice(4); }\n";
+    const QByteArray twice = "var twice(var x) { return x * 2; }\n";
+    makeProject(main, QString());
+    ASSERT_TRUE(folder.write("lib/twice.zos", twice));
+    ASSERT_TRUE(project->addFiles(folder.path("lib/twice.zos")));
+    ASSERT_TRUE(build().ok);
+    const QByteArray image = folder.read("demo.zcs");
+    QStringList files = ZorvProjectBuild::debugFiles(image);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"lib/twice.zos", "main.zos"}));
+    const QHash<QString, QByteArray> sources = ZorvProjectBuild::sourcesOf(*project, image);
+    EXPECT_EQ(sources, (QHash<QString, QByteArray>{{"main.zos", main}, {"lib/twice.zos", twice}}));
+    ASSERT_TRUE(QFile::remove(folder.path("lib/twice.zos")));
+    EXPECT_EQ(ZorvProjectBuild::sourcesOf(*project, image), (QHash<QString, QByteArray>{{"main.zos", main}}));
+    EXPECT_TRUE(ZorvProjectBuild::sourcesOf(*project, ZorvProjectBuild::uploadImage(image)).isEmpty());
 }
 
 } // namespace

@@ -1,23 +1,42 @@
 // The debugger's commands against a scripted device, with velmora-zdb of this
 // build as the disassembler: Restart, Step, Next, Continue and Interrupt reach
 // the device only while the debugger page shows the listing of the script on
-// it, from the debug start that loaded that listing until the next upload or
-// the end of the connection. Each command is tried as a user would: from the
-// Debug menu (Next from the debug tool bar) and by its key.
+// it, from the debug start that loaded that listing until the next upload
+// starts, the project changes or the connection ends. Each command is tried
+// as a user would: from the Debug menu (Next from the debug tool bar) and by
+// its key. An upload or another project ends the debugging: Start and Launch
+// act again. The source pane shows the text the listing was built from, and
+// a stop reads the RAM window the VM announced, no further. An upload or a
+// start refused while an upload runs changes nothing of that upload.
 #include "AppIdentity.h"
 #include "Gallery.h"
+#include "QDirEdit.h"
 #include "Scenario.h"
 #include "ShellResources.h"
+#include "SourceRangeText.h"
 #include "TestSupport.h"
+#include "VyASMDebugger.h"
 #include "WindowFixture.h"
+#include "ZorvProject.h"
+#include "ZorvProjectBuild.h"
+#include "ZorvProjectWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include <functional>
@@ -43,6 +62,12 @@ const DebugCommand Commands[] = {
 QString requestText(const QByteArray &request)
 {
     return QString::fromLatin1(request.left(3).toHex());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -75,17 +100,29 @@ private:
         return path;
     }
     void setUp();
-    // Start Debugging, then the first stop (run to main is off, so the
-    // first stop ends the start).
-    bool startDebugging();
+    // Start Debugging (triggered, or by its key, which only an enabled
+    // action takes), then the first stop (run to main is off, so the first
+    // stop ends the start).
+    bool startDebugging(bool byKey = false);
     bool waitDebugStop()
     {
         return waitUntil([&] { return fixture->idle() && ui()->debugToolbar->isEnabled(); }, StartWaitMs);
     }
     void choose(const char *name);
+    void clickLaunch() { QTest::mouseClick(ui()->deviceBar->widgetForAction(ui()->actionLaunch), Qt::LeftButton); }
     QString sentBy(const QString &what, const std::function<void()> &act);
     QString sentByEveryCommand();
     void failedStartPicture(const QString &look);
+    // Project `name` of `source` (as `scriptName`) written to the work
+    // folder, not opened; the path of its project file.
+    QString writeProject(const QString &name, const QByteArray &source, const QString &scriptName);
+    // The registers the scripted device answers carry this program counter.
+    void answerProgramCounter(tvar eip);
+    // The debugger's source view and the project page's editor.
+    QTextEdit *sourceView() const { return ui()->vydbgPage->findChild<QTextEdit *>(QStringLiteral("codeEditor")); }
+    QTextEdit *editor() const { return ui()->projectPage->findChild<QTextEdit *>(QStringLiteral("codeEditor")); }
+    // The script bytes the scripted device was sent since request `mark`.
+    QByteArray uploadedSince(int mark) const;
 
 private slots:
     void initTestCase()
@@ -116,6 +153,14 @@ private slots:
     void commandsEndWithAnUploadAndTheConnection();
     void commandsEndWhenTheVmStateIsLost();
     void aStartOutlivedByItsConnection();
+    void anUploadEndsTheDebugging_data();
+    void anUploadEndsTheDebugging();
+    void commandsEndWithTheProject_data();
+    void commandsEndWithTheProject();
+    void sourcePaneShowsTheUploadedText_data();
+    void sourcePaneShowsTheUploadedText();
+    void ramReadStopsAtTheAnnouncedWindow();
+    void startAndUploadWhileAnUploadRuns();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
     void failedStartDark() { failedStartPicture(QStringLiteral("dark")); }
 };
@@ -141,23 +186,27 @@ void DebugCommandsTest::setUp()
     QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Connected to 0042h")) == 1 && fixture->idle(); }));
 }
 
-bool DebugCommandsTest::startDebugging()
+bool DebugCommandsTest::startDebugging(bool byKey)
 {
     const int loaded = logCount(QStringLiteral("Disassembly completed"));
-    ui()->actionStart_Debugging->trigger();
+    if (byKey)
+        QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    else
+        ui()->actionStart_Debugging->trigger();
     return waitUntil([&] { return logCount(QStringLiteral("Disassembly completed")) > loaded; }, StartWaitMs) &&
            waitDebugStop() && probe->vmRunState() == VyASMWindow::VmDebugging;
 }
 
-// Chooses a command as a click would: its entry of the Debug menu, or its
-// button on the debug tool bar while that is shown. (QAction::trigger()
+// Chooses a command as a click would: its entry of the Debug (or Project)
+// menu, or its button on the debug tool bar while that is shown. (QAction::trigger()
 // would run a disabled action too.)
 void DebugCommandsTest::choose(const char *name)
 {
     auto *action = window->findChild<QAction *>(QLatin1String(name));
     QVERIFY(action);
-    QMenu *menu = ui()->menuDebug;
-    if (menu->actions().contains(action)) {
+    for (QMenu *menu : {ui()->menuDebug, ui()->menuProject}) {
+        if (!menu->actions().contains(action))
+            continue;
         menu->popup(window->mapToGlobal(QPoint(20, 20)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
@@ -371,6 +420,383 @@ void DebugCommandsTest::aStartOutlivedByItsConnection()
     QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
     const QString afterTheEnd = sentByEveryCommand();
     QVERIFY2(afterTheEnd.isEmpty(), qPrintable(afterTheEnd));
+}
+
+QString DebugCommandsTest::writeProject(const QString &name, const QByteArray &source, const QString &scriptName)
+{
+    const QString script = fixture->workFile(scriptName);
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size())
+        return QString();
+    file.close();
+    std::unique_ptr<ZorvProject> project(
+        ZorvProject::create(script, {}, name, QString(), QStringLiteral("sys://Emulator.zbsp")));
+    const QString path = fixture->workFile(name + QStringLiteral(".zcpro"));
+    return project->save(path) ? path : QString();
+}
+
+void DebugCommandsTest::answerProgramCounter(tvar eip)
+{
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, eip](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c != CmdRegisters)
+            return answering(c, a, d);
+        QByteArray registers(7 * 4, '\0');
+        registers.replace(4 * 4, 4, u32Bytes(eip));
+        return registers;
+    };
+}
+
+QByteArray DebugCommandsTest::uploadedSince(int mark) const
+{
+    QByteArray script;
+    for (int i = mark; i < device->requests.size(); ++i) {
+        const QByteArray &request = device->requests.at(i);
+        if (quint8(request.at(0)) == CmdScriptChunk)
+            script += request.mid(3);
+    }
+    return script;
+}
+
+void DebugCommandsTest::anUploadEndsTheDebugging_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the device takes the upload") << false;
+    QTest::newRow("the device refuses its configuration") << true;
+}
+
+// Ctrl+D, F11, then Ctrl+U: the upload replaces the script under the
+// debugger (or, refused, leaves the device halted with its old one). From the
+// moment it starts, the step commands send nothing, whatever its outcome;
+// Launch and Start act again.
+void DebugCommandsTest::anUploadEndsTheDebugging()
+{
+    QFETCH(bool, refused);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging(true));
+    // While the debugger holds the script Launch has nothing to do: it is
+    // drawn disabled, and a click sends nothing.
+    QVERIFY(!ui()->deviceBar->widgetForAction(ui()->actionLaunch)->isEnabled());
+    const QString launchWhileDebugging = sentBy(QStringLiteral("Launch while debugging"), [&] { clickLaunch(); });
+    QVERIFY2(launchWhileDebugging.isEmpty(), qPrintable(launchWhileDebugging));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
+
+    int versions = 0;
+    if (refused) {
+        // The upload's version question is answered with the other record
+        // version: the upload stops before it erases anything.
+        const FakeDevice::Script answering = device->script;
+        device->script = [answering, &versions](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+            if (c == CmdInfo && a == InfoConfigVersion && versions++ == 0)
+                return u32Bytes(0x0491);
+            return answering(c, a, d);
+        };
+        fixture->dialogs().press(QMessageBox::Ok);
+    }
+    const int written = logCount(QStringLiteral("of script to the device"));
+    QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(waitUntil(
+        [&] {
+            return fixture->idle() && (refused ? fixture->dialogs().records().size() == 1
+                                               : logCount(QStringLiteral("of script to the device")) > written);
+        },
+        StartWaitMs));
+    if (refused) {
+        QCOMPARE(fixture->dialogs().records().first().text,
+                 QStringLiteral("Cannot configure this device - device reports invalid id"));
+        QCOMPARE(device->count(CmdSystem, SysEraseConfig), 1); // the debug start's only
+    }
+    QCOMPARE(device->count(CmdVmControl, VmStop), 3); // start, first stop, upload
+
+    const QString afterUpload = sentByEveryCommand();
+    QVERIFY2(afterUpload.isEmpty(), qPrintable(afterUpload));
+    // Launch restarts the halted script, then halts it again.
+    QCOMPARE(sentBy(QStringLiteral("Launch"), [&] { clickLaunch(); }), QStringLiteral("Launch: 230100"));
+    QCOMPARE(sentBy(QStringLiteral("Launch"), [&] { clickLaunch(); }), QStringLiteral("Launch: 230000"));
+    // Ctrl+D starts debugging again, and F11 steps.
+    QVERIFY(startDebugging(true));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 2);
+}
+
+void DebugCommandsTest::commandsEndWithTheProject_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("Project > Close") << "close";
+    QTest::newRow("Project > Open (Ctrl+O)") << "open";
+    QTest::newRow("a recent project") << "recent";
+    QTest::newRow("Project > New (Ctrl+N)") << "new";
+}
+
+// Connected, project A, Ctrl+D, F11, then the project changes: the step
+// commands send nothing, until Ctrl+D starts on the project now open.
+void DebugCommandsTest::commandsEndWithTheProject()
+{
+    QFETCH(QString, change);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    const QString first = ui()->projectPage->project->filePath();
+    QVERIFY(startDebugging(true));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
+
+    const QByteArray otherSource = "var main()\n{\n    var other = 2;\n    while (other) {\n"
+                                   "        other = other + 0;\n    }\n    return other;\n}\n";
+    const QString other = writeProject(QStringLiteral("Other"), otherSource, QStringLiteral("other.zos"));
+    QVERIFY(!other.isEmpty());
+    if (change == QLatin1String("close")) {
+        choose("actionClose_Script");
+    } else if (change == QLatin1String("open")) {
+        fixture->dialogs().chooseFile(other);
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    } else if (change == QLatin1String("recent")) {
+        window->addRecentFile(other);
+        QAction *entry = nullptr;
+        for (QAction *action : ui()->actionOpen_Script->menu()->actions())
+            entry = action->data().toString() == other ? action : entry;
+        QVERIFY(entry);
+        entry->trigger();
+    } else {
+        const QString script = fixture->workFile(QStringLiteral("new-source.zos"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(otherSource) == otherSource.size());
+        file.close();
+        fixture->dialogs().answer([&](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("nameEdit"))->setText(QStringLiteral("Fresh"));
+            dialog->findChild<QDirEdit *>(QStringLiteral("dirEdit"))->setText(fixture->workPath());
+            dialog->findChild<QCheckBox *>(QStringLiteral("selfSubDirCheck"))->setChecked(true);
+            dialog->findChild<QComboBox *>(QStringLiteral("scriptSourceSelector"))->setCurrentIndex(1);
+            dialog->findChild<QLineEdit *>(QStringLiteral("mainExistEdit"))->setText(script);
+            auto *board = dialog->findChild<QComboBox *>(QStringLiteral("boardCombo"));
+            board->setCurrentIndex(board->findText(QStringLiteral("sys://Emulator.zbsp")));
+            QPushButton *ok =
+                dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+            if (ok && ok->isEnabled())
+                ok->click();
+            return dialog->result();
+        });
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    }
+    ZorvProject *now = ui()->projectPage->project;
+    QCOMPARE(bool(now), change != QLatin1String("close"));
+    if (now)
+        QVERIFY2(now->filePath() != first, qPrintable(now->filePath()));
+
+    const QString afterChange = sentByEveryCommand();
+    QVERIFY2(afterChange.isEmpty(), qPrintable(afterChange));
+    QCOMPARE(steps(), 1);
+
+    // What the user does next: Ctrl+D on the project now open (the first
+    // one again after Close) builds, starts and steps it.
+    if (!now)
+        QVERIFY(window->openProject(first));
+    QVERIFY(startDebugging(true));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 2);
+}
+
+void DebugCommandsTest::sourcePaneShowsTheUploadedText_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("edited and saved while stepping") << "stepping";
+    QTest::newRow("edited and built during the upload") << "upload";
+    QTest::newRow("edited and built while the disassembly runs") << "disassembly";
+}
+
+// A debug start, an edit of the script (a line above the code) saved or
+// built at one of three moments, then F11 onto a range of the script: the
+// source pane shows the text that was uploaded, and the range highlighted in
+// it, and what was disassembled is what the device received.
+void DebugCommandsTest::sourcePaneShowsTheUploadedText()
+{
+    QFETCH(QString, when);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    const QString script = ui()->projectPage->project->mainFilePath();
+    const QByteArray uploaded = readFile(script);
+    QVERIFY(!uploaded.isEmpty());
+    ZorvProject *project = ui()->projectPage->project;
+    const QByteArray image = readFile(project->absolutePath(project->output()));
+    QVERIFY(!image.isEmpty());
+    // velmora-zdb on the image it is given, kept; while "<tool>.hold" exists
+    // it waits for "<tool>.go" (or 30 s).
+    const QString tool = writeDisassembler(
+        QStringLiteral("kept-disassembler"),
+        "cat > \"$0.image\"\n"
+        "n=0\n"
+        "while [ -e \"$0.hold\" ] && [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
+        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    QVERIFY(!tool.isEmpty());
+    probe->disassembler()->setProgram(tool);
+    auto touch = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    // The edit, as typed: a line above the code, so every range moves down.
+    auto edit = [&] {
+        ui()->actionEditor->trigger();
+        QTextCursor cursor(editor()->document());
+        cursor.insertText(QStringLiteral("// edited\n"));
+    };
+
+    // The upload's second chunk is answered late, when the test says so.
+    bool holdChunk = when == QLatin1String("upload");
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, &holdChunk](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdScriptChunk && a == 48 && holdChunk)
+            return std::nullopt;
+        return answering(c, a, d);
+    };
+    if (when == QLatin1String("disassembly"))
+        QVERIFY(touch(tool + QStringLiteral(".hold")));
+
+    const int mark = device->requests.size();
+    const int loaded = logCount(QStringLiteral("Disassembly completed"));
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    if (when == QLatin1String("upload")) {
+        QVERIFY(waitUntil([&] { return device->count(CmdScriptChunk, 48) == 1; }, StartWaitMs));
+        edit();
+        QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(ui()->projectPage->compiled);
+        holdChunk = false;
+        device->push(ControlPort, makeCommandPayload(CmdScriptChunk, 48, u32Bytes(0)));
+    } else if (when == QLatin1String("disassembly")) {
+        QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning(); }, StartWaitMs));
+        edit();
+        QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(ui()->projectPage->compiled);
+        QVERIFY(touch(tool + QStringLiteral(".go")));
+    }
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Disassembly completed")) > loaded; }, StartWaitMs));
+    QVERIFY(waitDebugStop());
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmDebugging));
+    // What was disassembled is the image built before the edit, and the
+    // device received its code (padded to words).
+    QCOMPARE(readFile(tool + QStringLiteral(".image")), image);
+    QByteArray written = ZorvProjectBuild::uploadImage(image);
+    written.append(QByteArray((4 - written.size() % 4) % 4, '\0'));
+    QCOMPARE(uploadedSince(mark), written);
+
+    // F11 stops at the smallest range of the line "var total = twice(20);".
+    const QList<DebugLocation> &locations = ui()->vydbgPage->locations();
+    const int line = uploaded.left(uploaded.indexOf("twice(20)")).count('\n') + 1;
+    int chosen = -1;
+    for (int i = 0; i < locations.size(); ++i) {
+        if (locations.at(i).fromLine == tvar(line) &&
+            (chosen < 0 || locations.at(i).length() < locations.at(chosen).length()))
+            chosen = i;
+    }
+    QVERIFY(chosen >= 0);
+    const tvar eip = locations.at(chosen).start;
+    const DebugLocation *smallest = nullptr;
+    for (const DebugLocation &loc : locations)
+        if (loc.contains(eip) && (!smallest || loc.length() < smallest->length()))
+            smallest = &loc;
+    answerProgramCounter(eip);
+    for (int step = 1; step <= 2; ++step) {
+        if (step == 2 && when == QLatin1String("stepping")) {
+            edit();
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        }
+        if (step == 2)
+            QCOMPARE(readFile(script), QByteArray("// edited\n") + uploaded);
+        QTest::keyClick(window, Qt::Key_F11);
+        QVERIFY(waitDebugStop());
+        QCOMPARE(sourceView()->toPlainText().toLatin1(), uploaded);
+        const QString highlighted = highlightedText(sourceView());
+        QVERIFY2(!highlighted.isEmpty() && highlighted == byteRangeText(uploaded, *smallest), qPrintable(highlighted));
+    }
+}
+
+// A device that never sends the empty RAM reply: a stop reads the window its
+// VM record announced (256 bytes of RAM and 64 stack words) and no further.
+void DebugCommandsTest::ramReadStopsAtTheAnnouncedWindow()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdRam)
+            return QByteArray(55, '\x5a');
+        return answering(c, a, d);
+    };
+    QVERIFY(startDebugging());
+    const int mark = device->requests.size();
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QList<int> offsets;
+    for (int i = mark; i < device->requests.size(); ++i) {
+        const QByteArray &request = device->requests.at(i);
+        if (quint8(request.at(0)) == CmdRam)
+            offsets << readU16(request.constData() + 1);
+    }
+    const int window = int(FakeDevice::RamSize) + 64 * 4;
+    QList<int> expected;
+    for (int offset = 0; offset < window; offset += 55)
+        expected << offset;
+    QCOMPARE(offsets, expected);
+    QCOMPARE(steps(), 1);
+}
+
+// After a debug start, an upload whose erase the device answers late;
+// meanwhile the script is changed and built, and Ctrl+U and Ctrl+D are
+// pressed: both are refused as busy. The upload under way writes the image
+// it started with, and its end starts no disassembly: nothing of the earlier
+// start's listing steps the device.
+void DebugCommandsTest::startAndUploadWhileAnUploadRuns()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging(true));
+    ZorvProject *project = ui()->projectPage->project;
+    const QByteArray image = ZorvProjectBuild::uploadImage(readFile(project->absolutePath(project->output())));
+    bool holdErase = true;
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, &holdErase](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdSystem && a == SysEraseConfig && holdErase)
+            return std::nullopt;
+        return answering(c, a, d);
+    };
+    const int mark = device->requests.size();
+    QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(waitUntil([&] { return device->count(CmdSystem, SysEraseConfig) == 2; }, StartWaitMs));
+
+    ui()->actionEditor->trigger();
+    QTextCursor cursor(editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("var other()\n{\n    return 3;\n}\n"));
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(ui()->projectPage->compiled);
+    QVERIFY(ZorvProjectBuild::uploadImage(readFile(project->absolutePath(project->output()))) != image);
+    for (Qt::Key key : {Qt::Key_U, Qt::Key_D}) {
+        window->statusBar()->clearMessage();
+        QTest::keyClick(window, key, Qt::ControlModifier);
+        QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Cannot start - device is busy"));
+    }
+
+    holdErase = false;
+    const int written = logCount(QStringLiteral("of script to the device"));
+    device->push(ControlPort, makeCommandPayload(CmdSystem, SysEraseConfig, QByteArray()));
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("of script to the device")) > written && fixture->idle(); },
+                      StartWaitMs));
+    QByteArray padded = image;
+    padded.append(QByteArray((4 - padded.size() % 4) % 4, '\0'));
+    QCOMPARE(uploadedSince(mark), padded);
+    const QString afterUpload = sentByEveryCommand();
+    QVERIFY2(afterUpload.isEmpty(), qPrintable(afterUpload));
+    QVERIFY(!probe->disassembler()->isRunning());
+    QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
 }
 
 void DebugCommandsTest::failedStartPicture(const QString &look)

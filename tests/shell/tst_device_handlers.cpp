@@ -986,14 +986,15 @@ void DeviceHandlersTest::deviceActions_data()
     QTest::newRow("running script") << 0 << 0x0704 << int(W::VmRunning) << 100 << "" << "1111100111" << "cancel" << "";
     QTest::newRow("halted, with radio") << 0 << 0x0705 << int(W::VmHalted) << 0 << "" << "1110111111" << "input"
                                         << "";
-    QTest::newRow("debugging") << 0 << 0x0704 << int(W::VmDebugging) << 100 << "" << "1101000111" << "input" << "";
+    // While debugging an upload ends the debugging; Launch has nothing to do.
+    QTest::newRow("debugging") << 0 << 0x0704 << int(W::VmDebugging) << 100 << "" << "1110000111" << "input" << "";
     QTest::newRow("configuration only") << 0 << 0x0100 << int(W::VmHalted) << 0 << "" << "1110110111" << "input"
                                         << "";
     QTest::newRow("scripts only") << 0 << 0x0400 << int(W::VmRunning) << 0 << "" << "1110100111" << "cancel" << "";
     QTest::newRow("takes no uploads") << 0 << 0x0004 << int(W::VmHalted) << 0 << "" << "0100110111" << "input" << "";
     QTest::newRow("radio bit alone") << 0 << 0x0001 << int(W::VmRunning) << 0 << "" << "0100101111" << "cancel"
                                      << "";
-    QTest::newRow("VM state unknown") << 0 << 0x0704 << int(W::VmUnknown) << 100 << "" << "1001100000" << "input"
+    QTest::newRow("VM state unknown") << 0 << 0x0704 << int(W::VmUnknown) << 100 << "" << "1000100000" << "input"
                                       << "";
     QTest::newRow("gateway") << 1 << 0x0705 << int(W::VmRunning) << 0 << "" << "1110101100" << "cancel" << "";
     QTest::newRow("other firmware") << 254 << 0x0704 << int(W::VmHalted) << 0 << "" << "1010110111" << "input"

@@ -304,10 +304,19 @@ void MainRoadTest::replyHandlers()
     }
 
     // Registers: the count must match the register view; a match goes to the
-    // page and, outside stepping, starts the RAM read.
+    // page and, outside stepping, starts the RAM read (with no RAM window
+    // announced, the stop ends there).
     VyASMDebugger *page = debuggerPage(window);
     page->setRegisterCount(7);
     page->setMode(VyASMDebugger::Step);
+    {
+        Probe::setState(window, VyASMWindow::DebugCommand, VyASMWindow::VmDebugging);
+        VyASMWindow::NextRequest next;
+        Probe::registersReply(window, QByteArray(7 * 4, '\0'), &next);
+        QVERIFY(next.done && !next.send);
+        QCOMPARE(Probe::operationState(window), int(VyASMWindow::Idle));
+    }
+    page->setRamSize(0x300);
     {
         Probe::setState(window, VyASMWindow::DebugCommand, VyASMWindow::VmDebugging);
         dialogs.press(QMessageBox::Ok);
@@ -326,9 +335,9 @@ void MainRoadTest::replyHandlers()
         QCOMPARE(int(next.argument), 0);
     }
 
-    // RAM: 0x300 bytes in replies of 55 continue at 0, 55, 110, ... until an
-    // empty reply; both a debug stop and a synchronisation end idle.
-    page->setRamSize(0x300);
+    // RAM: 0x300 bytes in replies of 55 continue at 0, 55, 110, ... until the
+    // announced window is read (or an empty reply comes); both a debug stop
+    // and a synchronisation end idle.
     for (VyASMWindow::OperationState state : {VyASMWindow::DebugCommand, VyASMWindow::RamSync}) {
         Probe::setState(window, state, VyASMWindow::VmDebugging);
         quint16 offset = 0;
@@ -346,11 +355,13 @@ void MainRoadTest::replyHandlers()
             asked << next.argument;
             offset = next.argument;
         }
-        QCOMPARE(asked.size(), 14); // 13 full chunks and the tail, then the empty reply
+        QCOMPARE(asked.size(), 13); // after 0: 12 full chunks and the tail, which fills the window
         QCOMPARE(Probe::operationState(window), int(VyASMWindow::Idle));
         QCOMPARE(page->ramModel()->bytes().left(0x300), QByteArray(0x300, char(0x5a)));
     }
-    // A read that reaches the end of the 16-bit offsets stops instead of wrapping.
+    // A read that reaches the end of the 16-bit offsets stops instead of
+    // wrapping, also inside a larger window.
+    page->setRamSize(0x20000);
     Probe::setState(window, VyASMWindow::RamSync, VyASMWindow::VmDebugging);
     {
         VyASMWindow::NextRequest next;

@@ -2290,6 +2290,34 @@ Replace them?</source>
         <source>The device took back its confirmation of the script chunk at offset %1: %2</source>
         <translation>Устройство отозвало подтверждение блока скрипта по смещению %1: %2</translation>
     </message>
+    <message>
+        <source>The device&apos;s configuration is being reset to the factory defaults. Closing now can leave the reset unfinished and the device not rebooted.</source>
+        <translation>Конфигурация устройства сбрасывается к заводским настройкам. Если закрыть сейчас, сброс может остаться незавершённым, а устройство не перезагрузится.</translation>
+    </message>
+    <message>
+        <source>A script upload is writing to the device. Closing now can leave the device with its configuration erased or incomplete and its script incomplete.</source>
+        <translation>Идёт загрузка скрипта в устройство. Если закрыть сейчас, конфигурация устройства может остаться стёртой или неполной, а скрипт — неполным.</translation>
+    </message>
+    <message>
+        <source>Closing ZorvIDE</source>
+        <translation>Закрытие ZorvIDE</translation>
+    </message>
+    <message>
+        <source>Wait for it to end and close then, or close now?</source>
+        <translation>Дождаться завершения и тогда закрыть или закрыть сейчас?</translation>
+    </message>
+    <message>
+        <source>Close When Done</source>
+        <translation>Закрыть по завершении</translation>
+    </message>
+    <message>
+        <source>Close Anyway</source>
+        <translation>Всё равно закрыть</translation>
+    </message>
+    <message>
+        <source>ZorvIDE closes once the device has been written</source>
+        <translation>ZorvIDE закроется, как только запись в устройство завершится</translation>
+    </message>
 </context>
 <context>
     <name>VyGPIOSetupHelper</name>
