@@ -769,6 +769,10 @@ void VyASMWindow::on_actionFirmware_Update_triggered()
         DialogHook::warning(this, tr("Firmware Update"), tr("This device does not support firmware update"));
         return;
     }
+    // The reboot would cut off a write (an upload, a factory reset) half
+    // way: it waits for the write's end.
+    if (writingToDevice() && refuseWhenBusy())
+        return;
     // The IDE ends for the updater: what the user wrote is asked about
     // first, before the device is rebooted (the connection may have ended
     // while the user answered).

@@ -61,7 +61,8 @@ private:
     // Connected to the scripted device, which holds back the reply to the
     // first `request`, with the built project open. The device has a script
     // of `scriptSize` bytes, running.
-    void setUp(const Held &request, int replyTimeoutMs = 0, quint32 scriptSize = 0);
+    // An `upgradable` device offers the firmware update.
+    void setUp(const Held &request, int replyTimeoutMs = 0, quint32 scriptSize = 0, bool upgradable = false);
     // Starts the upload (Ctrl+U) or the factory reset (Options menu), and
     // waits until the device holds the reply.
     bool startWriting(const Held &request);
@@ -125,11 +126,13 @@ private slots:
     void closingAgainWhileWaiting();
     void nothingWritten_data();
     void nothingWritten();
+    void firmwareUpdateWaitsForTheWrite_data() { closeAnyway_data(); }
+    void firmwareUpdateWaitsForTheWrite();
     void lightLook() { look(false); }
     void darkLook() { look(true); }
 };
 
-void CloseTest::setUp(const Held &request, int replyTimeoutMs, quint32 scriptSize)
+void CloseTest::setUp(const Held &request, int replyTimeoutMs, quint32 scriptSize, bool upgradable)
 {
     WindowFixture::WindowOptions options;
     options.shortWaits = true;
@@ -142,9 +145,12 @@ void CloseTest::setUp(const Held &request, int replyTimeoutMs, quint32 scriptSiz
     QVERIFY(QTest::qWaitForWindowActive(window));
     QVERIFY(fixture->openBuiltProject(QStringLiteral("Written")));
     const FakeDevice::Script answering = FakeDevice::defaultScript(scriptSize);
-    device->script = [this, answering, request](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+    device->script = [this, answering, request, upgradable](quint8 c, quint16 a,
+                                                            const QByteArray &d) -> std::optional<QByteArray> {
         if (c == request.command && a == request.argument && held++ == 0)
             return std::nullopt;
+        if (upgradable && c == CmdInfo && a == InfoCapabilities)
+            return u32Bytes(0x704 | CapUpgradable);
         return answering(c, a, d);
     };
     QVERIFY(fixture->connectDevice());
@@ -342,6 +348,27 @@ void CloseTest::nothingWritten()
     window->close();
     QVERIFY(!window->isVisible());
     QCOMPARE(dialogs().records().size(), 0);
+}
+
+// Firmware Update ends the IDE and reboots the device: while a write is under
+// way it is refused as busy, and the write goes on to its end.
+void CloseTest::firmwareUpdateWaitsForTheWrite()
+{
+    QFETCH(Held, request);
+    setUp(request, 0, 0, true);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startWriting(request));
+    const int asked = dialogs().records().size();
+    ui()->actionFirmware_Update->trigger();
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Cannot start - device is busy"));
+    QCOMPARE(device->count(CmdSystem, SysFirmwareUpdate), 0);
+    QVERIFY(window->isVisible());
+    answerHeld(request, request.reply);
+    QVERIFY(waitUntil([&] { return writtenToTheEnd(request) && fixture->idle(); }, 10000));
+    QCOMPARE(dialogs().records().size(), asked);
+    // That the update acts once nothing is written is tried in the project
+    // close test: its exit ends every event loop of the process.
 }
 
 void CloseTest::look(bool dark)
