@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include "DeviceExchange.h"
+#include "DeviceTextBatch.h"
+#include "LineQuota.h"
 #include "VyDeviceProtocol.h"
 
 class QAction;
@@ -168,6 +170,10 @@ private:
     void loadLanguageReference();
     void stopLocalEmulator();
     void appendLogLine(const QString &data, const QColor &color);
+    // Plain lines, one block each, appended and trimmed as one edit.
+    void appendLogLines(const QStringList &lines, const QColor &color);
+    // Drops the log's oldest lines past its limit and shows its end.
+    void trimAndFollowLog();
 
     Ui::VyASMWindow *ui = nullptr;
     QSettings settings;
@@ -215,6 +221,12 @@ private:
     // Ends the connection on the window's own decision (no loss is reported).
     void closeConnection();
     void reportConnectionLoss();
+    // Device text: waits in deviceText and is shown a batch at a time.
+    void queueDeviceText(const QByteArray &payload);
+    void showDeviceTextBatch();
+    // A frame over the transport's limit was dropped: told, a few a second.
+    void reportOversizedFrame();
+    void reportUntoldOversizedFrames();
     void showDeviceStatus();
     bool ensureLocalEmulator(bool showProgress);
     void sendRemotePing();
@@ -266,6 +278,18 @@ private:
     // it: -1 none, -2 not known (factory reset; the next control reply from
     // another address tells it), else the address a configuration write set.
     int nextDeviceAddress = -1;
+    // Device text waiting to be shown: the log takes a batch every
+    // DeviceTextBatchMs, the message page the newest payload.
+    static constexpr int DeviceTextBatchMs = 50;
+    static constexpr int DeviceTextBatchLines = 2000;
+    DeviceTextBatch deviceText{DeviceTextBatchLines};
+    QByteArray lastDeviceText;
+    bool lastDeviceTextPrintable = true;
+    QTimer deviceTextTimer;
+    // Oversized frames: a line each, at most a few a second; the rest are
+    // counted and told when the second is over.
+    LineQuota oversizedFrames{5};
+    QTimer oversizedFrameTimer;
     uchar packetKey[8] = {};
     // Waits of the connection sequence (milliseconds); tests shorten them.
     int connectDelayMs = 400;

@@ -175,19 +175,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     }
 
     if (port == TextPort) {
-        bool printable = true;
-        for (char c : payload) {
-            const uchar byte = uchar(c);
-            if (!((byte >= 9 && byte <= 13) || (byte >= 32 && byte <= 126))) {
-                printable = false;
-                break;
-            }
-        }
-        const QString text =
-            printable ? QString::fromLatin1(payload) : QString::fromLatin1(payload.toHex());
-        logInfo(QStringLiteral("PLC: ") + text);
-        showDeviceText(payload, printable);
-        ui->actionLog->setChecked(true);
+        queueDeviceText(payload);
         return;
     }
 
@@ -285,6 +273,22 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         progressHide();
         restorePollInterval();
     }
+}
+
+void VyASMWindow::reportOversizedFrame()
+{
+    if (oversizedFrames.take())
+        logError(tr("A frame longer than %1 bytes from the device was dropped").arg(VyHalPacket::MaxFrameSize));
+    if (!oversizedFrameTimer.isActive())
+        oversizedFrameTimer.start();
+}
+
+void VyASMWindow::reportUntoldOversizedFrames()
+{
+    if (const qint64 untold = oversizedFrames.endPeriod())
+        logError(tr("More frames longer than %1 bytes from the device dropped: %2")
+                     .arg(VyHalPacket::MaxFrameSize)
+                     .arg(untold));
 }
 
 void VyASMWindow::msg_timeout()
@@ -539,6 +543,8 @@ void VyASMWindow::usb_connected(bool nrst)
         return;
     connect(messenger, &VyHalAbstractMessenger::dataReady, this, &VyASMWindow::msg_ready, Qt::UniqueConnection);
     connect(messenger, &VyHalAbstractMessenger::disconnected, this, &VyASMWindow::usb_disconnected,
+            Qt::UniqueConnection);
+    connect(messenger, &VyHalAbstractMessenger::oversizedFrame, this, &VyASMWindow::reportOversizedFrame,
             Qt::UniqueConnection);
     statusAddress.clear();
     statusBattery.clear();

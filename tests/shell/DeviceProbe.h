@@ -195,6 +195,9 @@ public:
         return next;
     }
     void dispatch(const VyHalPacket &packet) { w->dispatchPacket(packet); }
+    // Shows the device text that waits for its batch now.
+    void showDeviceTextBatch() { w->showDeviceTextBatch(); }
+    QTimer &deviceTextTimer() { return w->deviceTextTimer; }
     bool sendCommand(quint8 command, quint16 argument, const QByteArray &data = {})
     {
         return w->sendCommand(command, argument, data);

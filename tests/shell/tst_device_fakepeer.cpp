@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -103,6 +104,7 @@ private slots:
     void aChunkConfirmedThenTakenBack_data();
     void aChunkConfirmedThenTakenBack();
     void connectionLostAfterTheLastChunk();
+    void oversizedFramesAreToldAFewASecond();
     void copiedRepliesDuringADebuggerStop();
     void copiedRepliesDuringTheConnection();
     void strayTextThenSilence();
@@ -505,6 +507,39 @@ void DeviceFakePeerTest::connectionLostAfterTheLastChunk()
     QVERIFY(window->statusBar()->currentMessage() != QStringLiteral("Script successfully flashed"));
     QVERIFY(probe->ui()->progressBar->isHidden());
     QCOMPARE(dialogs().records().size(), 0);
+}
+
+// Frames longer than the transport's 255 bytes are dropped with a line
+// each, a few a second; a flood of them is counted in one more line.
+void DeviceFakePeerTest::oversizedFramesAreToldAFewASecond()
+{
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->idle() && probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    const QString one = QStringLiteral("A frame longer than 255 bytes from the device was dropped");
+    const QRegularExpression more(QStringLiteral("More frames longer than 255 bytes from the device dropped: (\\d+)"));
+    auto told = [&]() {
+        int frames = probe->log().count(one);
+        QRegularExpressionMatchIterator counts = more.globalMatch(probe->log());
+        while (counts.hasNext())
+            frames += counts.next().captured(1).toInt();
+        return frames;
+    };
+    device->push(TextPort, QByteArray(300, 'a'));
+    device->flush();
+    QTRY_COMPARE_WITH_TIMEOUT(told(), 1, 5000);
+    QCOMPARE(probe->log().count(one), 1);
+
+    const int frames = 1000;
+    for (int i = 0; i < frames; ++i)
+        device->push(i % 2 ? TextPort : ControlPort, QByteArray(256 + i % 50, 'b'));
+    device->push(TextPort, QByteArray("after"));
+    device->flush();
+    QTRY_COMPARE_WITH_TIMEOUT(told(), frames + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("PLC: after")), 5000);
+    // A line each for at most five a second, and a count.
+    QVERIFY2(probe->log().count(one) <= 15, qPrintable(QString::number(probe->log().count(one))));
+    QVERIFY(more.match(probe->log()).hasMatch());
+    QVERIFY(probe->messenger());
 }
 
 // A line that duplicates every frame during a debugger step: each request of
