@@ -13,6 +13,7 @@
 //   VyASMWindowPackages.cpp  project packages
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -221,6 +222,9 @@ private:
     // Ends the connection on the window's own decision (no loss is reported).
     void closeConnection();
     void reportConnectionLoss();
+    // The operation the end of the connection cuts off, as a log line tells
+    // it; empty while idle.
+    QString interruptedOperation() const;
     // Device text: waits in deviceText and is shown a batch at a time.
     void queueDeviceText(const QByteArray &payload);
     void showDeviceTextBatch();
@@ -315,6 +319,9 @@ private:
     void failScriptWrite(const QString &text);
     // The device took back the confirmation of the chunk at `offset`.
     void rejectConfirmedChunk(quint16 offset, const uchar *data, int length);
+    // A chunk reply after the upload ended: one that contradicts the
+    // confirmation is logged as an error.
+    void checkLateChunkReply(quint16 offset, const QByteArray &payload, const uchar *data, int length);
     // Every chunk confirmed and no confirmation taken back: the success.
     void finishScriptWrite();
     void requestVmState(NextRequest *next);
@@ -322,6 +329,9 @@ private:
     bool compileAndWait();
 
     QByteArray scriptImage;
+    // The chunk confirmations (reply payloads by offset) of the upload under
+    // way or of the last one that succeeded on this connection.
+    QHash<quint16, QByteArray> chunkConfirmations;
     // What follows a finished script write.
     enum AfterUpload { AfterUploadNothing = 0, AfterUploadLaunch = 1, AfterUploadDisassembly = 2 };
     int afterUpload = AfterUploadNothing;

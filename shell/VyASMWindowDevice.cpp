@@ -225,6 +225,8 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         return;
     }
     const bool awaited = exchange.takeReply(ControlPort, payload);
+    if (!awaited && state != ScriptWrite && command == CmdScriptChunk)
+        checkLateChunkReply(argument, payload, data, length);
     if (state != Idle && !awaited) {
         // A copy of a reply already taken is nothing new; one that tells
         // otherwise takes back a script chunk's confirmation.
@@ -430,6 +432,10 @@ bool VyASMWindow::ensureLocalEmulator(bool showProgress)
 void VyASMWindow::on_actionConnect_triggered()
 {
     if (messenger) {
+        // The user ends the connection: what it cuts off is still told.
+        const QString interrupted = interruptedOperation();
+        if (!interrupted.isEmpty())
+            logError(tr("The connection to the device was closed: %1").arg(interrupted));
         closeConnection();
         return;
     }
@@ -598,7 +604,7 @@ void VyASMWindow::usb_post_connected()
     }
 }
 
-void VyASMWindow::reportConnectionLoss()
+QString VyASMWindow::interruptedOperation() const
 {
     QString interrupted;
     switch (operationState()) {
@@ -648,6 +654,12 @@ void VyASMWindow::reportConnectionLoss()
                          "left it");
         break;
     }
+    return interrupted;
+}
+
+void VyASMWindow::reportConnectionLoss()
+{
+    const QString interrupted = interruptedOperation();
     const QString lost = tr("The connection to the device was lost");
     logError(interrupted.isEmpty() ? lost : lost + QStringLiteral(": ") + interrupted);
 }
@@ -667,6 +679,7 @@ void VyASMWindow::usb_disconnected()
     vmRunState = VmUnknown;
     // The next connection may hold another script.
     listingCurrent = false;
+    chunkConfirmations.clear();
     deviceAddress = relayAddress = Broadcast;
     nextDeviceAddress = -1;
     // Nothing of this device is shown for the next one.

@@ -85,6 +85,7 @@ void VyASMWindow::on_actionUpload_triggered()
     QCoreApplication::processEvents();
     // Another script replaces the one whose listing the debugger shows.
     listingCurrent = false;
+    chunkConfirmations.clear();
     updateDebugActions();
     afterUpload = ui->actionAutoStart->isChecked() ? AfterUploadLaunch : AfterUploadNothing;
     if (messenger)
@@ -277,7 +278,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
     next->argument = ScriptFlags;
 }
 
-void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length, NextRequest *next)
+void VyASMWindow::handleScriptWriteReply(quint16 offset, const uchar *data, int length, NextRequest *next)
 {
     if (operationState() != ScriptWrite) {
         restorePollInterval();
@@ -288,6 +289,8 @@ void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length,
         failScriptWrite(failure);
         return;
     }
+    chunkConfirmations.insert(
+        offset, makeCommandPayload(CmdScriptChunk, offset, QByteArray(reinterpret_cast<const char *>(data), length)));
     progressUpdate(tr("Writing script") + QStringLiteral(" %p%"), int(writeOffset), scriptImage.size());
     if (nextScriptChunk(next))
         return;
@@ -323,6 +326,17 @@ void VyASMWindow::rejectConfirmedChunk(quint16 offset, const uchar *data, int le
     const QString failure = scriptWriteFailure(data, length);
     logError(tr("The device took back its confirmation of the script chunk at offset %1: %2").arg(offset).arg(failure));
     failScriptWrite(failure);
+}
+
+void VyASMWindow::checkLateChunkReply(quint16 offset, const QByteArray &payload, const uchar *data, int length)
+{
+    const auto confirmed = chunkConfirmations.constFind(offset);
+    if (confirmed == chunkConfirmations.constEnd() || *confirmed == payload)
+        return;
+    // Other bytes than the confirmation's always tell a failure.
+    logError(tr("After the upload, the device took back its confirmation of the script chunk at offset %1: %2")
+                 .arg(offset)
+                 .arg(scriptWriteFailure(data, length)));
 }
 
 void VyASMWindow::finishScriptWrite()

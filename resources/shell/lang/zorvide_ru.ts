@@ -2299,8 +2299,16 @@ Replace them?</source>
         <translation>Отброшено ещё кадров устройства длиннее %1 Б: %2</translation>
     </message>
     <message>
+        <source>The connection to the device was closed: %1</source>
+        <translation>Связь с устройством закрыта: %1</translation>
+    </message>
+    <message>
         <source>Lines of device text not shown: %1</source>
         <translation>Не показано строк текста устройства: %1</translation>
+    </message>
+    <message>
+        <source>After the upload, the device took back its confirmation of the script chunk at offset %1: %2</source>
+        <translation>После записи устройство отозвало подтверждение блока скрипта по смещению %1: %2</translation>
     </message>
 </context>
 <context>
