@@ -283,9 +283,12 @@ private:
     // another address tells it), else the address a configuration write set.
     int nextDeviceAddress = -1;
     // Device text waiting to be shown: the log takes a batch every
-    // DeviceTextBatchMs, the message page the newest payload.
+    // DeviceTextBatchMs, the message page the newest payload. Laying out a
+    // line of the log costs tens of microseconds, so a batch holds no more
+    // lines than take a few milliseconds: up to 4,000 lines a second are
+    // shown, and the rest are counted.
     static constexpr int DeviceTextBatchMs = 50;
-    static constexpr int DeviceTextBatchLines = 2000;
+    static constexpr int DeviceTextBatchLines = 200;
     DeviceTextBatch deviceText{DeviceTextBatchLines};
     QByteArray lastDeviceText;
     bool lastDeviceTextPrintable = true;

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -89,7 +90,7 @@ void VyASMWindow::trimAndFollowLog()
     QTextDocument *document = ui->logBrowser->document();
     if (const int dropped = LogLimit.excess(document->blockCount())) {
         QTextCursor oldest(document);
-        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, dropped);
+        oldest.setPosition(document->findBlockByNumber(dropped).position(), QTextCursor::KeepAnchor);
         oldest.removeSelectedText();
     }
     QScrollBar *bar = ui->logBrowser->verticalScrollBar();

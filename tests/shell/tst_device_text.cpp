@@ -215,12 +215,13 @@ void DeviceTextTest::aBatchShowsItsNewestLines()
 {
     QTextBrowser *view = probe->ui()->logBrowser;
     view->clear();
-    const int lines = 2500;
+    const int shownLines = VyASMWindowDeviceProbe::deviceTextBatchLines();
+    const int lines = shownLines + 500;
     for (int i = 0; i < lines; ++i)
         probe->dispatch(textPacket(numbered("line", i)));
     probe->showDeviceTextBatch();
     QTextDocument *log = view->document();
-    QCOMPARE(log->blockCount(), 2001);
+    QCOMPARE(log->blockCount(), shownLines + 1);
     QCOMPARE(log->firstBlock().text(), QStringLiteral("Lines of device text not shown: 500"));
     const TextLines shown(log);
     QVERIFY2(shown.fault.isEmpty(), qPrintable(shown.fault));
@@ -247,15 +248,20 @@ void DeviceTextTest::theLogIsCutOncePerBatch()
     QTextBrowser *view = probe->ui()->logBrowser;
     view->clear();
     QTextDocument *log = view->document();
+    const int most = VyASMWindowDeviceProbe::deviceTextBatchLines();
     int sent = 0;
     auto batch = [&](int count) {
         for (int i = 0; i < count; ++i)
             probe->dispatch(textPacket(numbered("line", sent++)));
         probe->showDeviceTextBatch();
     };
-    for (int i = 0; i < 9; ++i)
-        batch(2000);
-    batch(1998);
+    auto fillTo = [&](int count) {
+        while (log->blockCount() + most <= count)
+            batch(most);
+        batch(count - log->blockCount());
+    };
+    batch(1);
+    fillTo(19998);
     QCOMPARE(log->blockCount(), 19998);
     batch(5);
     QCOMPARE(log->blockCount(), 18000);
@@ -263,7 +269,7 @@ void DeviceTextTest::theLogIsCutOncePerBatch()
     QCOMPARE(log->lastBlock().text(), logLine(sent - 1));
     batch(1);
     QCOMPARE(log->blockCount(), 18001);
-    batch(1999);
+    fillTo(20000);
     QCOMPARE(log->blockCount(), 20000);
     batch(1);
     QCOMPARE(log->blockCount(), 18000);
