@@ -462,7 +462,7 @@ TEST_F(EmulatorFloodTest, ASlowReaderIsWaitedForNotDropped)
         ASSERT_EQ(said, std::to_string(lines) + "\n") << "after " << lines << " lines";
         ++lines;
     }
-    // Far more than the socket buffers alone hold: the output waited.
+    // The script printed all through the pause.
     EXPECT_GT(lines, 20000u);
     // Halted where it stopped: nothing more is printed, and the client that
     // read late is still served.

@@ -12,6 +12,7 @@
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -651,6 +652,8 @@ void DeviceFakePeerTest::oversizedFramesAreToldAFewASecond()
     QCOMPARE(probe->log().count(one), 1);
 
     const int frames = 1000;
+    QElapsedTimer flood;
+    flood.start();
     for (int i = 0; i < frames; ++i)
         device->push(i % 2 ? TextPort : ControlPort, QByteArray(256 + i % 50, 'b'));
     device->push(TextPort, QByteArray("after"));
@@ -658,7 +661,8 @@ void DeviceFakePeerTest::oversizedFramesAreToldAFewASecond()
     QTRY_COMPARE_WITH_TIMEOUT(told(), frames + 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("PLC: after")), 5000);
     // A line each for at most five a second, and a count.
-    QVERIFY2(probe->log().count(one) <= 15, qPrintable(QString::number(probe->log().count(one))));
+    const int seconds = int(flood.elapsed() / 1000) + 2;
+    QVERIFY2(probe->log().count(one) <= 5 * seconds, qPrintable(QString::number(probe->log().count(one))));
     QVERIFY(more.match(probe->log()).hasMatch());
     QVERIFY(probe->messenger());
 }
