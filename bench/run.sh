@@ -4,8 +4,8 @@
 #
 #   bash bench/run.sh [-n ROUNDS] [-c CORE|none] [GROUP...]      (after scripts/build.sh)
 #
-# GROUP is any of machine, compile, start, build, step, serving, upload
-# (default: all of them). ROUNDS defaults to 11.
+# GROUP is any of machine, compile, start, build, step, flood, serving,
+# upload (default: all of them). ROUNDS defaults to 11.
 #
 # A pair row runs two commands in turn, A B A B ..., ROUNDS times each after
 # one warm-up run of each, and prints the median wall time of each (the whole
@@ -39,6 +39,13 @@
 #   local emulator child (build/bench/shell_mainroad_bench --steps 41): the
 #   Step action, its stop sequence of requests and the page updated; the
 #   median of each round's median of 41 steps; goal <= 15 ms.
+# - flood/window: a script printing one short line in a tight loop on the
+#   local emulator child, the window taking it for 6 s (build/bench/
+#   shell_flood_bench 6; the log is cut a few times meanwhile): the median
+#   of the rounds' lines per second handled, the longest turn of the
+#   window's event loop over all rounds (the most a click can wait; goal
+#   <= 100 ms), the longest wait of a click posted every 20 ms, and the
+#   median time from Stop to the script halted (goal <= 1 s).
 # - serving/MODE: a counting loop in the debug server and the emulator
 #   against the console's free run (bench/net/serving_vs_console.py);
 #   ratio = share of console speed (goal >= 0.80).
@@ -65,7 +72,7 @@ while (($#)); do
     *) groups+=("$1"); shift ;;
   esac
 done
-((${#groups[@]})) || groups=(machine compile start build step serving upload)
+((${#groups[@]})) || groups=(machine compile start build step flood serving upload)
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "bench: -n expects a positive number" >&2; exit 2; }
 want() { [[ " ${groups[*]} " == *" $1 "* ]]; }
 
@@ -310,6 +317,36 @@ if want step; then
     done
     printf '%-24s %8.2fms %10s %7s %9s %9s  %s\n' step/window "$(printf '%s\n' "${times[@]}" | median)" - - - - \
       "one debugger step in the main window against the emulator"
+  fi
+fi
+
+# A flood of device text from the emulator into the window.
+if want flood; then
+  header_once
+  flooder=build/bench/shell_flood_bench
+  if ! have "$flooder"; then
+    skip flood/window "$flooder is missing (cmake --build build --target shell_flood_bench)"
+  else
+    home="$work/flood-home"
+    rates=() turns=() clicks=() stops=() failures=0
+    for ((i = 0; i < rounds; i++)); do
+      rm -rf "$home" && mkdir -p "$home"
+      if ! env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+           "$flooder" 6 >"$work/flood.txt" 2>"$work/stderr.txt"; then
+        failures=$((failures + 1))
+      fi
+      rates+=("$(awk '/^flood_lines_per_s/ { print $2 }' "$work/flood.txt")")
+      turns+=("$(awk '/^flood_turn_longest_ms/ { print $2 }' "$work/flood.txt")")
+      clicks+=("$(awk '/^flood_click_worst_ms/ { print $2 }' "$work/flood.txt")")
+      stops+=("$(awk '/^flood_stop_ms/ { print $2 }' "$work/flood.txt")")
+    done
+    if ((failures)); then
+      failed flood/window "$failures of $rounds rounds" "$flooder 6"
+    else
+      printf '%-24s %8.0f/s %8.1fms %7s %9s %9s  %s\n' flood/window "$(printf '%s\n' "${rates[@]}" | median)" \
+        "$(printf '%s\n' "${turns[@]}" | sort -g | tail -n 1)" - - - \
+        "lines/s handled / longest turn; clicks waited at most $(printf '%s\n' "${clicks[@]}" | sort -g | tail -n 1) ms; Stop to halted $(printf '%s\n' "${stops[@]}" | median) ms (median)"
+    fi
   fi
 fi
 echo

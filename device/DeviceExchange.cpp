@@ -41,15 +41,25 @@ DeviceExchange::DeviceExchange(QObject *parent)
     : QObject(parent)
     , m_timer(this)
     , m_settleTimer(this)
+    , m_catchUpTimer(this)
 {
     m_timer.setObjectName(QStringLiteral("replyTimer"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(ReplyTimeoutMs);
-    connect(&m_timer, &QTimer::timeout, this, &DeviceExchange::expire);
+    connect(&m_timer, &QTimer::timeout, this, [this]() { timeUp(CatchUpReply); });
     m_settleTimer.setObjectName(QStringLiteral("settleTimer"));
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(SettleMs);
-    connect(&m_settleTimer, &QTimer::timeout, this, &DeviceExchange::settled);
+    connect(&m_settleTimer, &QTimer::timeout, this, [this]() { timeUp(CatchUpSettle); });
+    m_catchUpTimer.setSingleShot(true);
+    m_catchUpTimer.setInterval(CatchUpCheckMs);
+    connect(&m_catchUpTimer, &QTimer::timeout, this, &DeviceExchange::checkCaughtUp);
+}
+
+void DeviceExchange::setInput(InputPosition received, InputPosition handled)
+{
+    m_received = std::move(received);
+    m_handled = std::move(handled);
 }
 
 QString DeviceOperations::stateName(OperationState state)
@@ -105,6 +115,8 @@ void DeviceExchange::finish()
 
 void DeviceExchange::requestSent(quint8 command, quint16 argument, bool answered)
 {
+    m_catchingUp = CatchUpNone;
+    m_catchUpTimer.stop();
     m_command = command;
     m_argument = argument;
     m_awaiting = answered;
@@ -140,10 +152,14 @@ void DeviceExchange::stopWaiting()
     m_awaiting = false;
     m_timer.stop();
     m_settleTimer.stop();
+    m_catchingUp = CatchUpNone;
+    m_catchUpTimer.stop();
 }
 
 void DeviceExchange::settle()
 {
+    m_catchingUp = CatchUpNone;
+    m_catchUpTimer.stop();
     m_settleTimer.start();
 }
 
@@ -152,8 +168,38 @@ bool DeviceExchange::stalled() const
     return m_state != Idle && m_state != RemoteScan && !m_awaiting && !settling();
 }
 
-void DeviceExchange::expire()
+void DeviceExchange::timeUp(CatchUp what)
 {
-    m_awaiting = false;
-    emit replyTimeout();
+    m_catchingUp = what;
+    // Everything received up to now counts; what comes later does not hold
+    // the time-out back, so a device that never stops sending cannot.
+    m_catchUpMark = m_received ? m_received() : 0;
+    m_lastHandled = m_handled ? m_handled() : 0;
+    m_sinceProgress.start();
+    checkCaughtUp();
+}
+
+void DeviceExchange::checkCaughtUp()
+{
+    if (m_catchingUp == CatchUpNone)
+        return;
+    const qint64 handled = m_handled ? m_handled() : 0;
+    if (handled != m_lastHandled) {
+        m_lastHandled = handled;
+        m_sinceProgress.start();
+    }
+    // Input that stops being handled (a transport that lost it) does not
+    // hold the time-out back for ever.
+    if (m_handled && handled < m_catchUpMark && m_sinceProgress.elapsed() < CatchUpStallMs) {
+        m_catchUpTimer.start();
+        return;
+    }
+    const CatchUp what = m_catchingUp;
+    m_catchingUp = CatchUpNone;
+    if (what == CatchUpReply) {
+        m_awaiting = false;
+        emit replyTimeout();
+    } else {
+        emit settled();
+    }
 }

@@ -8,10 +8,13 @@
 // may go. Free of windows and transports, so it is tested with bytes.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <functional>
 
 // The sequences of requests, one at a time.
 struct DeviceOperations
@@ -54,8 +57,23 @@ public:
     // contradicting copy of one (settle). Longer than a few polls of a
     // polled transport (50 ms while a sequence runs).
     static constexpr int SettleMs = 250;
+    // While catching up (below), how often the handled input is looked at,
+    // and how long it may stand still before the time-out is acted on anyway.
+    static constexpr int CatchUpCheckMs = 10;
+    static constexpr int CatchUpStallMs = 2000;
 
     explicit DeviceExchange(QObject *parent = nullptr);
+
+    // The transport's input, in its own units (bytes of a stream, datagrams,
+    // reports): how far everything the system has received for it reaches
+    // now, and how far the window has handled it. When the reply timer or
+    // the settle time runs out while received input is still unhandled (the
+    // window fell behind a flood of device text), the exchange first catches
+    // up: it acts only once everything received by then has been handled, so
+    // a reply or a contradicting copy that came in time is never missed.
+    // Unset, nothing lags.
+    using InputPosition = std::function<qint64()>;
+    void setInput(InputPosition received, InputPosition handled);
 
     OperationState state() const { return m_state; }
     // A sequence runs, or a request waits for its reply.
@@ -99,10 +117,13 @@ public:
     void stopWaiting();
 
     // The sequence has taken its last reply, but a contradicting copy of one
-    // may still be on its way: it stays (busy, not stalled) for SettleMs,
-    // then `settled` is emitted. finish() or stopWaiting() end it earlier.
+    // may still be on its way: it stays (busy, not stalled) for SettleMs and
+    // until what was received by then has been handled, then `settled` is
+    // emitted. finish() or stopWaiting() end it earlier.
     void settle();
-    bool settling() const { return m_settleTimer.isActive(); }
+    bool settling() const { return m_settleTimer.isActive() || m_catchingUp == CatchUpSettle; }
+    // A time-out waits for the handled input to reach the received.
+    bool catchingUp() const { return m_catchingUp != CatchUpNone; }
 
     // A sequence that waits for nothing: not idle, no request in flight, not
     // settling and not the remote scan (which has a timer of its own).
@@ -121,7 +142,9 @@ signals:
     void moveRefused(DeviceOperations::OperationState from, DeviceOperations::OperationState to);
 
 private:
-    void expire();
+    enum CatchUp { CatchUpNone, CatchUpReply, CatchUpSettle };
+    void timeUp(CatchUp what);
+    void checkCaughtUp();
 
     OperationState m_state = Idle;
     bool m_awaiting = false;
@@ -129,6 +152,13 @@ private:
     quint16 m_argument = 0;
     QTimer m_timer;
     QTimer m_settleTimer;
+    InputPosition m_received;
+    InputPosition m_handled;
+    CatchUp m_catchingUp = CatchUpNone;
+    qint64 m_catchUpMark = 0;
+    qint64 m_lastHandled = 0;
+    QElapsedTimer m_sinceProgress;
+    QTimer m_catchUpTimer;
     // The replies taken since the sequence started, by command and argument.
     QHash<quint32, QByteArray> m_taken;
 

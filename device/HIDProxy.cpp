@@ -203,6 +203,23 @@ void HIDProxy::processInput(int count)
     }
 }
 
+int HIDProxy::readWaitingInput(int maxReports)
+{
+    const QPointer<HIDProxy> alive(this);
+    int reports = 0;
+    while (alive && isOpen() && reports < maxReports) {
+        const int count = rawRead();
+        if (count == 0)
+            break;
+        // A lost device is closed and told as the poll tells it.
+        processInput(count);
+        if (count < 0)
+            break;
+        ++reports;
+    }
+    return reports;
+}
+
 void HIDProxy::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_pollTimer) {

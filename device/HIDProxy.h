@@ -91,6 +91,10 @@ public:
     // loop); the data bytes read (without the id byte when reportID is set),
     // 0 when none came, -1 when the device was lost.
     virtual int waitForInput(int timeoutMs);
+    // Reads, without waiting for the next poll, the input reports the device
+    // has already sent, at most maxReports, each handled as a polled one
+    // (processInRequest); the number of reports read.
+    int readWaitingInput(int maxReports);
     // A copy of up to length data bytes of the last report read.
     virtual QByteArray inputData(int length) const;
     virtual bool bulkWrite(int interface, const QByteArray &data, int timeoutMs) = 0;

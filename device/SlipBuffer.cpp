@@ -55,6 +55,7 @@ void SlipBuffer::appendByte(quint8 byte)
         // Longer than any packet: drop it and wait for the next END.
         m_buffer.clear();
         setState(SLIP_INIT);
+        emit frameTooLong();
         return;
     }
     m_buffer.append(char(byte));

@@ -26,7 +26,8 @@ public:
     static constexpr quint8 EscEsc = 0xDD;
 
     // Longest packet a frame may carry; a frame growing beyond it (plus the
-    // sum byte) is dropped and the decoder waits for the next END.
+    // sum byte) is dropped, told by frameTooLong, and the decoder waits for
+    // the next END.
     static constexpr int MaxPacketSize = 255;
 
     explicit SlipBuffer(QObject *parent = nullptr);
@@ -41,6 +42,8 @@ signals:
     void stateChanged(SlipBuffer::SLIP_STATE st);
     void crc8Changed(bool on);
     void pktReady(QByteArray pkt);
+    // A frame grew beyond MaxPacketSize (and the sum byte) and was dropped.
+    void frameTooLong();
 
 public slots:
     void reset();

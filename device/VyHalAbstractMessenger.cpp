@@ -32,6 +32,10 @@ VyHalPacket VyHalAbstractMessenger::takePacket()
 
 void VyHalAbstractMessenger::receivePacket(const QByteArray &data)
 {
+    if (data.size() > VyHalPacket::MaxFrameSize) {
+        emit oversizedFrame();
+        return;
+    }
     VyHalPacket packet;
     if (!packet.parse(data.constData(), data.size()))
         return;

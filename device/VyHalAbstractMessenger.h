@@ -43,21 +43,36 @@ public:
     // The oldest queued packet; a default packet when the queue is empty.
     virtual VyHalPacket takePacket();
 
+    // The most input a messenger reads and hands on in one turn of the event
+    // loop; the rest waits for the next turn, so no rate of input keeps the
+    // window from answering.
+    static constexpr int ReadStep = 16 * 1024;
+    // The input, in the transport's own units (bytes of a stream, datagrams,
+    // reports): how much this messenger has read and handed on as packets
+    // (their dataReady emitted), and how far everything the system has
+    // received for it reaches now: the handled input plus what still waits in
+    // the socket's, the port's or the system's buffers.
+    qint64 inputHandled() const { return m_inputHandled; }
+    virtual qint64 inputReceived() { return m_inputHandled; }
+
 signals:
     void connected();
     void disconnected();
     void dataReady();
+    // A received frame longer than any valid frame was dropped.
+    void oversizedFrame();
 
 public slots:
     virtual bool send(const VyHalPacket &pkt) = 0;
 
 protected slots:
     // One received frame: queued as a packet unless it is shorter than the
-    // header or longer than any valid frame.
+    // header or longer than any valid frame (oversizedFrame is emitted then).
     virtual void receivePacket(const QByteArray &data);
 
 protected:
     virtual void enqueue(const VyHalPacket &pkt);
+    void countHandled(qint64 units) { m_inputHandled += units; }
 
     // The shared waitForPacket: a local event loop that ends on the error
     // signal, the arrival signal (connected after the messenger's own receive
@@ -67,4 +82,5 @@ protected:
 
 private:
     QList<VyHalPacket *> m_queue;
+    qint64 m_inputHandled = 0;
 };

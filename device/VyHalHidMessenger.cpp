@@ -2,6 +2,8 @@
 
 #include "HIDProxyDesktop.h"
 
+#include <QPointer>
+
 VyHalHidMessenger::VyHalHidMessenger(QObject *parent)
     : VyHalAbstractMessenger(parent)
 {
@@ -107,14 +109,22 @@ bool VyHalHidMessenger::send(const VyHalPacket &pkt)
     return m_proxy->writeReport(report, ReportId);
 }
 
+qint64 VyHalHidMessenger::inputReceived()
+{
+    if (m_proxy)
+        m_proxy->readWaitingInput(WaitingReports);
+    return inputHandled();
+}
+
 void VyHalHidMessenger::hid_in(QByteArray data)
 {
-    if (!isOpen() || data.isEmpty() || quint8(data.at(0)) != ReportId)
-        return;
-    if (data.size() < 2)
-        return;
-    const int length = qMin(int(quint8(data.at(1))), data.size() - 2);
-    receivePacket(data.mid(2, length));
+    const QPointer<VyHalHidMessenger> alive(this);
+    if (isOpen() && data.size() >= 2 && quint8(data.at(0)) == ReportId) {
+        const int length = qMin(int(quint8(data.at(1))), data.size() - 2);
+        receivePacket(data.mid(2, length));
+    }
+    if (alive)
+        countHandled(1);
 }
 
 void VyHalHidMessenger::hid_disconnected()

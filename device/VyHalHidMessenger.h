@@ -40,6 +40,13 @@ public:
     int pollInterval() const override;
     void setPollInterval(int ms) override;
     bool waitForPacket(int ms) override;
+    // In reports. The poll reads one report per interval; the reports the
+    // system holds beyond that are read (and handed on) now, to be counted.
+    qint64 inputReceived() override;
+
+    // The most reports read at once beyond the poll: the kernel's queue of a
+    // HID device holds no more.
+    static constexpr int WaitingReports = 64;
 
 public slots:
     bool send(const VyHalPacket &pkt) override;

@@ -3,7 +3,10 @@
 #include "Preferences.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QSettings>
+
+#include <sys/ioctl.h>
 
 VyHalTCPMessenger::VyHalTCPMessenger(QObject *parent)
     : VyHalAbstractMessenger(parent)
@@ -11,11 +14,13 @@ VyHalTCPMessenger::VyHalTCPMessenger(QObject *parent)
     , m_slip(this)
 {
     m_slip.setCrc8(true);
-    connect(&m_socket, &QTcpSocket::disconnected, this, &VyHalTCPMessenger::disconnected, Qt::QueuedConnection);
+    m_socket.setReadBufferSize(ReadBufferSize);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &VyHalTCPMessenger::com_disconnected, Qt::QueuedConnection);
     connect(&m_socket, &QTcpSocket::connected, this, &VyHalTCPMessenger::com_connected);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &VyHalTCPMessenger::com_error);
     connect(&m_socket, &QTcpSocket::readyRead, this, &VyHalTCPMessenger::readData);
     connect(&m_slip, &SlipBuffer::pktReady, this, &VyHalTCPMessenger::receivePacket);
+    connect(&m_slip, &SlipBuffer::frameTooLong, this, &VyHalTCPMessenger::oversizedFrame);
 }
 
 VyHalTCPMessenger::~VyHalTCPMessenger()
@@ -48,6 +53,7 @@ bool VyHalTCPMessenger::open(const QVariant &device)
     const QString host = text.left(colon);
 
     m_slip.reset();
+    m_closeWhenRead = m_disconnectWhenRead = false;
     m_socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     return true;
 }
@@ -59,6 +65,8 @@ bool VyHalTCPMessenger::isOpen() const
 
 void VyHalTCPMessenger::close()
 {
+    // Closing drops what was not read yet.
+    m_closeWhenRead = m_disconnectWhenRead = false;
     m_socket.close();
 }
 
@@ -93,13 +101,56 @@ bool VyHalTCPMessenger::send(const VyHalPacket &pkt)
     return m_socket.flush();
 }
 
+qint64 VyHalTCPMessenger::inputReceived()
+{
+    // What the socket holds, and what the system holds for it beyond that.
+    int system = 0;
+    if (m_socket.socketDescriptor() < 0 || ioctl(int(m_socket.socketDescriptor()), FIONREAD, &system) != 0)
+        system = 0;
+    return inputHandled() + m_socket.bytesAvailable() + system;
+}
+
 void VyHalTCPMessenger::readData()
 {
-    for (;;) {
-        const QByteArray data = m_socket.readAll();
-        if (data.isEmpty())
-            break;
+    // Read in steps, one per turn of the event loop.
+    scheduleRead();
+}
+
+void VyHalTCPMessenger::readStep()
+{
+    m_readScheduled = false;
+    const QByteArray data = m_socket.read(ReadStep);
+    if (!data.isEmpty()) {
+        const QPointer<VyHalTCPMessenger> alive(this);
         m_slip.decode(data);
+        if (!alive)
+            return;
+        countHandled(data.size());
+    }
+    endWhenRead();
+}
+
+void VyHalTCPMessenger::scheduleRead()
+{
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QMetaObject::invokeMethod(this, &VyHalTCPMessenger::readStep, Qt::QueuedConnection);
+}
+
+void VyHalTCPMessenger::endWhenRead()
+{
+    if (m_socket.bytesAvailable() > 0) {
+        scheduleRead();
+        return;
+    }
+    if (m_closeWhenRead) {
+        m_closeWhenRead = false;
+        m_socket.close();
+    }
+    if (m_disconnectWhenRead) {
+        m_disconnectWhenRead = false;
+        emit disconnected();
     }
 }
 
@@ -107,8 +158,20 @@ void VyHalTCPMessenger::com_error(QAbstractSocket::SocketError error)
 {
     if (error == QAbstractSocket::DatagramTooLargeError || error == QAbstractSocket::TemporaryError)
         return;
+    // Replies the device sent before the error are still read.
     QMetaObject::invokeMethod(
-        &m_socket, [socket = &m_socket] { socket->close(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            m_closeWhenRead = true;
+            endWhenRead();
+        },
+        Qt::QueuedConnection);
+}
+
+void VyHalTCPMessenger::com_disconnected()
+{
+    m_disconnectWhenRead = true;
+    endWhenRead();
 }
 
 void VyHalTCPMessenger::com_connected()

@@ -32,6 +32,12 @@ public:
     int pollInterval() const override { return 0; }
     void setPollInterval(int) override {}
     bool waitForPacket(int ms) override;
+    qint64 inputReceived() override;
+
+    // The socket buffers at most this much; beyond it the peer waits (TCP's
+    // own flow control), so a device that sends faster than the window
+    // handles its packets is slowed down, never piled up in memory.
+    static constexpr qint64 ReadBufferSize = 64 * 1024;
 
 public slots:
     bool send(const VyHalPacket &pkt) override;
@@ -40,8 +46,21 @@ private slots:
     void readData();
     void com_error(QAbstractSocket::SocketError error);
     void com_connected();
+    void com_disconnected();
 
 private:
+    void scheduleRead();
+    // Reads and hands on at most ReadStep bytes, and asks for the next step
+    // while more waits: a posted event is served after whatever else the
+    // event loop has to do (input, paints, timers) in this turn.
+    void readStep();
+    // Closes the socket and tells the disconnection once everything it
+    // received has been read.
+    void endWhenRead();
+
     QTcpSocket m_socket;
     SlipBuffer m_slip;
+    bool m_readScheduled = false;
+    bool m_closeWhenRead = false;
+    bool m_disconnectWhenRead = false;
 };

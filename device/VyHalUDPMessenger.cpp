@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
@@ -14,6 +15,8 @@ namespace {
 constexpr int ScanQuietMs = 1000;
 // A peer that keeps sending must not hold the scan forever.
 constexpr qint64 ScanLimitMs = 10000;
+// The most datagrams taken into the backlog at once.
+constexpr int BacklogLimit = 8192;
 
 QHostAddress &scanDestinationStore()
 {
@@ -134,6 +137,7 @@ bool VyHalUDPMessenger::isOpen() const
 void VyHalUDPMessenger::close()
 {
     m_socket.close();
+    m_backlog.clear();
     m_remoteAddress = QHostAddress();
 }
 
@@ -164,15 +168,54 @@ bool VyHalUDPMessenger::send(const VyHalPacket &pkt)
     return m_socket.writeDatagram(datagram, m_remoteAddress, m_remotePort) == datagram.size();
 }
 
+qint64 VyHalUDPMessenger::inputReceived()
+{
+    while (m_backlog.size() < BacklogLimit && m_socket.hasPendingDatagrams())
+        m_backlog.append(m_socket.receiveDatagram());
+    // Taken from the socket, they are announced by nobody else.
+    if (!m_backlog.isEmpty())
+        scheduleRead();
+    return inputHandled() + m_backlog.size();
+}
+
 void VyHalUDPMessenger::readData()
 {
-    while (m_socket.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_socket.receiveDatagram();
+    // The first step at once: the socket announces more datagrams only once
+    // one was taken. The rest in steps, one per turn of the event loop.
+    if (!m_readScheduled)
+        readStep();
+}
+
+void VyHalUDPMessenger::scheduleRead()
+{
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QMetaObject::invokeMethod(this, &VyHalUDPMessenger::readStep, Qt::QueuedConnection);
+}
+
+void VyHalUDPMessenger::readStep()
+{
+    m_readScheduled = false;
+    const QPointer<VyHalUDPMessenger> alive(this);
+    for (int read = 0; read < ReadDatagrams; ++read) {
+        QNetworkDatagram datagram;
+        if (!m_backlog.isEmpty())
+            datagram = m_backlog.takeFirst();
+        else if (m_socket.hasPendingDatagrams())
+            datagram = m_socket.receiveDatagram();
+        else
+            break;
         // Only the device this messenger was opened for is heard.
         if (isOpen() && sameHost(datagram.senderAddress(), m_remoteAddress) &&
             datagram.senderPort() == m_remotePort)
             receivePacket(datagram.data());
+        if (!alive)
+            return;
+        countHandled(1);
     }
+    if (!m_backlog.isEmpty() || m_socket.hasPendingDatagrams())
+        scheduleRead();
 }
 
 void VyHalUDPMessenger::com_error(QAbstractSocket::SocketError error)

@@ -4,6 +4,8 @@
 #include "VyHalDeviceInfo.h"
 
 #include <QHostAddress>
+#include <QList>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 // Device packets as UDP datagrams, one serialised packet per datagram, to a
@@ -36,6 +38,12 @@ public:
     int pollInterval() const override { return 0; }
     void setPollInterval(int) override {}
     bool waitForPacket(int ms) override;
+    // In datagrams, of every sender: the ones the system holds are taken into
+    // the messenger's own backlog to be counted.
+    qint64 inputReceived() override;
+
+    // The most datagrams read in one turn of the event loop.
+    static constexpr int ReadDatagrams = 256;
 
     // The local port the socket is bound to (0 while unbound).
     quint16 localPort() const { return m_socket.localPort(); }
@@ -48,7 +56,14 @@ private slots:
     void com_error(QAbstractSocket::SocketError error);
 
 private:
+    void scheduleRead();
+    // Reads at most ReadDatagrams datagrams, the backlog first, and asks for
+    // the next step while more waits.
+    void readStep();
+
     QHostAddress m_remoteAddress;
     quint16 m_remotePort = 0;
     QUdpSocket m_socket;
+    QList<QNetworkDatagram> m_backlog;
+    bool m_readScheduled = false;
 };

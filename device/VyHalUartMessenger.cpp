@@ -4,8 +4,11 @@
 #include "SerialPortSettings.h"
 #include "UsbDeviceStrings.h"
 
+#include <QPointer>
 #include <QSerialPortInfo>
 #include <QSettings>
+
+#include <sys/ioctl.h>
 
 VyHalUartMessenger::VyHalUartMessenger(QObject *parent)
     : VyHalAbstractMessenger(parent)
@@ -13,10 +16,12 @@ VyHalUartMessenger::VyHalUartMessenger(QObject *parent)
     , m_slip(this)
 {
     m_slip.setCrc8(true);
+    m_port.setReadBufferSize(ReadBufferSize);
     connect(&m_port, &QSerialPort::aboutToClose, this, &VyHalUartMessenger::disconnected, Qt::QueuedConnection);
     connect(&m_port, &QSerialPort::errorOccurred, this, &VyHalUartMessenger::com_error);
     connect(&m_port, &QSerialPort::readyRead, this, &VyHalUartMessenger::readData);
     connect(&m_slip, &SlipBuffer::pktReady, this, &VyHalUartMessenger::receivePacket);
+    connect(&m_slip, &SlipBuffer::frameTooLong, this, &VyHalUartMessenger::oversizedFrame);
 }
 
 VyHalUartMessenger::~VyHalUartMessenger()
@@ -44,6 +49,7 @@ bool VyHalUartMessenger::open(const QVariant &device)
         return false;
 
     m_slip.reset();
+    m_closeWhenRead = false;
     const bool wasBlocked = m_port.blockSignals(true);
     QSettings settings;
     const bool opened = SerialPortSettings::applySettings(device.toString(), &settings, QStringLiteral("Serial"),
@@ -68,6 +74,8 @@ bool VyHalUartMessenger::isOpen() const
 
 void VyHalUartMessenger::close()
 {
+    // Closing drops what was not read yet.
+    m_closeWhenRead = false;
     if (m_port.isOpen())
         m_port.close();
 }
@@ -103,14 +111,56 @@ bool VyHalUartMessenger::send(const VyHalPacket &pkt)
     return m_port.flush();
 }
 
+qint64 VyHalUartMessenger::inputReceived()
+{
+    // What the port holds, and what the system holds for it beyond that.
+    int system = 0;
+    if (!m_port.isOpen() || ioctl(int(m_port.handle()), FIONREAD, &system) != 0)
+        system = 0;
+    return inputHandled() + m_port.bytesAvailable() + system;
+}
+
 void VyHalUartMessenger::readData()
 {
-    for (;;) {
-        const QByteArray data = m_port.readAll();
-        if (data.isEmpty())
-            break;
+    // Read in steps, one per turn of the event loop.
+    scheduleRead();
+}
+
+void VyHalUartMessenger::scheduleRead()
+{
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QMetaObject::invokeMethod(this, &VyHalUartMessenger::readStep, Qt::QueuedConnection);
+}
+
+void VyHalUartMessenger::readStep()
+{
+    m_readScheduled = false;
+    const QByteArray data = m_port.isOpen() ? m_port.read(ReadStep) : QByteArray();
+    if (!data.isEmpty()) {
+        const QPointer<VyHalUartMessenger> alive(this);
         m_slip.decode(data);
+        if (!alive)
+            return;
+        countHandled(data.size());
     }
+    if (m_port.isOpen() && m_port.bytesAvailable() > 0)
+        scheduleRead();
+    else if (m_closeWhenRead)
+        closeWhenRead();
+}
+
+void VyHalUartMessenger::closeWhenRead()
+{
+    m_closeWhenRead = true;
+    if (m_port.isOpen() && m_port.bytesAvailable() > 0) {
+        scheduleRead();
+        return;
+    }
+    m_closeWhenRead = false;
+    if (m_port.isOpen())
+        m_port.close();
 }
 
 void VyHalUartMessenger::com_error(QSerialPort::SerialPortError error)
@@ -122,13 +172,8 @@ void VyHalUartMessenger::com_error(QSerialPort::SerialPortError error)
     case QSerialPort::WriteError:
     case QSerialPort::ReadError:
     case QSerialPort::ResourceError:
-        QMetaObject::invokeMethod(
-            &m_port,
-            [port = &m_port] {
-                if (port->isOpen())
-                    port->close();
-            },
-            Qt::QueuedConnection);
+        // What the device sent before the error is still read.
+        QMetaObject::invokeMethod(this, &VyHalUartMessenger::closeWhenRead, Qt::QueuedConnection);
         break;
     default:
         break;

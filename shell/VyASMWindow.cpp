@@ -134,6 +134,15 @@ VyASMWindow::VyASMWindow(QWidget *parent)
     connect(&exchange, SIGNAL(replyTimeout()), this, SLOT(msg_timeout()));
     connect(&exchange, &DeviceExchange::moveRefused, this, &VyASMWindow::reportRefusedMove);
     connect(&exchange, &DeviceExchange::settled, this, &VyASMWindow::finishScriptWrite);
+    // A time-out waits until what the device sent in time has been handled.
+    exchange.setInput([this]() { return messenger ? messenger->inputReceived() : 0; },
+                      [this]() { return messenger ? messenger->inputHandled() : 0; });
+    deviceTextTimer.setSingleShot(true);
+    deviceTextTimer.setInterval(DeviceTextBatchMs);
+    connect(&deviceTextTimer, &QTimer::timeout, this, &VyASMWindow::showDeviceTextBatch);
+    oversizedFrameTimer.setSingleShot(true);
+    oversizedFrameTimer.setInterval(1000);
+    connect(&oversizedFrameTimer, &QTimer::timeout, this, &VyASMWindow::reportUntoldOversizedFrames);
     connectTimer.setSingleShot(true);
     connect(&connectTimer, SIGNAL(timeout()), this, SLOT(usb_post_connected()));
     timeSyncTimer.setSingleShot(true);

@@ -22,6 +22,8 @@
 #include <QTimer>
 
 #include "DeviceExchange.h"
+#include "DeviceTextBatch.h"
+#include "LineQuota.h"
 #include "VyDeviceProtocol.h"
 
 class QAction;
@@ -174,6 +176,10 @@ private:
     // True when the window may close now.
     bool closeWhileWriting();
     bool writingToDevice() const;
+    // Plain lines, one block each, appended and trimmed as one edit.
+    void appendLogLines(const QStringList &lines, const QColor &color);
+    // Drops the log's oldest lines past its limit and shows its end.
+    void trimAndFollowLog();
 
     Ui::VyASMWindow *ui = nullptr;
     QSettings settings;
@@ -225,6 +231,15 @@ private:
     // Ends the connection on the window's own decision (no loss is reported).
     void closeConnection();
     void reportConnectionLoss();
+    // The operation the end of the connection cuts off, as a log line tells
+    // it; empty while idle.
+    QString interruptedOperation() const;
+    // Device text: waits in deviceText and is shown a batch at a time.
+    void queueDeviceText(const QByteArray &payload);
+    void showDeviceTextBatch();
+    // A frame over the transport's limit was dropped: told, a few a second.
+    void reportOversizedFrame();
+    void reportUntoldOversizedFrames();
     void showDeviceStatus();
     bool ensureLocalEmulator(bool showProgress);
     void sendRemotePing();
@@ -276,6 +291,21 @@ private:
     // it: -1 none, -2 not known (factory reset; the next control reply from
     // another address tells it), else the address a configuration write set.
     int nextDeviceAddress = -1;
+    // Device text waiting to be shown: the log takes a batch every
+    // DeviceTextBatchMs, the message page the newest payload. Laying out a
+    // line of the log costs tens of microseconds, so a batch holds no more
+    // lines than take a few milliseconds: up to 4,000 lines a second are
+    // shown, and the rest are counted.
+    static constexpr int DeviceTextBatchMs = 50;
+    static constexpr int DeviceTextBatchLines = 200;
+    DeviceTextBatch deviceText{DeviceTextBatchLines};
+    QByteArray lastDeviceText;
+    bool lastDeviceTextPrintable = true;
+    QTimer deviceTextTimer;
+    // Oversized frames: a line each, at most a few a second; the rest are
+    // counted and told when the second is over.
+    LineQuota oversizedFrames{5};
+    QTimer oversizedFrameTimer;
     uchar packetKey[8] = {};
     // Waits of the connection sequence (milliseconds); tests shorten them.
     int connectDelayMs = 400;
@@ -301,6 +331,9 @@ private:
     void failScriptWrite(const QString &text);
     // The device took back the confirmation of the chunk at `offset`.
     void rejectConfirmedChunk(quint16 offset, const uchar *data, int length);
+    // A chunk reply after the upload ended: one that contradicts the
+    // confirmation is logged as an error.
+    void checkLateChunkReply(quint16 offset, const QByteArray &payload, const uchar *data, int length);
     // Every chunk confirmed and no confirmation taken back: the success.
     void finishScriptWrite();
     void requestVmState(NextRequest *next);
@@ -311,6 +344,9 @@ private:
     bool upload(bool forDebugging);
 
     QByteArray scriptImage;
+    // The chunk confirmations (reply payloads by offset) of the upload under
+    // way or of the last one that succeeded on this connection.
+    QHash<quint16, QByteArray> chunkConfirmations;
     // What follows a finished script write.
     enum AfterUpload { AfterUploadNothing = 0, AfterUploadLaunch = 1, AfterUploadDisassembly = 2 };
     int afterUpload = AfterUploadNothing;

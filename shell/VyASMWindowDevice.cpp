@@ -175,19 +175,7 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
     }
 
     if (port == TextPort) {
-        bool printable = true;
-        for (char c : payload) {
-            const uchar byte = uchar(c);
-            if (!((byte >= 9 && byte <= 13) || (byte >= 32 && byte <= 126))) {
-                printable = false;
-                break;
-            }
-        }
-        const QString text =
-            printable ? QString::fromLatin1(payload) : QString::fromLatin1(payload.toHex());
-        logInfo(QStringLiteral("PLC: ") + text);
-        showDeviceText(payload, printable);
-        ui->actionLog->setChecked(true);
+        queueDeviceText(payload);
         return;
     }
 
@@ -237,6 +225,8 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         return;
     }
     const bool awaited = exchange.takeReply(ControlPort, payload);
+    if (!awaited && state != ScriptWrite && command == CmdScriptChunk)
+        checkLateChunkReply(argument, payload, data, length);
     if (state != Idle && !awaited) {
         // A copy of a reply already taken is nothing new; one that tells
         // otherwise takes back a script chunk's confirmation.
@@ -285,6 +275,22 @@ void VyASMWindow::dispatchPacket(const VyHalPacket &packet)
         progressHide();
         restorePollInterval();
     }
+}
+
+void VyASMWindow::reportOversizedFrame()
+{
+    if (oversizedFrames.take())
+        logError(tr("A frame longer than %1 bytes from the device was dropped").arg(VyHalPacket::MaxFrameSize));
+    if (!oversizedFrameTimer.isActive())
+        oversizedFrameTimer.start();
+}
+
+void VyASMWindow::reportUntoldOversizedFrames()
+{
+    if (const qint64 untold = oversizedFrames.endPeriod())
+        logError(tr("More frames longer than %1 bytes from the device dropped: %2")
+                     .arg(VyHalPacket::MaxFrameSize)
+                     .arg(untold));
 }
 
 void VyASMWindow::msg_timeout()
@@ -436,6 +442,10 @@ bool VyASMWindow::ensureLocalEmulator(bool showProgress)
 void VyASMWindow::on_actionConnect_triggered()
 {
     if (messenger) {
+        // The user ends the connection: what it cuts off is still told.
+        const QString interrupted = interruptedOperation();
+        if (!interrupted.isEmpty())
+            logError(tr("The connection to the device was closed: %1").arg(interrupted));
         closeConnection();
         return;
     }
@@ -550,6 +560,8 @@ void VyASMWindow::usb_connected(bool nrst)
     connect(messenger, &VyHalAbstractMessenger::dataReady, this, &VyASMWindow::msg_ready, Qt::UniqueConnection);
     connect(messenger, &VyHalAbstractMessenger::disconnected, this, &VyASMWindow::usb_disconnected,
             Qt::UniqueConnection);
+    connect(messenger, &VyHalAbstractMessenger::oversizedFrame, this, &VyASMWindow::reportOversizedFrame,
+            Qt::UniqueConnection);
     statusAddress.clear();
     statusBattery.clear();
     showDeviceStatus();
@@ -602,7 +614,7 @@ void VyASMWindow::usb_post_connected()
     }
 }
 
-void VyASMWindow::reportConnectionLoss()
+QString VyASMWindow::interruptedOperation() const
 {
     QString interrupted;
     switch (operationState()) {
@@ -652,6 +664,12 @@ void VyASMWindow::reportConnectionLoss()
                          "left it");
         break;
     }
+    return interrupted;
+}
+
+void VyASMWindow::reportConnectionLoss()
+{
+    const QString interrupted = interruptedOperation();
     const QString lost = tr("The connection to the device was lost");
     logError(interrupted.isEmpty() ? lost : lost + QStringLiteral(": ") + interrupted);
 }
@@ -671,6 +689,7 @@ void VyASMWindow::usb_disconnected()
     vmRunState = VmUnknown;
     // The next connection may hold another script.
     listingCurrent = false;
+    chunkConfirmations.clear();
     deviceAddress = relayAddress = Broadcast;
     nextDeviceAddress = -1;
     // Nothing of this device is shown for the next one.

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include "ZorvProjectWindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -326,6 +327,40 @@ void VyASMWindow::showHalReply(const VyHalPacket &packet)
     logInfo(tr("Received MC/HAL reply from the device with the address 0x%1").arg(address, 8, 16, QLatin1Char('0')));
     statusBar()->showMessage(tr("Reply received"), 5000);
     showMessageNotification();
+}
+
+void VyASMWindow::queueDeviceText(const QByteArray &payload)
+{
+    bool printable = true;
+    for (char c : payload) {
+        const uchar byte = uchar(c);
+        if (!((byte >= 9 && byte <= 13) || (byte >= 32 && byte <= 126))) {
+            printable = false;
+            break;
+        }
+    }
+    // One line per packet, its line breaks and tabs shown as blanks.
+    const QString text = printable ? QString::fromLatin1(payload) : QString::fromLatin1(payload.toHex());
+    deviceText.add((QStringLiteral("PLC: ") + text).simplified());
+    lastDeviceText = payload;
+    lastDeviceTextPrintable = printable;
+    if (!deviceTextTimer.isActive())
+        deviceTextTimer.start();
+}
+
+void VyASMWindow::showDeviceTextBatch()
+{
+    deviceTextTimer.stop();
+    if (deviceText.isEmpty())
+        return;
+    const DeviceTextBatch::Batch batch = deviceText.take();
+    QStringList lines;
+    if (batch.skipped > 0)
+        lines << tr("Lines of device text not shown: %1").arg(batch.skipped);
+    lines += batch.lines;
+    appendLogLines(lines, QMaterialIcon::instance()->color(QMaterialIcon::Success));
+    showDeviceText(lastDeviceText, lastDeviceTextPrintable);
+    ui->actionLog->setChecked(true);
 }
 
 void VyASMWindow::showDeviceText(const QByteArray &payload, bool printable)

@@ -11,7 +11,9 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
@@ -56,14 +58,39 @@ void VyASMWindow::bindPageAction(QAction *action, int index)
 
 void VyASMWindow::appendLogLine(const QString &data, const QColor &color)
 {
+    // Device text that came before this line is shown before it.
+    if (!deviceText.isEmpty())
+        showDeviceTextBatch();
     QString text = data;
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     ui->logBrowser->append(QStringLiteral("<font color=\"%1\">%2</font>").arg(color.name(), text));
+    trimAndFollowLog();
+}
+
+void VyASMWindow::appendLogLines(const QStringList &lines, const QColor &color)
+{
+    QTextDocument *document = ui->logBrowser->document();
+    QTextCursor cursor(document);
+    QTextCharFormat format;
+    format.setForeground(color);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    for (const QString &line : lines) {
+        if (!document->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), format);
+        cursor.insertText(line, format);
+    }
+    cursor.endEditBlock();
+    trimAndFollowLog();
+}
+
+void VyASMWindow::trimAndFollowLog()
+{
     QTextDocument *document = ui->logBrowser->document();
     if (const int dropped = LogLimit.excess(document->blockCount())) {
         QTextCursor oldest(document);
-        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, dropped);
+        oldest.setPosition(document->findBlockByNumber(dropped).position(), QTextCursor::KeepAnchor);
         oldest.removeSelectedText();
     }
     QScrollBar *bar = ui->logBrowser->verticalScrollBar();

@@ -108,6 +108,7 @@ bool VyASMWindow::upload(bool forDebugging)
     ui->actionUpload->setEnabled(false);
     progressBusy(tr("Writing Configuration"));
     QCoreApplication::processEvents();
+    chunkConfirmations.clear();
     afterUpload = ui->actionAutoStart->isChecked() ? AfterUploadLaunch : AfterUploadNothing;
     if (messenger)
         messenger->setPollInterval(50);
@@ -301,7 +302,7 @@ void VyASMWindow::handleVmStateReply(quint16 argument, const uchar *data, int le
     next->argument = ScriptFlags;
 }
 
-void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length, NextRequest *next)
+void VyASMWindow::handleScriptWriteReply(quint16 offset, const uchar *data, int length, NextRequest *next)
 {
     if (operationState() != ScriptWrite) {
         restorePollInterval();
@@ -312,6 +313,8 @@ void VyASMWindow::handleScriptWriteReply(quint16, const uchar *data, int length,
         failScriptWrite(failure);
         return;
     }
+    chunkConfirmations.insert(
+        offset, makeCommandPayload(CmdScriptChunk, offset, QByteArray(reinterpret_cast<const char *>(data), length)));
     progressUpdate(tr("Writing script") + QStringLiteral(" %p%"), int(writeOffset), scriptImage.size());
     if (nextScriptChunk(next))
         return;
@@ -347,6 +350,17 @@ void VyASMWindow::rejectConfirmedChunk(quint16 offset, const uchar *data, int le
     const QString failure = scriptWriteFailure(data, length);
     logError(tr("The device took back its confirmation of the script chunk at offset %1: %2").arg(offset).arg(failure));
     failScriptWrite(failure);
+}
+
+void VyASMWindow::checkLateChunkReply(quint16 offset, const QByteArray &payload, const uchar *data, int length)
+{
+    const auto confirmed = chunkConfirmations.constFind(offset);
+    if (confirmed == chunkConfirmations.constEnd() || *confirmed == payload)
+        return;
+    // Other bytes than the confirmation's always tell a failure.
+    logError(tr("After the upload, the device took back its confirmation of the script chunk at offset %1: %2")
+                 .arg(offset)
+                 .arg(scriptWriteFailure(data, length)));
 }
 
 void VyASMWindow::finishScriptWrite()

@@ -240,5 +240,7 @@ bool debug_server_serve(int port)
     }
     // The two numbers in the hexadecimal their "0x" announces.
     tcp_server_printf("Q0x%x,0x%x\n", zorv_vm.regs[VM_EAX], zorv_vm.flags);
+    // What the client has not taken yet still reaches it, the Q line last.
+    tcp_server_finish_output(TCP_STALL_LIMIT_MS);
     return true;
 }

@@ -349,3 +349,115 @@ TEST(DeviceExchangeTest, AStalledSequenceIsOneWaitingForNothing)
     DeviceExchangeTestAccess::setState(exchange, S::RemoteScan);
     EXPECT_FALSE(exchange.stalled());
 }
+
+namespace {
+
+// A transport's input as the exchange sees it: how far the received input
+// reaches and how far it has been handled.
+struct InputLag
+{
+    qint64 received = 0;
+    qint64 handled = 0;
+    void attach(DeviceExchange &exchange)
+    {
+        exchange.setInput([this]() { return received; }, [this]() { return handled; });
+    }
+};
+
+} // namespace
+
+TEST(DeviceExchangeTest, ATimeOutFirstCatchesUpWithWhatWasReceived)
+{
+    // The reply timer and the settle both run out while the window is behind
+    // the device's input: the exchange waits until everything received by
+    // then has been handled, not for what comes later.
+    for (bool settle : {false, true}) {
+        DeviceExchange exchange;
+        InputLag input;
+        input.attach(exchange);
+        QSignalSpy timedOut(&exchange, &DeviceExchange::replyTimeout);
+        QSignalSpy settled(&exchange, &DeviceExchange::settled);
+        QSignalSpy &ended = settle ? settled : timedOut;
+        ASSERT_TRUE(exchange.moveTo(S::VmHalt));
+        exchange.requestSent(35, 2, true);
+        input.received = 1000;
+        input.handled = 100;
+        if (settle) {
+            ASSERT_TRUE(exchange.takeReply(Control, hexBytes("230200")));
+            exchange.settleTimer().setInterval(1);
+            exchange.settle();
+        } else {
+            exchange.replyTimer().setInterval(1);
+            exchange.replyTimer().start();
+        }
+        ASSERT_TRUE(waitUntil([&] { return exchange.catchingUp(); })) << settle;
+        EXPECT_EQ(exchange.settling(), settle);
+        EXPECT_EQ(exchange.awaiting(), !settle);
+        EXPECT_TRUE(exchange.busy());
+        EXPECT_FALSE(exchange.stalled());
+        // Handled in steps, while more keeps coming in.
+        for (qint64 step : {400, 999}) {
+            input.handled = step;
+            input.received += 5000;
+            pumpEvents(5 * DeviceExchange::CatchUpCheckMs);
+            EXPECT_EQ(ended.count(), 0) << settle << " at " << step;
+        }
+        input.handled = 1000;
+        ASSERT_TRUE(ended.wait(5000)) << settle;
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_EQ(timedOut.count() + settled.count(), 1);
+        EXPECT_FALSE(exchange.catchingUp());
+        EXPECT_FALSE(exchange.settling());
+        EXPECT_FALSE(exchange.awaiting());
+    }
+}
+
+TEST(DeviceExchangeTest, TheReplyFoundWhileCatchingUpEndsTheWait)
+{
+    DeviceExchange exchange;
+    InputLag input;
+    input.attach(exchange);
+    QSignalSpy timedOut(&exchange, &DeviceExchange::replyTimeout);
+    exchange.requestSent(35, 2, true);
+    input.received = 500;
+    exchange.replyTimer().setInterval(1);
+    exchange.replyTimer().start();
+    ASSERT_TRUE(waitUntil([&] { return exchange.catchingUp(); }));
+    // The reply was in the backlog.
+    EXPECT_TRUE(exchange.takeReply(Control, hexBytes("230200")));
+    input.handled = 500;
+    pumpEvents(5 * DeviceExchange::CatchUpCheckMs);
+    EXPECT_EQ(timedOut.count(), 0);
+    EXPECT_FALSE(exchange.catchingUp());
+    EXPECT_FALSE(exchange.busy());
+
+    // Stopped by a lost connection, a settle tells nothing either.
+    QSignalSpy settled(&exchange, &DeviceExchange::settled);
+    ASSERT_TRUE(exchange.moveTo(S::Upload));
+    exchange.settleTimer().setInterval(1);
+    input.received = 900;
+    exchange.settle();
+    ASSERT_TRUE(waitUntil([&] { return exchange.catchingUp(); }));
+    EXPECT_TRUE(exchange.settling());
+    exchange.stopWaiting();
+    input.handled = 900;
+    pumpEvents(5 * DeviceExchange::CatchUpCheckMs);
+    EXPECT_EQ(settled.count(), 0);
+    EXPECT_FALSE(exchange.settling());
+}
+
+TEST(DeviceExchangeTest, InputThatIsNeverHandledDoesNotHoldATimeOutForEver)
+{
+    DeviceExchange exchange;
+    InputLag input;
+    input.attach(exchange);
+    QSignalSpy timedOut(&exchange, &DeviceExchange::replyTimeout);
+    exchange.requestSent(35, 2, true);
+    input.received = 10;
+    exchange.replyTimer().setInterval(1);
+    exchange.replyTimer().start();
+    ASSERT_TRUE(waitUntil([&] { return exchange.catchingUp(); }));
+    ASSERT_TRUE(timedOut.wait(DeviceExchange::CatchUpStallMs + 5000));
+    EXPECT_EQ(timedOut.count(), 1);
+    EXPECT_FALSE(exchange.awaiting());
+}

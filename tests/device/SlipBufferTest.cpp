@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -118,14 +119,21 @@ TEST(SlipBufferTest, OversizedFrameIsDroppedAndDecoderRecovers)
     QByteArray stream = slip.encode(tooLong) + slip.encode(longest) + slip.encode("ok");
     EXPECT_EQ(decodeAll(stream, true), (QList<QByteArray>{longest, QByteArray("ok")}));
 
+    // Each frame too long is told once, however long it is.
+    QSignalSpy tooLongFrames(&slip, &SlipBuffer::frameTooLong);
+    slip.decode(slip.encode(tooLong) + slip.encode(QByteArray(5000, '\x33')) + slip.encode(longest));
+    EXPECT_EQ(tooLongFrames.count(), 2);
+
     // A stream that never sends END keeps no more than one frame's bytes and
     // still decodes the frame that finally follows.
     Decoded out(slip);
     QByteArray endless(100000, '\x55');
     slip.decode(hexBytes("C0") + endless);
     EXPECT_TRUE(out.frames.isEmpty());
+    EXPECT_EQ(tooLongFrames.count(), 3);
     slip.decode(slip.encode("after"));
     EXPECT_EQ(out.frames, QList<QByteArray>{QByteArray("after")});
+    EXPECT_EQ(tooLongFrames.count(), 3);
 }
 
 TEST(SlipBufferTest, StatesFollowTheDecoder)

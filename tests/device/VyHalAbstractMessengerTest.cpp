@@ -57,12 +57,19 @@ TEST(VyHalAbstractMessengerTest, DropsShortAndOversizedFrames)
 {
     FrameFedMessenger messenger;
     QSignalSpy ready(&messenger, &VyHalAbstractMessenger::dataReady);
+    QSignalSpy oversized(&messenger, &VyHalAbstractMessenger::oversizedFrame);
     for (int size = 0; size <= 5; ++size)
         messenger.receivePacket(QByteArray(size, '\x01'));
+    EXPECT_EQ(oversized.count(), 0);
     messenger.receivePacket(QByteArray(VyHalPacket::MaxFrameSize + 1, '\x01'));
     messenger.receivePacket(QByteArray(256 + 6, '\x01')); // low length byte would read as 6
     EXPECT_EQ(ready.count(), 0);
     EXPECT_EQ(messenger.pendingCount(), 0);
+    // The oversized ones are told, one signal each; the longest valid is kept.
+    EXPECT_EQ(oversized.count(), 2);
+    messenger.receivePacket(QByteArray(VyHalPacket::MaxFrameSize, '\x01'));
+    EXPECT_EQ(messenger.pendingCount(), 1);
+    EXPECT_EQ(oversized.count(), 2);
 }
 
 TEST(VyHalAbstractMessengerTest, TakeFromEmptyQueueGivesDefaultPacket)

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,108 @@ TEST_F(TcpPeerTest, PeerClosingMidFrameDisconnectsAndReconnectStartsClean)
     writeToMessenger(hexBytes("C0002134123412010000 3412F4C0"));
     ASSERT_TRUE(waitUntil([&] { return messenger.pendingCount() == 1; }));
     EXPECT_EQ(messenger.takePacket().source(), 0x1234);
+}
+
+// The text frames a device sends, numbered, as the window's dispatcher would
+// count them.
+QByteArray textFrames(int from, int count)
+{
+    SlipBuffer slip;
+    slip.setCrc8(true);
+    QByteArray stream;
+    for (int i = from; i < from + count; ++i) {
+        VyHalPacket packet;
+        packet.setDstPort(2);
+        packet.setSrcPort(0);
+        packet.setPayload(QByteArray("line ") + QByteArray::number(i), VyHalKey{});
+        stream += slip.encode(packet.serialize());
+    }
+    return stream;
+}
+
+// Takes every packet as it is handed on and checks the numbering.
+struct PacketCounter
+{
+    explicit PacketCounter(VyHalAbstractMessenger &messenger)
+    {
+        QObject::connect(&messenger, &VyHalAbstractMessenger::dataReady, [this, &messenger]() {
+            while (messenger.pendingCount() > 0) {
+                const QByteArray payload = messenger.takePacket().payload();
+                inOrder = inOrder && payload == QByteArray("line ") + QByteArray::number(count);
+                ++count;
+            }
+        });
+    }
+    int count = 0;
+    bool inOrder = true;
+};
+
+// A flood of frames is read a step at a time, one step per turn of the event
+// loop (a repeating zero timer fires between any two), and every frame
+// arrives in order.
+TEST_F(TcpPeerTest, AFloodIsReadAStepPerTurnOfTheEventLoop)
+{
+    connectMessenger();
+    PacketCounter packets(messenger);
+    const int frames = 200000;
+    const QByteArray flood = textFrames(0, frames);
+    ASSERT_GT(flood.size(), 40 * VyHalAbstractMessenger::ReadStep);
+    qint64 lastSeen = 0;
+    qint64 mostPerTurn = 0;
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&]() {
+        ++turns;
+        mostPerTurn = qMax(mostPerTurn, messenger.inputHandled() - lastSeen);
+        lastSeen = messenger.inputHandled();
+        EXPECT_GE(messenger.inputReceived(), messenger.inputHandled());
+        // The peer writes as fast as its socket takes it.
+        peer->flush();
+    });
+    turn.start(0);
+    peer->write(flood);
+    peer->flush();
+    ASSERT_TRUE(waitUntil([&] { return packets.count == frames; }, 60000)) << packets.count;
+    turn.stop();
+    EXPECT_TRUE(packets.inOrder);
+    EXPECT_EQ(messenger.inputHandled(), flood.size());
+    EXPECT_EQ(messenger.inputReceived(), flood.size());
+    EXPECT_LE(mostPerTurn, VyHalAbstractMessenger::ReadStep);
+    EXPECT_GE(turns, flood.size() / VyHalAbstractMessenger::ReadStep);
+}
+
+// Everything the peer sent before it closed is handed on before the
+// disconnection is told, however much it is.
+TEST_F(TcpPeerTest, WhatCameBeforeTheCloseIsReadBeforeTheDisconnection)
+{
+    connectMessenger();
+    PacketCounter packets(messenger);
+    int countAtDisconnection = -1;
+    QObject::connect(&messenger, &VyHalAbstractMessenger::disconnected,
+                     [&]() { countAtDisconnection = packets.count; });
+    const int frames = 20000;
+    peer->write(textFrames(0, frames));
+    peer->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return countAtDisconnection >= 0; }, 30000));
+    EXPECT_EQ(countAtDisconnection, frames);
+    EXPECT_TRUE(packets.inOrder);
+    EXPECT_FALSE(messenger.isOpen());
+}
+
+// Frames longer than any packet are dropped, each told once; the frames
+// around them arrive.
+TEST_F(TcpPeerTest, OversizedFramesAreToldOneByOne)
+{
+    connectMessenger();
+    QSignalSpy oversized(&messenger, &VyHalAbstractMessenger::oversizedFrame);
+    PacketCounter packets(messenger);
+    SlipBuffer slip;
+    slip.setCrc8(true);
+    const QByteArray tooLong = slip.encode(QByteArray(300, '\x41'));
+    writeToMessenger(textFrames(0, 1) + tooLong + tooLong + textFrames(1, 1) + tooLong + textFrames(2, 1));
+    ASSERT_TRUE(waitUntil([&] { return packets.count == 3; }));
+    EXPECT_TRUE(packets.inOrder);
+    EXPECT_EQ(oversized.count(), 3);
 }
 
 TEST_F(TcpPeerTest, WaitForPacketHoldsBackDataReady)

@@ -146,6 +146,27 @@ TEST_F(VyHalUDPMessengerTest, IgnoresStrangersAndBadDatagrams)
     EXPECT_EQ(messenger.takePacket().payload(), QByteArray("last"));
 }
 
+// Datagrams the system holds count as received before they are read, and
+// are then read in order, a bounded number per turn of the event loop.
+TEST_F(VyHalUDPMessengerTest, WaitingDatagramsCountAsReceivedAndArriveInOrder)
+{
+    ASSERT_TRUE(messenger.open(deviceString));
+    QSignalSpy oversized(&messenger, &VyHalAbstractMessenger::oversizedFrame);
+    const int datagrams = 150;
+    for (int i = 0; i < datagrams; ++i)
+        sendToMessenger(device, packetBytes(0x20, QByteArray::number(i)));
+    sendToMessenger(device, QByteArray(VyHalPacket::MaxFrameSize + 1, '\x20'));
+    // Nothing was read yet: the event loop has not turned.
+    EXPECT_EQ(messenger.inputHandled(), 0);
+    ASSERT_TRUE(waitUntil([&] { return messenger.inputReceived() == datagrams + 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return messenger.inputHandled() == datagrams + 1; }));
+    EXPECT_EQ(messenger.inputReceived(), datagrams + 1);
+    ASSERT_EQ(messenger.pendingCount(), datagrams);
+    for (int i = 0; i < datagrams; ++i)
+        EXPECT_EQ(messenger.takePacket().payload(), QByteArray::number(i));
+    EXPECT_EQ(oversized.count(), 1);
+}
+
 TEST_F(VyHalUDPMessengerTest, WaitForPacketEndsOnTheNextDatagram)
 {
     ASSERT_TRUE(messenger.open(deviceString));

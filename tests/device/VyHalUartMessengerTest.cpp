@@ -95,6 +95,36 @@ TEST_F(VyHalUartMessengerTest, ReceivesFramesThroughNoiseAndSplitReads)
     EXPECT_EQ(packet.payload(), hexBytes("0100003412"));
 }
 
+// Many frames in a row arrive whole and in order, read in steps, and the
+// input the messenger counts is what the line carried.
+TEST_F(VyHalUartMessengerTest, AStreamOfFramesArrivesInOrderAndIsCounted)
+{
+    openLine();
+    int received = 0;
+    bool inOrder = true;
+    QObject::connect(&messenger, &VyHalAbstractMessenger::dataReady, [&]() {
+        while (messenger.pendingCount() > 0) {
+            inOrder = inOrder && messenger.takePacket().payload() == QByteArray::number(received);
+            ++received;
+        }
+    });
+    SlipBuffer slip;
+    slip.setCrc8(true);
+    QByteArray stream;
+    const int frames = 3000;
+    for (int i = 0; i < frames; ++i) {
+        VyHalPacket packet;
+        packet.setDstPort(2);
+        packet.setPayload(QByteArray::number(i), VyHalKey{});
+        stream += slip.encode(packet.serialize());
+    }
+    ASSERT_TRUE(peer->write(stream));
+    ASSERT_TRUE(waitUntil([&] { return received == frames; }, 20000)) << received;
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(messenger.inputHandled(), stream.size());
+    EXPECT_EQ(messenger.inputReceived(), stream.size());
+}
+
 TEST_F(VyHalUartMessengerTest, WaitForPacketReturnsOnceAFrameArrived)
 {
     openLine();

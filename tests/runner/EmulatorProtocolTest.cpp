@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -80,7 +81,9 @@ protected:
     void SetUp() override
     {
         m_port = LoopbackClient::freePort();
-        std::vector<std::string> args{"-e", "-l", "info", "--log-emu", "--log-net", "-p", std::to_string(m_port)};
+        std::vector<std::string> args{"-e", "-l", "info", "--log-emu", "-p", std::to_string(m_port)};
+        if (m_logNet)
+            args.insert(args.begin() + 4, "--log-net");
         if (!m_image.empty())
             args.push_back(ZdbProcess::writeTempFile("emu-image", m_image));
         ASSERT_TRUE(m_zdb.start(args));
@@ -156,6 +159,8 @@ protected:
     }
 
     Bytes m_image;
+    // Net notes are a line per frame sent; a flood of text leaves them out.
+    bool m_logNet = true;
     int m_port = 0;
     ZdbProcess m_zdb;
     LoopbackClient m_client;
@@ -418,6 +423,54 @@ TEST_F(EmulatorTest, NextClientStartsCleanAndFindsMachineHalted)
     EXPECT_EQ(readU32(controlData(32, 0), 0) & 0x800, 0x800u);
     // Device record and image survive the client.
     EXPECT_EQ(controlData(32, 1), u32(uint32_t(NetTestImage::counter().size())));
+}
+
+class EmulatorFloodTest : public EmulatorTest
+{
+protected:
+    EmulatorFloodTest() { m_logNet = false; }
+};
+
+// A script that prints without end to a client that stops reading for a
+// while: its output waits for the client instead of dropping it, a halt
+// sent meanwhile is read and answered, and once the client reads again
+// every line arrives, whole and in order, up to the halt.
+TEST_F(EmulatorFloodTest, ASlowReaderIsWaitedForNotDropped)
+{
+    upload(NetTestImage::printsForever());
+    ASSERT_TRUE(m_client.send(control(35, 1)));
+    // Far longer than the script takes to fill every buffer on the way.
+    usleep(1500 * 1000);
+    ASSERT_TRUE(m_client.send(control(35, 2)));
+    usleep(300 * 1000);
+
+    uint32_t lines = 0;
+    bool halted = false;
+    Bytes frame, packet;
+    while (!halted) {
+        ASSERT_TRUE(m_client.readFrame(frame, WAIT_MS)) << lines << " lines, then nothing\n" << m_zdb.errorOutput();
+        ASSERT_TRUE(unframe(frame, packet)) << "a damaged frame after " << lines << " lines";
+        if (packet[1] == 0x21) {
+            // The start's reply comes first, then the halt's.
+            ASSERT_GE(packet.size(), 9u);
+            ASSERT_EQ(packet[6], 35);
+            halted = packet[7] == 2;
+            continue;
+        }
+        ASSERT_EQ(packet[1], 0x20);
+        const std::string said(packet.begin() + 6, packet.end());
+        ASSERT_EQ(said, std::to_string(lines) + "\n") << "after " << lines << " lines";
+        ++lines;
+    }
+    // The script printed all through the pause.
+    EXPECT_GT(lines, 20000u);
+    // Halted where it stopped: nothing more is printed, and the client that
+    // read late is still served.
+    EXPECT_EQ(readU32(controlData(32, 0), 0) & 0x800, 0x800u);
+    // The count goes up after its line: the halt may come in between.
+    const uint32_t count = reg(1);
+    EXPECT_TRUE(count == lines || count + 1 == lines) << count << " " << lines;
+    EXPECT_EQ(m_zdb.errorOutput().find("dropped"), std::string::npos) << m_zdb.errorOutput();
 }
 
 TEST(EmulatorProcess, ListenFailureIsReportedWithNonZeroExit)

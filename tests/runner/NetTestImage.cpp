@@ -72,6 +72,23 @@ std::vector<uint8_t> NetTestImage::counter()
     return b.build();
 }
 
+std::vector<uint8_t> NetTestImage::printsForever()
+{
+    NetTestImage b;
+    // sprintf(PcTx, "%d\n", EBX): the first argument topmost.
+    b.op(SPVR).reg(EBX);
+    b.op(SPVI);
+    const uint32_t formatOperand = b.here();
+    b.imm(0);
+    b.op(SPVI).imm(PcTx);
+    b.op(SPF).op(SRW).reg(3);
+    b.op(ADDV).reg(EBX).imm(1);
+    b.op(STO).reg(EIP).imm(CodeStart);
+    b.patch(formatOperand, b.here());
+    b.bytes(std::string("%d\n", 4));
+    return b.build();
+}
+
 std::vector<uint8_t> NetTestImage::echo()
 {
     NetTestImage b;

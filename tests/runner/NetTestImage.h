@@ -33,6 +33,9 @@ public:
     static std::vector<uint8_t> hello(const std::string &text, uint32_t result);
     // Counts EBX up forever.
     static std::vector<uint8_t> counter();
+    // Prints EBX in decimal and a line feed to the PC link, counting EBX up
+    // from 0, forever.
+    static std::vector<uint8_t> printsForever();
     // Idles in main; its _msg routine writes the message back to the PC link.
     static std::vector<uint8_t> echo();
     // Idles in main; its _exti routine never returns.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include <arpa/inet.h>
@@ -56,7 +58,11 @@ protected:
         m_port = LoopbackClient::freePort();
         ASSERT_TRUE(tcp_server_start(m_port));
     }
-    void TearDown() override { tcp_server_close(); }
+    void TearDown() override
+    {
+        tcp_server_close();
+        tcp_server_set_stall_limit(TCP_STALL_LIMIT_MS);
+    }
     int m_port = 0;
 };
 
@@ -125,19 +131,79 @@ TEST_F(TcpServerTest, FullBufferWithoutLineDropsClient)
     EXPECT_TRUE(client.waitClosed(2000));
 }
 
-TEST_F(TcpServerTest, ClientThatNeverReadsIsDroppedNotWaitedFor)
+// Sends numbered records to a client that does not read until output waits
+// in the server's queue. The system takes a few MB first.
+bool fillUntilOutputWaits(std::string &sent)
+{
+    for (int i = 0; i < 1000000 && tcp_server_output_pending() == 0; ++i) {
+        char record[101];
+        std::snprintf(record, sizeof record, "%099d\n", i);
+        sent += record;
+        if (!tcp_server_send(reinterpret_cast<const uint8_t *>(record), 100))
+            return false;
+    }
+    return tcp_server_output_pending() > 0;
+}
+
+// A client that does not read for a while gets every byte, whole and in
+// order, once it reads; meanwhile its requests are still taken.
+TEST_F(TcpServerTest, ASlowClientGetsEverySentByteInOrder)
 {
     LoopbackClient client;
     ASSERT_TRUE(client.connectTo(m_port));
     ASSERT_TRUE(acceptClient());
-    const std::string chunk(60000, 'y');
+    std::string sent;
+    ASSERT_TRUE(fillUntilOutputWaits(sent));
+    for (int i = 0; i < 50; ++i) {
+        const std::string more = "queued " + std::to_string(i) + "\n";
+        sent += more;
+        ASSERT_TRUE(tcp_server_send(reinterpret_cast<const uint8_t *>(more.data()), more.size()));
+    }
+    ASSERT_TRUE(client.send(std::string("a request\n")));
+    ASSERT_TRUE(receiveUntil("a request\n"));
+    EXPECT_TRUE(tcp_server_has_client());
+
+    std::string received;
+    for (int i = 0; i < 5000 && received.size() < sent.size(); ++i) {
+        ASSERT_TRUE(tcp_server_receive_wait(takeLine, 0));
+        const std::vector<uint8_t> bytes = client.readExactly(sent.size() - received.size(), 10);
+        received.append(bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
+    EXPECT_EQ(tcp_server_output_pending(), 0u);
+    EXPECT_TRUE(tcp_server_has_client());
+}
+
+// A client that takes nothing of the waiting output is dropped once the
+// stall limit has passed since it last took something, not before, while
+// output keeps coming as a running script's does.
+TEST_F(TcpServerTest, AClientThatTakesNothingIsDroppedAfterTheStallLimit)
+{
+    constexpr int limitMs = 300;
+    tcp_server_set_stall_limit(limitMs);
+    LoopbackClient client;
+    ASSERT_TRUE(client.connectTo(m_port));
+    ASSERT_TRUE(acceptClient());
+    std::string sent;
+    ASSERT_TRUE(fillUntilOutputWaits(sent));
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastTaken = Clock::now();
     bool dropped = false;
-    // Loopback buffers hold a few MB at most; the send never blocks.
-    for (int i = 0; i < 2000 && !dropped; ++i)
-        dropped = !tcp_server_send(reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size());
+    const std::string record(100, 'r');
+    for (int i = 0; i < 6000 && !dropped; ++i) {
+        while (tcp_server_output_pending() < 64 * 1024)
+            ASSERT_TRUE(tcp_server_send(reinterpret_cast<const uint8_t *>(record.data()), record.size()));
+        const size_t before = tcp_server_output_pending();
+        dropped = !tcp_server_receive(takeLine, false);
+        if (!dropped && tcp_server_output_pending() < before)
+            lastTaken = Clock::now();
+    }
     EXPECT_TRUE(dropped);
+    EXPECT_GE(Clock::now() - lastTaken, std::chrono::milliseconds(limitMs));
     EXPECT_FALSE(tcp_server_has_client());
     EXPECT_FALSE(tcp_server_send(reinterpret_cast<const uint8_t *>("z"), 1));
+    EXPECT_TRUE(client.waitClosed(2000));
 }
 
 TEST_F(TcpServerTest, SecondStartAndBusyPortFail)

@@ -195,6 +195,10 @@ public:
         return next;
     }
     void dispatch(const VyHalPacket &packet) { w->dispatchPacket(packet); }
+    // Shows the device text that waits for its batch now.
+    void showDeviceTextBatch() { w->showDeviceTextBatch(); }
+    QTimer &deviceTextTimer() { return w->deviceTextTimer; }
+    static constexpr int deviceTextBatchLines() { return VyASMWindow::DeviceTextBatchLines; }
     bool sendCommand(quint8 command, quint16 argument, const QByteArray &data = {})
     {
         return w->sendCommand(command, argument, data);

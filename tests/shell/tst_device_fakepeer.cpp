@@ -12,8 +12,10 @@
 #include "ZorvProjectWindow.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -103,6 +105,11 @@ private slots:
     void aChunkConfirmedThenTakenBack_data();
     void aChunkConfirmedThenTakenBack();
     void connectionLostAfterTheLastChunk();
+    void aContradictionBehindAFloodOfText_data();
+    void aContradictionBehindAFloodOfText();
+    void aContradictionAfterTheUploadEndedIsAnError();
+    void closingTheConnectionWhileTheUploadSettles();
+    void oversizedFramesAreToldAFewASecond();
     void copiedRepliesDuringADebuggerStop();
     void copiedRepliesDuringTheConnection();
     void strayTextThenSilence();
@@ -505,6 +512,159 @@ void DeviceFakePeerTest::connectionLostAfterTheLastChunk()
     QVERIFY(window->statusBar()->currentMessage() != QStringLiteral("Script successfully flashed"));
     QVERIFY(probe->ui()->progressBar->isHidden());
     QCOMPARE(dialogs().records().size(), 0);
+}
+
+void DeviceFakePeerTest::aContradictionBehindAFloodOfText_data()
+{
+    QTest::addColumn<int>("settleMs");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("numbered");
+    // Over at once: all the lines and the copy wait in the window's buffers
+    // when the settle time ends.
+    QTest::newRow("10,000 lines, the settle time over at once") << 1 << 10000 << false;
+    QTest::newRow("20,000 lines, the usual settle time") << 0 << 20000 << true;
+}
+
+// The device confirms the last chunk, prints 10,000 to 20,000 lines, then
+// takes the confirmation back. The window handles everything it received
+// before it calls the upload done, so the upload fails: the box and the log
+// line name the device's error, no success is told, and nothing follows (the
+// script is not launched).
+void DeviceFakePeerTest::aContradictionBehindAFloodOfText()
+{
+    QFETCH(int, settleMs);
+    QFETCH(int, lines);
+    QFETCH(bool, numbered);
+    QVERIFY(openBuiltProject());
+    const int written = (probe->ui()->projectPage->uploadImage().size() + 3) & ~3;
+    const int last = (written - 1) / MaxChunk * MaxChunk;
+    FakeDevice *fake = device;
+    device->secondReply = [=](quint8 c, quint16 a) -> std::optional<QByteArray> {
+        if (c != CmdScriptChunk || a != last)
+            return std::nullopt;
+        for (int i = 0; i < lines; ++i)
+            fake->push(TextPort, numbered ? "x" + QByteArray::number(i) + "\n" : QByteArray("x"));
+        return u32Bytes(5);
+    };
+    if (settleMs > 0)
+        probe->exchange().settleTimer().setInterval(settleMs);
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    probe->ui()->actionAutoStart->setChecked(true);
+    dialogs().press(QMessageBox::Ok);
+    probe->ui()->actionUpload->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs().records().size(), 1, 20000);
+    QCOMPARE(dialogs().records().first().title, QStringLiteral("Write Script"));
+    QCOMPARE(dialogs().records().first().text, QStringLiteral("Flash Error 5"));
+    const QString told =
+        QStringLiteral("The device took back its confirmation of the script chunk at offset %1: Flash Error 5").arg(last);
+    QVERIFY2(probe->log().contains(told), qPrintable(probe->log().right(2000)));
+    QVERIFY(!probe->messenger());
+    QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+    pumpEvents(2 * DeviceExchange::SettleMs);
+    QVERIFY(!probe->log().contains(QStringLiteral("Written")));
+    QVERIFY(window->statusBar()->currentMessage() != QStringLiteral("Script successfully flashed"));
+    QCOMPARE(device->count(CmdVmControl, VmRestart), 0);
+    QVERIFY(!probe->log().contains(QStringLiteral("Restarting the virtual machine")));
+    QCOMPARE(dialogs().records().size(), 1);
+}
+
+// After the upload was told done, the device sends another reply for a
+// confirmed chunk: a copy is nothing new, a reply for a chunk never written
+// is no confirmation taken back, but one that contradicts the confirmation
+// is an error line naming the offset and the device's error.
+void DeviceFakePeerTest::aContradictionAfterTheUploadEndedIsAnError()
+{
+    QVERIFY(openBuiltProject());
+    const int written = (probe->ui()->projectPage->uploadImage().size() + 3) & ~3;
+    const int last = (written - 1) / MaxChunk * MaxChunk;
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    probe->ui()->actionUpload->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Written %1 bytes").arg(written)), 5000);
+    QCOMPARE(probe->state(), int(VyASMWindow::Idle));
+
+    const QString lateLine = QStringLiteral("After the upload, the device took back its confirmation");
+    device->push(ControlPort, makeCommandPayload(CmdScriptChunk, quint16(last), u32Bytes(0)));
+    device->push(ControlPort, makeCommandPayload(CmdScriptChunk, 0xF000, u32Bytes(5)));
+    device->push(ControlPort, makeCommandPayload(CmdScriptChunk, quint16(last), u32Bytes(5)));
+    device->push(TextPort, QByteArray("after"));
+    device->flush();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("PLC: after")), 5000);
+    const QString told = QStringLiteral("After the upload, the device took back its confirmation of the script chunk "
+                                        "at offset %1: Flash Error 5")
+                             .arg(last);
+    QVERIFY2(probe->log().contains(told), qPrintable(probe->log()));
+    QCOMPARE(probe->log().count(lateLine), 1);
+    QVERIFY(probe->messenger());
+    QCOMPARE(dialogs().records().size(), 0);
+}
+
+// The user closes the connection while the window still listens for a
+// contradicting reply after the last chunk: the log says what was cut off.
+void DeviceFakePeerTest::closingTheConnectionWhileTheUploadSettles()
+{
+    QVERIFY(openBuiltProject());
+    const int written = (probe->ui()->projectPage->uploadImage().size() + 3) & ~3;
+    probe->exchange().settleTimer().setInterval(60000);
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    const QString closed = QStringLiteral("The connection to the device was closed");
+    probe->ui()->actionUpload->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->exchange().settling(), 5000);
+    probe->ui()->actionConnect->trigger();
+    QVERIFY(!probe->messenger());
+    const QString expected = QStringLiteral("%1: the upload was interrupted after all %2 script bytes were confirmed, "
+                                            "while the device's last replies were checked")
+                                 .arg(closed)
+                                 .arg(written);
+    QVERIFY2(probe->log().contains(expected), qPrintable(probe->log()));
+    QVERIFY(!probe->log().contains(QStringLiteral("Written")));
+    QVERIFY(!probe->exchange().settling());
+    QCOMPARE(dialogs().records().size(), 0);
+
+    // Closing an idle connection cuts nothing off and tells nothing.
+    FakeDevice next;
+    QVERIFY(connectTo(next));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->idle() && probe->log().count(QStringLiteral("Connected to 0042h")) == 2, 5000);
+    probe->ui()->actionConnect->trigger();
+    QCOMPARE(probe->log().count(closed), 1);
+}
+
+// Frames longer than the transport's 255 bytes are dropped with a line
+// each, a few a second; a flood of them is counted in one more line.
+void DeviceFakePeerTest::oversizedFramesAreToldAFewASecond()
+{
+    QVERIFY(connectToFake());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->idle() && probe->log().contains(QStringLiteral("Connected to 0042h")), 5000);
+    const QString one = QStringLiteral("A frame longer than 255 bytes from the device was dropped");
+    const QRegularExpression more(QStringLiteral("More frames longer than 255 bytes from the device dropped: (\\d+)"));
+    auto told = [&]() {
+        int frames = probe->log().count(one);
+        QRegularExpressionMatchIterator counts = more.globalMatch(probe->log());
+        while (counts.hasNext())
+            frames += counts.next().captured(1).toInt();
+        return frames;
+    };
+    device->push(TextPort, QByteArray(300, 'a'));
+    device->flush();
+    QTRY_COMPARE_WITH_TIMEOUT(told(), 1, 5000);
+    QCOMPARE(probe->log().count(one), 1);
+
+    const int frames = 1000;
+    QElapsedTimer flood;
+    flood.start();
+    for (int i = 0; i < frames; ++i)
+        device->push(i % 2 ? TextPort : ControlPort, QByteArray(256 + i % 50, 'b'));
+    device->push(TextPort, QByteArray("after"));
+    device->flush();
+    QTRY_COMPARE_WITH_TIMEOUT(told(), frames + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(probe->log().contains(QStringLiteral("PLC: after")), 5000);
+    // A line each for at most five a second, and a count.
+    const int seconds = int(flood.elapsed() / 1000) + 2;
+    QVERIFY2(probe->log().count(one) <= 5 * seconds, qPrintable(QString::number(probe->log().count(one))));
+    QVERIFY(more.match(probe->log()).hasMatch());
+    QVERIFY(probe->messenger());
 }
 
 // A line that duplicates every frame during a debugger step: each request of

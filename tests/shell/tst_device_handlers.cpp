@@ -807,11 +807,16 @@ void DeviceHandlersTest::dispatcherTextAndPorts()
     VyHalPacket text = controlReply(0x0007, 0, 0, {}, TextPort);
     text.setPayload(QByteArray("Hello"), VyHalKey{});
     p.dispatch(text);
+    // Shown with its batch.
+    QVERIFY(p.deviceTextTimer().isActive());
+    p.showDeviceTextBatch();
     QVERIFY(p.log().contains(QStringLiteral("PLC: Hello")));
     text.setPayload(hex("0141"), VyHalKey{});
     p.dispatch(text);
+    p.showDeviceTextBatch();
     QVERIFY(p.log().contains(QStringLiteral("PLC: 0141")));
     QVERIFY(p.ui()->actionLog->isChecked());
+    QCOMPARE(p.ui()->msgZorvRxDataEdit->text(), QStringLiteral("0141"));
 
     // Not for the host's port: no effect.
     p.setState(VyASMWindow::Idle);

@@ -279,7 +279,9 @@ private slots:
         text.setDstPort(2);
         text.setPayload(QByteArray::fromHex("01ff41"), VyHalKey{});
         VyASMWindowProbe::dispatch(*window, text);
-        QCOMPARE(child<QLineEdit>(window, "msgZorvRxDataEdit")->text(), QStringLiteral("01FF41"));
+        // Shown with the batch of device text.
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(window, "msgZorvRxDataEdit")->text(), QStringLiteral("01FF41"), 5000);
+        QVERIFY(logText(*window).contains(QStringLiteral("PLC: 01ff41")));
     }
 
     void lightLook() { savePictures(QStringLiteral("light")); }

@@ -2318,6 +2318,26 @@ Replace them?</source>
         <source>ZorvIDE closes once the device has been written</source>
         <translation>ZorvIDE закроется, как только запись в устройство завершится</translation>
     </message>
+    <message>
+        <source>A frame longer than %1 bytes from the device was dropped</source>
+        <translation>Отброшен кадр устройства длиннее %1 Б</translation>
+    </message>
+    <message>
+        <source>More frames longer than %1 bytes from the device dropped: %2</source>
+        <translation>Отброшено ещё кадров устройства длиннее %1 Б: %2</translation>
+    </message>
+    <message>
+        <source>The connection to the device was closed: %1</source>
+        <translation>Связь с устройством закрыта: %1</translation>
+    </message>
+    <message>
+        <source>Lines of device text not shown: %1</source>
+        <translation>Не показано строк текста устройства: %1</translation>
+    </message>
+    <message>
+        <source>After the upload, the device took back its confirmation of the script chunk at offset %1: %2</source>
+        <translation>После записи устройство отозвало подтверждение блока скрипта по смещению %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>VyGPIOSetupHelper</name>

@@ -190,6 +190,26 @@ TEST_F(HidMessengerTest, InputReportsBecomePacketsOrAreIgnored)
     }
 }
 
+// Reports the device sent while the poll waits are read when the input that
+// came is asked for, in order, and counted; the poll reads one at a time.
+TEST_F(HidMessengerTest, WaitingReportsAreReadWhenTheReceivedInputIsAsked)
+{
+    VyHalHidMessenger messenger;
+    auto device = openOn(messenger, [](const Bytes &) { return Bytes(); });
+    messenger.setPollInterval(60000);
+    pumpEvents(20);
+    const int reports = 10;
+    for (int i = 0; i < reports; ++i)
+        device->queueInput(bytesOf(QByteArray("010700 12FFFF0500") + QByteArray::number(i, 16).rightJustified(2, '0')));
+    EXPECT_EQ(messenger.inputHandled(), 0);
+    EXPECT_EQ(messenger.inputReceived(), reports);
+    EXPECT_EQ(device->pendingInput(), 0u);
+    ASSERT_EQ(messenger.pendingCount(), reports);
+    for (int i = 0; i < reports; ++i)
+        EXPECT_EQ(messenger.takePacket().payload(), QByteArray(1, char(i))) << i;
+    EXPECT_EQ(messenger.inputReceived(), reports);
+}
+
 TEST_F(HidMessengerTest, UnplugEmitsDisconnectedOnce)
 {
     VyHalHidMessenger messenger;
