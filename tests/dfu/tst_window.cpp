@@ -20,9 +20,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -37,6 +39,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -77,6 +80,7 @@ private slots:
     void imageLongerThanTheWindowTakesRefused();
     void closedDuringAWaitInDialogMode() { closedDuringAWait(Qt::Dialog); }
     void closedDuringAWaitInApplicationMode() { closedDuringAWait(Qt::Window); }
+    void refusedChoiceThenAGoodDrop();
 
 private:
     void closedDuringAWait(Qt::WindowFlags flags);
@@ -969,6 +973,46 @@ void WindowTest::closedDuringAWait(Qt::WindowFlags flags)
         }
         m_sim.reset();
     }
+}
+
+// A package chosen in the drop area's file dialog and refused (made for
+// another board) leaves the area taking drops again, as a refused drop does:
+// the right package dropped next is flashed.
+void WindowTest::refusedChoiceThenAGoodDrop()
+{
+    SimRs485Bootloader::Config config;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    window->show();
+    QVERIFY(waitFound(window));
+    const QString other = writePackage("other.dfu", buildPackage(config.board + 1, "B", patternImage(300)));
+    m_dialogs.chooseFile(other);       // "Select DFU File"
+    m_dialogs.answer(QMessageBox::Ok); // "Incompatible hardware detected..."
+    QTest::mouseDClick(window->dfuDropArea, Qt::LeftButton);
+    const QString refused =
+        windowText("Incompatible hardware detected.\n%1 firmware package is designed for a different board");
+    QCOMPARE(m_dialogs.texts().last(), refused.arg("other.dfu"));
+    QCOMPARE(window->stackedWidget->currentIndex(), 0);
+    // Qt hands a drag only to an enabled widget that takes drops.
+    QVERIFY(window->dfuDropArea->isEnabled());
+    QVERIFY(window->dfuDropArea->acceptDrops());
+
+    const QByteArray image = patternImage(600);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(writePackage("node.dfu", buildPackage(config.board, "Node", image)))});
+    m_dialogs.answer(QMessageBox::Yes); // "Update firmware to Node?"
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->dfuDropArea, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->dfuDropArea, &drop);
+    QVERIFY(QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, 30000));
+    QCOMPARE(m_dialogs.texts().last(), windowText("Update firmware to %1?").arg("Node"));
+    QVERIFY2(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
+             qPrintable(window->dfuLog->toPlainText()));
+    QCOMPARE(m_sim->eraseCount(), 1);
+    QCOMPARE(m_sim->flash(), imageAlone(image, int(config.limit)));
 }
 
 QTEST_MAIN(WindowTest)
