@@ -595,6 +595,14 @@ bool HIDDfu::flashFile(const QString &path)
     }
     m_packageHeld = true;
     progressBar->show();
+    // A FIFO or a device is no package, and opening a FIFO would wait for a
+    // writer for good.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        warn(tr("Cannot read firmware file %1: %2").arg(path, tr("it is not a regular file")));
+        resetPage();
+        return false;
+    }
     QFile package(path);
     if (!package.open(QIODevice::ReadOnly)) {
         warn(tr("Cannot read firmware file %1: %2").arg(path, package.errorString()));

@@ -41,6 +41,13 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A text of the window in the language the test runs in: the scenarios that
@@ -81,6 +88,7 @@ private slots:
     void closedDuringAWaitInDialogMode() { closedDuringAWait(Qt::Dialog); }
     void closedDuringAWaitInApplicationMode() { closedDuringAWait(Qt::Window); }
     void refusedChoiceThenAGoodDrop();
+    void packageThatIsNoRegularFileRefused();
 
 private:
     void closedDuringAWait(Qt::WindowFlags flags);
@@ -1013,6 +1021,46 @@ void WindowTest::refusedChoiceThenAGoodDrop()
              qPrintable(window->dfuLog->toPlainText()));
     QCOMPARE(m_sim->eraseCount(), 1);
     QCOMPARE(m_sim->flash(), imageAlone(image, int(config.limit)));
+}
+
+// A FIFO handed over as the package is refused at once: opening it would
+// wait for a writer. Should the window wait all the same, a writer comes
+// after a few seconds, so the test ends either way.
+void WindowTest::packageThatIsNoRegularFileRefused()
+{
+    SimRs485Bootloader::Config config;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    const QString fifo = m_dir->filePath("pipe.dfu");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> writerCame{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300 && !done; ++i) {
+            usleep(10000);
+            if (i < 250)
+                continue;
+            // Succeeds only while a reader waits in its open.
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                writerCame = true;
+                ::close(fd);
+                return;
+            }
+        }
+    });
+    m_dialogs.answer(QMessageBox::Ok);
+    QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, fifo));
+    done = true;
+    writer.join();
+    QVERIFY(!writerCame);
+    const QString refused = windowText("Cannot read firmware file %1: %2");
+    QCOMPARE(m_dialogs.texts(), QStringList{refused.arg(fifo, windowText("it is not a regular file"))});
+    QCOMPARE(window->stackedWidget->currentIndex(), 0);
+    QVERIFY(window->controlWidget->isEnabled());
+    QCOMPARE(m_sim->eraseCount(), 0);
 }
 
 QTEST_MAIN(WindowTest)
