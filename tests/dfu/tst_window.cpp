@@ -87,11 +87,14 @@ private slots:
     void imageLongerThanTheWindowTakesRefused();
     void closedDuringAWaitInDialogMode() { closedDuringAWait(Qt::Dialog); }
     void closedDuringAWaitInApplicationMode() { closedDuringAWait(Qt::Window); }
+    void closedDuringAFlashInDialogMode() { closedDuringAFlash(Qt::Dialog); }
     void refusedChoiceThenAGoodDrop();
     void packageThatIsNoRegularFileRefused();
+    void closedDuringAFlashInApplicationMode() { closedDuringAFlash(Qt::Window); }
 
 private:
     void closedDuringAWait(Qt::WindowFlags flags);
+    void closedDuringAFlash(Qt::WindowFlags flags);
     void flashAndLaunch(bool dark);
     void longEraseResultInSight(bool dark);
     int waitTicks(HIDDfu *window, int ticks);
@@ -1061,6 +1064,57 @@ void WindowTest::packageThatIsNoRegularFileRefused()
     QCOMPARE(window->stackedWidget->currentIndex(), 0);
     QVERIFY(window->controlWidget->isEnabled());
     QCOMPARE(m_sim->eraseCount(), 0);
+}
+
+// Closing the window while the worker flashes stops the flash: no crash (in
+// dialog mode the window deletes itself), no box, nothing more on the line
+// once the window is gone, and the image's first block, which makes it
+// start, never written. The updater pass then ends (result 0).
+void WindowTest::closedDuringAFlash(Qt::WindowFlags flags)
+{
+    SimRs485Bootloader::Config config;
+    config.writePolls = 3; // each block takes a few status reads
+    startBootloader(config);
+    const QByteArray image = patternImage(3000); // 13 blocks
+    HIDDfu *window = makeWindow(flags, config.address);
+    const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
+    if (dialogMode)
+        m_windows.removeAll(window); // it deletes itself
+    QPointer<HIDDfu> alive = window;
+    window->setFile(writePackage("fw.dfu", buildPackage(config.board, "B", image)));
+    m_dialogs.answer(QMessageBox::Yes); // "Update firmware to B?"
+    QVERIFY(window->init());
+    window->show();
+
+    QObject scope;
+    bool closed = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, &scope, [&] {
+        if (!alive || closed || m_sim->dataMessages() < 3)
+            return;
+        closed = true;
+        window->close();
+    });
+    driver.start(20);
+    if (dialogMode) {
+        QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 40000));
+    } else {
+        QCOMPARE(runApplication(40000), 0);
+        QCOMPARE(window->exitCode(), 0);
+        m_windows.removeAll(window); // as the updater pass deletes it
+        delete window;
+    }
+    driver.stop();
+    QVERIFY(closed);
+    const int sent = m_sim->received().size();
+    QTest::qWait(500);
+    QCOMPARE(m_sim->received().size(), sent);
+    QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to B?"});
+    QCOMPARE(m_dialogs.unexpectedCount(), 0);
+    QCOMPARE(m_sim->eraseCount(), 1);
+    QVERIFY2(m_sim->dataMessages() < 13, qPrintable(QString::number(m_sim->dataMessages())));
+    QCOMPARE(m_sim->flash().left(248), QByteArray(248, char(0xFF)));
+    QVERIFY(m_sim->controls().isEmpty());
 }
 
 QTEST_MAIN(WindowTest)
