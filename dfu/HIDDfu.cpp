@@ -580,17 +580,17 @@ bool HIDDfu::flashFile(const QString &path)
     if (m_closing)
         return false;
     const WaitScope scope(this);
+    // The operation under way keeps its log, its progress and its device.
+    if (m_packageHeld || m_operation != NoOperation) {
+        warn(tr("Busy flashing. Please wait"));
+        return false;
+    }
     clearLog();
     progressBar->setValue(0);
     if (!deviceOpen()) {
         warn(tr("The device is not connected"));
         // Nothing runs: back to the drop page rather than a dead log page.
-        if (!m_packageHeld)
-            resetPage();
-        return false;
-    }
-    if (m_packageHeld) {
-        warn(tr("Busy flashing. Please wait"));
+        resetPage();
         return false;
     }
     m_packageHeld = true;

@@ -90,6 +90,7 @@ private slots:
     void closedDuringAFlashInDialogMode() { closedDuringAFlash(Qt::Dialog); }
     void refusedChoiceThenAGoodDrop();
     void packageThatIsNoRegularFileRefused();
+    void packageHandedOverWhileAFlashRuns();
     void closedDuringAFlashInApplicationMode() { closedDuringAFlash(Qt::Window); }
 
 private:
@@ -1064,6 +1065,63 @@ void WindowTest::packageThatIsNoRegularFileRefused()
     QCOMPARE(window->stackedWidget->currentIndex(), 0);
     QVERIFY(window->controlWidget->isEnabled());
     QCOMPARE(m_sim->eraseCount(), 0);
+}
+
+// A package handed over while a flash or a storage erase runs is refused,
+// and the running operation is left alone: its log and progress stay, its
+// device is not asked, its image lands.
+void WindowTest::packageHandedOverWhileAFlashRuns()
+{
+    const QByteArray image = patternImage(2000);
+    for (const bool storage : {false, true}) {
+        SimRs485Bootloader::Config config;
+        config.text = "BL 2.0 S";
+        config.writePolls = 3;  // each block takes a few status reads
+        config.erasePolls = storage ? 20 : 2; // the storage erase takes two seconds
+        startBootloader(config);
+        HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+        QVERIFY(window->init());
+        QVERIFY(waitFound(window));
+        m_dialogs.clear();
+        m_dialogs.answer(QMessageBox::Yes); // "Update firmware to B?", "Erase EEPROM?"
+        const QString erasing = QCoreApplication::translate("hiddfu_uart_worker", "Erasing eeprom...");
+        if (storage) {
+            window->eepromTool->click();
+            QVERIFY(QTest::qWaitFor([&] { return window->dfuLog->toPlainText().contains(erasing); }, 15000));
+        } else {
+            QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
+                                      Q_ARG(QString, writePackage("fw.dfu", buildPackage(config.board, "B", image))));
+            QVERIFY(QTest::qWaitFor([&] { return window->progressBar->value() > 0; }, 15000));
+        }
+        const QString log = window->dfuLog->toPlainText();
+        const int progress = window->progressBar->value();
+        const int requests = m_sim->received().size();
+
+        m_dialogs.answer(QMessageBox::Ok);
+        const QString other = writePackage("other.dfu", buildPackage(config.board, "C", otherImage(image)));
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, other));
+        QCOMPARE(m_dialogs.texts().last(), windowText("Busy flashing. Please wait"));
+        QVERIFY2(window->dfuLog->toPlainText().startsWith(log), qPrintable(window->dfuLog->toPlainText()));
+        QVERIFY(window->progressBar->value() >= progress);
+        if (storage) // only the worker's status polls went out meanwhile
+            QVERIFY(m_sim->received().mid(requests).count(QByteArray(1, 0x03)) == m_sim->received().size() - requests);
+
+        QVERIFY(QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, 30000));
+        const QString done = window->dfuLog->toPlainText();
+        const QString first = storage ? erasing : windowText("Opened firmware file %1").arg("B");
+        const QString last = storage ? windowText("Storage erased") + "."
+                                     : QString("Flashed.\nPress 'Launch' to start using new firmware");
+        QVERIFY2(done.startsWith(first) && done.endsWith(last), qPrintable(done));
+        QCOMPARE(m_dialogs.records().size(), 2);
+        QCOMPARE(m_sim->eraseCount(), 1);
+        if (storage)
+            QCOMPARE(m_sim->dataMessages(), 0);
+        else
+            QCOMPARE(m_sim->flash(), imageAlone(image, int(config.limit)));
+        m_windows.removeAll(window);
+        delete window;
+        m_sim.reset();
+    }
 }
 
 // Closing the window while the worker flashes stops the flash: no crash (in
