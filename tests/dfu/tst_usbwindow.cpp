@@ -39,6 +39,8 @@ private slots:
 
 private:
     HIDDfu *foundWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags = Qt::WindowFlags());
+    // A found window, shown; in dialog mode it deletes itself when closed.
+    HIDDfu *shownWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags);
     QString writePackage(const QString &name, const QByteArray &bytes);
 
     QScopedPointer<SettingsSandbox> m_sandbox;
@@ -79,6 +81,18 @@ HIDDfu *UsbWindowTest::foundWindow(const SimUsbBootloaderConfig &config, Qt::Win
     if (!QTest::qWaitFor([this] { return m_window->controlWidget->isEnabled(); }, 15000))
         return nullptr;
     return m_window.data();
+}
+
+HIDDfu *UsbWindowTest::shownWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags)
+{
+    HIDDfu *window = foundWindow(config, flags);
+    if (!window)
+        return nullptr;
+    if (window->windowMode() == HIDDfu::DialogMode)
+        (void)m_window.take();
+    window->show();
+    m_dialogs.clear();
+    return window;
 }
 
 QString UsbWindowTest::writePackage(const QString &name, const QByteArray &bytes)
@@ -206,14 +220,10 @@ void UsbWindowTest::closedDuringTheQuestion()
     const QByteArray image = patternImage(300);
     for (const Qt::WindowFlags flags : {Qt::WindowFlags(Qt::Dialog), Qt::WindowFlags(Qt::Window)}) {
         SimUsbBootloaderConfig config;
-        HIDDfu *window = foundWindow(config, flags);
+        HIDDfu *window = shownWindow(config, flags);
         QVERIFY(window);
         const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
         QPointer<HIDDfu> alive = window;
-        if (dialogMode)
-            (void)m_window.take(); // it deletes itself
-        window->show();
-        m_dialogs.clear();
         // The question runs its own event loop until answered; the window
         // is closed meanwhile, and then the answer is Yes.
         m_dialogs.answer([window](QDialog *) {
@@ -259,14 +269,10 @@ void UsbWindowTest::closedDuringAFlash()
         SimUsbBootloaderConfig config;
         config.bulk = c.bulk;
         config.writePolls = 3; // each block takes a few status reads
-        HIDDfu *window = foundWindow(config, c.flags);
+        HIDDfu *window = shownWindow(config, c.flags);
         QVERIFY2(window, c.name);
         const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
         QPointer<HIDDfu> alive = window;
-        if (dialogMode)
-            (void)m_window.take(); // it deletes itself
-        window->show();
-        m_dialogs.clear();
         m_dialogs.answer(QMessageBox::Yes); // "Update firmware to B?"
         QObject scope;
         bool closed = false;
