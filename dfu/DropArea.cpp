@@ -93,8 +93,10 @@ void DropArea::mouseDoubleClickEvent(QMouseEvent *event)
     if (files.isEmpty() || files.first().isEmpty())
         return;
     QSettings().setValue(SettingsKey, files.first());
-    emit changed(files.first());
+    // Drops stop before the choice is handed on: a receiver that refuses
+    // the package clears the area at once, which takes drops again.
     setAcceptDrops(false);
+    emit changed(files.first());
 }
 
 QRect DropArea::pictureRect() const

@@ -580,21 +580,29 @@ bool HIDDfu::flashFile(const QString &path)
     if (m_closing)
         return false;
     const WaitScope scope(this);
+    // The operation under way keeps its log, its progress and its device.
+    if (m_packageHeld || m_operation != NoOperation) {
+        warn(tr("Busy flashing. Please wait"));
+        return false;
+    }
     clearLog();
     progressBar->setValue(0);
     if (!deviceOpen()) {
         warn(tr("The device is not connected"));
         // Nothing runs: back to the drop page rather than a dead log page.
-        if (!m_packageHeld)
-            resetPage();
-        return false;
-    }
-    if (m_packageHeld) {
-        warn(tr("Busy flashing. Please wait"));
+        resetPage();
         return false;
     }
     m_packageHeld = true;
     progressBar->show();
+    // A FIFO or a device is no package, and opening a FIFO would wait for a
+    // writer for good.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        warn(tr("Cannot read firmware file %1: %2").arg(path, tr("it is not a regular file")));
+        resetPage();
+        return false;
+    }
     QFile package(path);
     if (!package.open(QIODevice::ReadOnly)) {
         warn(tr("Cannot read firmware file %1: %2").arg(path, package.errorString()));

@@ -152,7 +152,7 @@ void hiddfu_uart_worker::flash(void *vhandle, QByteArray image)
         const Wait wait = waitAddress(comm, &status, address);
         if (wait == Wait::Done)
             return true;
-        if (wait == Wait::EraseTimedOut)
+        if (wait == Wait::EraseTimedOut || wait == Wait::EraseFailed)
             endAfterWait(comm, wait, EraseError, QVariant(), QString());
         else
             end(comm, false, CommunicationError, QStringLiteral("get status / set address"));

@@ -65,7 +65,7 @@ hiddfu_worker::Wait hiddfu_worker::waitAddress(const std::function<bool(DfuStatu
         if (!readStatus(status))
             return Wait::StatusFailed;
         if (status->error != 0)
-            return Wait::DeviceError;
+            return erasing.isValid() || (status->state & DfuStatus::Erasing) ? Wait::EraseFailed : Wait::DeviceError;
         if (status->state & DfuStatus::Erasing) {
             // Not the address's time: the erase's, polled as the erase wait does.
             if (!erasing.isValid())
@@ -103,6 +103,8 @@ hiddfu_worker::Failure hiddfu_worker::waitFailure(Wait wait, int deviceErrorCode
         return {CommunicationError, timedOutStep};
     case Wait::EraseTimedOut:
         return {CommunicationError, QStringLiteral("erase timeout")};
+    case Wait::EraseFailed:
+        return {EraseError, QVariant()};
     case Wait::Done:
         break;
     }

@@ -28,9 +28,10 @@ public:
         LogLine = 5,
     };
 
-    // How a wait for the bootloader ended. EraseTimedOut: an erase that
-    // showed itself only in an address wait outlasted the erase limit.
-    enum class Wait { Done, Aborted, StatusFailed, DeviceError, TimedOut, EraseTimedOut };
+    // How a wait for the bootloader ended. EraseTimedOut, EraseFailed: an
+    // erase that showed itself only in an address wait outlasted the erase
+    // limit, or ended in a bootloader error.
+    enum class Wait { Done, Aborted, StatusFailed, DeviceError, TimedOut, EraseTimedOut, EraseFailed };
 
     // Defaults for how long a busy bootloader is waited for. An external
     // flash chip takes far longer to erase than the controller's own flash:
@@ -83,7 +84,7 @@ protected:
     // still under way is waited out, with a wait tick per read, within the
     // erase limit rather than ms: some bootloaders show their erasing bit
     // only from their second status read, after the erase wait took them
-    // for done.
+    // for done. A bootloader error met while the erase runs is the erase's.
     Wait waitAddress(const std::function<bool(DfuStatus *)> &readStatus, DfuStatus *status, quint32 address, int ms);
     // The communication error of a bootloader that wrote a block but did not
     // move its write address past it within the address wait.

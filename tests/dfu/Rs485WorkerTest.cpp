@@ -395,3 +395,40 @@ TEST_F(Rs485Flash, LateEraseAndBusyAfterTheAddressMovedAreWaitedOut)
         sim.reset();
     }
 }
+
+// An erase that ends in a bootloader error is an erase error, also when the
+// bootloader shows its erase one read late and the address wait meets it:
+// nothing is written after it.
+TEST_F(Rs485Flash, AnEraseThatFailsIsAnEraseError)
+{
+    struct Case
+    {
+        const char *name;
+        int eraseLateReads;
+        int imageSize;
+    } cases[] = {
+        {"erase shown at once", 0, 1000},
+        {"erase shown one read late", 1, 1000},
+        {"one block, erase shown one read late", 1, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRs485Bootloader::Config config;
+        config.eraseLateReads = c.eraseLateReads;
+        config.erasePolls = 4;
+        config.eraseError = 1; // "flash operation"
+        startBootloader(config);
+        ASSERT_TRUE(runToEnd("flash", patternImage(c.imageSize)));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, int(hiddfu_worker::EraseError));
+        EXPECT_FALSE(finalReport().param.isValid());
+        EXPECT_EQ(comm.thread(), QCoreApplication::instance()->thread());
+        EXPECT_EQ(sim->eraseCount(), 1);
+        EXPECT_EQ(sim->dataMessages(), 0);
+        EXPECT_EQ(sim->flash(), QByteArray(int(config.limit), char(0xFF)));
+        EXPECT_FALSE(progress.contains(100));
+        comm.close();
+        sim.reset();
+    }
+}

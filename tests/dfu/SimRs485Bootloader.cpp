@@ -203,6 +203,7 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
             m_erasing = m_config.erasePolls;
             m_eraseLate = m_config.eraseLateReads;
             m_erasingForever = m_config.busyForever;
+            m_eraseFails = op == 0x02 ? m_config.eraseError : 0;
             m_error = 0;
         } else if (op == 0x01 && payload.size() >= 6) {
             moveAddress(qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(payload.constData()) + 2),
@@ -248,8 +249,8 @@ void SimRs485Bootloader::handle(quint8 address, const QByteArray &payload)
             --m_eraseLate; // erasing, not shown yet
         } else if (m_erasing > 0 || m_erasingForever) {
             state |= 0x01;
-            if (m_erasing > 0)
-                --m_erasing;
+            if (m_erasing > 0 && --m_erasing == 0 && m_eraseFails != 0)
+                m_error = m_eraseFails; // the erase ends in an error
         }
         if (m_writing > 0) {
             state |= 0x02;

@@ -118,11 +118,13 @@ void SimUsbBootloader::command(const usbsim::Bytes &report)
         m_flash.fill(char(0xFF));
         m_erasing = m_config.erasePolls;
         m_eraseLate = m_config.eraseLateReads;
+        m_eraseFails = m_config.eraseError;
         m_error = argument > flashSize() ? 8 : 0;
         break;
     case 0x10:
         ++m_storageErases;
         m_erasing = m_config.erasePolls;
+        m_eraseFails = 0;
         m_error = 0;
         break;
     default:
@@ -184,8 +186,8 @@ int SimUsbBootloader::status(uint8_t *buffer, size_t length)
         --m_eraseLate; // erasing, not shown yet
     } else if (m_erasing > 0 || m_config.busyForever) {
         state |= 0x01;
-        if (m_erasing > 0)
-            --m_erasing;
+        if (m_erasing > 0 && --m_erasing == 0 && m_eraseFails != 0)
+            m_error = m_eraseFails; // the erase ends in an error
     }
     if (m_writing > 0) {
         state |= 0x02;

@@ -35,6 +35,9 @@ struct SimUsbBootloaderConfig
     // Status reads after an erase command that do not show the erase yet,
     // although it runs: the erasing bit shows from the read after them.
     int eraseLateReads = 0;
+    // A flash erase that fails: the bootloader error it ends with, shown
+    // from its last read that shows it erasing. 0: the erase succeeds.
+    quint8 eraseError = 0;
     // After the write address moves (a block written, an address set),
     // status reads that show it moved while the bootloader is still busy
     // with movedBusyState (0x02 writing, 0x01 erasing).
@@ -79,6 +82,7 @@ private:
     int m_addressLag = 0; // status reads until m_pendingAddress applies; negative: never
     int m_erasing = 0;
     int m_eraseLate = 0;
+    quint8 m_eraseFails = 0; // the error the running flash erase ends with
     int m_writing = 0;
     int m_movedBusy = 0;
     quint8 m_error = 0;

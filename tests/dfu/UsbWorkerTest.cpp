@@ -494,3 +494,41 @@ TEST_F(UsbFlash, BulkExactFitAndAFallbackThatWouldNotFit)
         }
     }
 }
+
+// An erase that ends in a bootloader error is an erase error, also when the
+// bootloader shows its erase one read late and the address wait meets it:
+// nothing is written after it.
+TEST_F(UsbFlash, AnEraseThatFailsIsAnEraseError)
+{
+    struct Case
+    {
+        const char *name;
+        bool bulk;
+        int eraseLateReads;
+        int imageSize;
+    } cases[] = {
+        {"reports", false, 0, 1000},
+        {"reports, erase shown one read late", false, 1, 1000},
+        {"reports, one block, erase shown one read late", false, 1, 40},
+        {"bulk", true, 0, 1000},
+        {"bulk, erase shown one read late", true, 1, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUsbBootloader::Config config;
+        config.bulk = c.bulk;
+        config.eraseLateReads = c.eraseLateReads;
+        config.erasePolls = 4;
+        config.eraseError = 1; // "flash operation"
+        attach(config);
+        ASSERT_TRUE(runToEnd("flash", patternImage(c.imageSize)));
+        pumpEvents(50);
+        EXPECT_EQ(finalReports(), 1);
+        EXPECT_EQ(finalReport().code, int(hiddfu_worker::EraseError));
+        EXPECT_FALSE(finalReport().param.isValid());
+        EXPECT_EQ(sim->eraseCount(), 1);
+        EXPECT_EQ(sim->dataBlocks(), 0);
+        EXPECT_EQ(sim->flash(), QByteArray(int(sim->flashSize()), char(0xFF)));
+        EXPECT_FALSE(percents().contains(100));
+    }
+}

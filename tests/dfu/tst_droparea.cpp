@@ -28,6 +28,7 @@ private slots:
     void dragsOfOneLocalFileOnly();
     void dropReportsPathAndShowsName();
     void dialogChoiceRefusesDropsUntilClear();
+    void dialogChoiceClearedAtOnceTakesDrops();
     void pictureGeometry();
     void outsideTextIgnored();
 
@@ -130,6 +131,22 @@ void DropAreaTest::dialogChoiceRefusesDropsUntilClear()
     QCOMPARE(area.text(), QString("Drop firmware file<br>here"));
     QVERIFY(!area.acceptDrops());
     area.clear();
+    QVERIFY(area.acceptDrops());
+}
+
+// The receiver of a choice may refuse it at once and clear the area, as the
+// update window does with a package it refuses: drops are taken again.
+void DropAreaTest::dialogChoiceClearedAtOnceTakesDrops()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pick.dfu");
+    QFile(path).open(QIODevice::WriteOnly);
+    DropArea area;
+    DialogRecorder dialogs;
+    connect(&area, &DropArea::changed, &area, &DropArea::clear);
+    dialogs.chooseFile(path);
+    QTest::mouseDClick(&area, Qt::LeftButton);
+    QCOMPARE(dialogs.records().size(), 1);
     QVERIFY(area.acceptDrops());
 }
 

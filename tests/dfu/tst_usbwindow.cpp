@@ -35,9 +35,12 @@ private slots:
     void sizeLimitCountsWholeReports();
     void packageChangedOnDiskAfterItsCheck();
     void closedDuringTheQuestion();
+    void closedDuringAFlash();
 
 private:
     HIDDfu *foundWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags = Qt::WindowFlags());
+    // A found window, shown; in dialog mode it deletes itself when closed.
+    HIDDfu *shownWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags);
     QString writePackage(const QString &name, const QByteArray &bytes);
 
     QScopedPointer<SettingsSandbox> m_sandbox;
@@ -78,6 +81,18 @@ HIDDfu *UsbWindowTest::foundWindow(const SimUsbBootloaderConfig &config, Qt::Win
     if (!QTest::qWaitFor([this] { return m_window->controlWidget->isEnabled(); }, 15000))
         return nullptr;
     return m_window.data();
+}
+
+HIDDfu *UsbWindowTest::shownWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags)
+{
+    HIDDfu *window = foundWindow(config, flags);
+    if (!window)
+        return nullptr;
+    if (window->windowMode() == HIDDfu::DialogMode)
+        (void)m_window.take();
+    window->show();
+    m_dialogs.clear();
+    return window;
 }
 
 QString UsbWindowTest::writePackage(const QString &name, const QByteArray &bytes)
@@ -205,14 +220,10 @@ void UsbWindowTest::closedDuringTheQuestion()
     const QByteArray image = patternImage(300);
     for (const Qt::WindowFlags flags : {Qt::WindowFlags(Qt::Dialog), Qt::WindowFlags(Qt::Window)}) {
         SimUsbBootloaderConfig config;
-        HIDDfu *window = foundWindow(config, flags);
+        HIDDfu *window = shownWindow(config, flags);
         QVERIFY(window);
         const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
         QPointer<HIDDfu> alive = window;
-        if (dialogMode)
-            (void)m_window.take(); // it deletes itself
-        window->show();
-        m_dialogs.clear();
         // The question runs its own event loop until answered; the window
         // is closed meanwhile, and then the answer is Yes.
         m_dialogs.answer([window](QDialog *) {
@@ -233,6 +244,73 @@ void UsbWindowTest::closedDuringTheQuestion()
         QCOMPARE(m_sim->dataBlocks(), 0);
         QVERIFY(m_sim->addressesSet().isEmpty());
         QCOMPARE(m_sim->flash(), QByteArray(int(m_sim->flashSize()), char(0xFF)));
+    }
+}
+
+// Closing the window while the worker flashes stops the flash, on both USB
+// paths and in dialog and application mode: no crash, no box, nothing more
+// sent once the window is gone, and the image's first block, which makes it
+// start, never written. The updater pass then ends (result 0).
+void UsbWindowTest::closedDuringAFlash()
+{
+    const QByteArray image = patternImage(3000);
+    struct Case
+    {
+        const char *name;
+        Qt::WindowFlags flags;
+        bool bulk;
+    } cases[] = {
+        {"reports, dialog mode", Qt::Dialog, false},
+        {"reports, application mode", Qt::Window, false},
+        {"bulk, dialog mode", Qt::Dialog, true},
+        {"bulk, application mode", Qt::Window, true},
+    };
+    for (const Case &c : cases) {
+        SimUsbBootloaderConfig config;
+        config.bulk = c.bulk;
+        config.writePolls = 3; // each block takes a few status reads
+        HIDDfu *window = shownWindow(config, c.flags);
+        QVERIFY2(window, c.name);
+        const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
+        QPointer<HIDDfu> alive = window;
+        m_dialogs.answer(QMessageBox::Yes); // "Update firmware to B?"
+        QObject scope;
+        bool closed = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, &scope, [&] {
+            if (!alive || closed || m_sim->dataBlocks() < 2)
+                return;
+            closed = true;
+            window->close();
+        });
+        driver.start(20);
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
+                                  Q_ARG(QString, writePackage("fw.dfu", buildPackage(config.board, "B", image))));
+        if (dialogMode) {
+            QVERIFY2(QTest::qWaitFor([&] { return alive.isNull(); }, 30000), c.name);
+        } else {
+            QTimer bound;
+            bound.setSingleShot(true);
+            connect(&bound, &QTimer::timeout, &scope, [] { qApp->exit(-1); });
+            bound.start(30000);
+            QVERIFY2(qApp->exec() == 0, c.name);
+            QCOMPARE(window->exitCode(), 0);
+            m_window.reset(); // as the updater pass deletes it
+        }
+        driver.stop();
+        QVERIFY2(closed, c.name);
+        const int blocks = m_sim->dataBlocks();
+        const QList<quint32> addresses = m_sim->addressesSet();
+        QTest::qWait(500);
+        QVERIFY2(m_sim->dataBlocks() == blocks, c.name);
+        QVERIFY2(m_sim->addressesSet() == addresses, c.name);
+        QVERIFY2(!addresses.contains(0), c.name);
+        QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to B?"});
+        QCOMPARE(m_dialogs.unexpectedCount(), 0);
+        QCOMPARE(m_sim->eraseCount(), 1);
+        const int block = c.bulk ? 512 : 56;
+        QVERIFY2(m_sim->flash().left(block) == QByteArray(block, char(0xFF)), c.name);
+        QVERIFY(m_sim->controls().isEmpty());
     }
 }
 

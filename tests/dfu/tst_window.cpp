@@ -20,9 +20,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -37,6 +39,14 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,9 +87,15 @@ private slots:
     void imageLongerThanTheWindowTakesRefused();
     void closedDuringAWaitInDialogMode() { closedDuringAWait(Qt::Dialog); }
     void closedDuringAWaitInApplicationMode() { closedDuringAWait(Qt::Window); }
+    void closedDuringAFlashInDialogMode() { closedDuringAFlash(Qt::Dialog); }
+    void refusedChoiceThenAGoodDrop();
+    void packageThatIsNoRegularFileRefused();
+    void packageHandedOverWhileAFlashRuns();
+    void closedDuringAFlashInApplicationMode() { closedDuringAFlash(Qt::Window); }
 
 private:
     void closedDuringAWait(Qt::WindowFlags flags);
+    void closedDuringAFlash(Qt::WindowFlags flags);
     void flashAndLaunch(bool dark);
     void longEraseResultInSight(bool dark);
     int waitTicks(HIDDfu *window, int ticks);
@@ -969,6 +985,194 @@ void WindowTest::closedDuringAWait(Qt::WindowFlags flags)
         }
         m_sim.reset();
     }
+}
+
+// A package chosen in the drop area's file dialog and refused (made for
+// another board) leaves the area taking drops again, as a refused drop does:
+// the right package dropped next is flashed.
+void WindowTest::refusedChoiceThenAGoodDrop()
+{
+    SimRs485Bootloader::Config config;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    window->show();
+    QVERIFY(waitFound(window));
+    const QString other = writePackage("other.dfu", buildPackage(config.board + 1, "B", patternImage(300)));
+    m_dialogs.chooseFile(other);       // "Select DFU File"
+    m_dialogs.answer(QMessageBox::Ok); // "Incompatible hardware detected..."
+    QTest::mouseDClick(window->dfuDropArea, Qt::LeftButton);
+    const QString refused =
+        windowText("Incompatible hardware detected.\n%1 firmware package is designed for a different board");
+    QCOMPARE(m_dialogs.texts().last(), refused.arg("other.dfu"));
+    QCOMPARE(window->stackedWidget->currentIndex(), 0);
+    // Qt hands a drag only to an enabled widget that takes drops.
+    QVERIFY(window->dfuDropArea->isEnabled());
+    QVERIFY(window->dfuDropArea->acceptDrops());
+
+    const QByteArray image = patternImage(600);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(writePackage("node.dfu", buildPackage(config.board, "Node", image)))});
+    m_dialogs.answer(QMessageBox::Yes); // "Update firmware to Node?"
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->dfuDropArea, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->dfuDropArea, &drop);
+    QVERIFY(QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, 30000));
+    QCOMPARE(m_dialogs.texts().last(), windowText("Update firmware to %1?").arg("Node"));
+    QVERIFY2(window->dfuLog->toPlainText().contains("Flashed.\nPress 'Launch' to start using new firmware"),
+             qPrintable(window->dfuLog->toPlainText()));
+    QCOMPARE(m_sim->eraseCount(), 1);
+    QCOMPARE(m_sim->flash(), imageAlone(image, int(config.limit)));
+}
+
+// A FIFO handed over as the package is refused at once: opening it would
+// wait for a writer. Should the window wait all the same, a writer comes
+// after a few seconds, so the test ends either way.
+void WindowTest::packageThatIsNoRegularFileRefused()
+{
+    SimRs485Bootloader::Config config;
+    startBootloader(config);
+    HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+    QVERIFY(window->init());
+    QVERIFY(waitFound(window));
+    const QString fifo = m_dir->filePath("pipe.dfu");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> writerCame{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300 && !done; ++i) {
+            usleep(10000);
+            if (i < 250)
+                continue;
+            // Succeeds only while a reader waits in its open.
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                writerCame = true;
+                ::close(fd);
+                return;
+            }
+        }
+    });
+    m_dialogs.answer(QMessageBox::Ok);
+    QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, fifo));
+    done = true;
+    writer.join();
+    QVERIFY(!writerCame);
+    const QString refused = windowText("Cannot read firmware file %1: %2");
+    QCOMPARE(m_dialogs.texts(), QStringList{refused.arg(fifo, windowText("it is not a regular file"))});
+    QCOMPARE(window->stackedWidget->currentIndex(), 0);
+    QVERIFY(window->controlWidget->isEnabled());
+    QCOMPARE(m_sim->eraseCount(), 0);
+}
+
+// A package handed over while a flash or a storage erase runs is refused,
+// and the running operation is left alone: its log and progress stay, its
+// device is not asked, its image lands.
+void WindowTest::packageHandedOverWhileAFlashRuns()
+{
+    const QByteArray image = patternImage(2000);
+    for (const bool storage : {false, true}) {
+        SimRs485Bootloader::Config config;
+        config.text = "BL 2.0 S";
+        config.writePolls = 3;  // each block takes a few status reads
+        config.erasePolls = storage ? 20 : 2; // the storage erase takes two seconds
+        startBootloader(config);
+        HIDDfu *window = makeWindow(Qt::WindowFlags(), config.address);
+        QVERIFY(window->init());
+        QVERIFY(waitFound(window));
+        m_dialogs.clear();
+        m_dialogs.answer(QMessageBox::Yes); // "Update firmware to B?", "Erase EEPROM?"
+        const QString erasing = QCoreApplication::translate("hiddfu_uart_worker", "Erasing eeprom...");
+        if (storage) {
+            window->eepromTool->click();
+            QVERIFY(QTest::qWaitFor([&] { return window->dfuLog->toPlainText().contains(erasing); }, 15000));
+        } else {
+            QMetaObject::invokeMethod(window, "on_dfuDropArea_changed",
+                                      Q_ARG(QString, writePackage("fw.dfu", buildPackage(config.board, "B", image))));
+            QVERIFY(QTest::qWaitFor([&] { return window->progressBar->value() > 0; }, 15000));
+        }
+        const QString log = window->dfuLog->toPlainText();
+        const int progress = window->progressBar->value();
+        const int requests = m_sim->received().size();
+
+        m_dialogs.answer(QMessageBox::Ok);
+        const QString other = writePackage("other.dfu", buildPackage(config.board, "C", otherImage(image)));
+        QMetaObject::invokeMethod(window, "on_dfuDropArea_changed", Q_ARG(QString, other));
+        QCOMPARE(m_dialogs.texts().last(), windowText("Busy flashing. Please wait"));
+        QVERIFY2(window->dfuLog->toPlainText().startsWith(log), qPrintable(window->dfuLog->toPlainText()));
+        QVERIFY(window->progressBar->value() >= progress);
+        if (storage) // only the worker's status polls went out meanwhile
+            QVERIFY(m_sim->received().mid(requests).count(QByteArray(1, 0x03)) == m_sim->received().size() - requests);
+
+        QVERIFY(QTest::qWaitFor([window] { return window->controlWidget->isEnabled(); }, 30000));
+        const QString done = window->dfuLog->toPlainText();
+        const QString first = storage ? erasing : windowText("Opened firmware file %1").arg("B");
+        const QString last = storage ? windowText("Storage erased") + "."
+                                     : QString("Flashed.\nPress 'Launch' to start using new firmware");
+        QVERIFY2(done.startsWith(first) && done.endsWith(last), qPrintable(done));
+        QCOMPARE(m_dialogs.records().size(), 2);
+        QCOMPARE(m_sim->eraseCount(), 1);
+        if (storage)
+            QCOMPARE(m_sim->dataMessages(), 0);
+        else
+            QCOMPARE(m_sim->flash(), imageAlone(image, int(config.limit)));
+        m_windows.removeAll(window);
+        delete window;
+        m_sim.reset();
+    }
+}
+
+// Closing the window while the worker flashes stops the flash: no crash (in
+// dialog mode the window deletes itself), no box, nothing more on the line
+// once the window is gone, and the image's first block, which makes it
+// start, never written. The updater pass then ends (result 0).
+void WindowTest::closedDuringAFlash(Qt::WindowFlags flags)
+{
+    SimRs485Bootloader::Config config;
+    config.writePolls = 3; // each block takes a few status reads
+    startBootloader(config);
+    const QByteArray image = patternImage(3000); // 13 blocks
+    HIDDfu *window = makeWindow(flags, config.address);
+    const bool dialogMode = window->windowMode() == HIDDfu::DialogMode;
+    if (dialogMode)
+        m_windows.removeAll(window); // it deletes itself
+    QPointer<HIDDfu> alive = window;
+    window->setFile(writePackage("fw.dfu", buildPackage(config.board, "B", image)));
+    m_dialogs.answer(QMessageBox::Yes); // "Update firmware to B?"
+    QVERIFY(window->init());
+    window->show();
+
+    QObject scope;
+    bool closed = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, &scope, [&] {
+        if (!alive || closed || m_sim->dataMessages() < 3)
+            return;
+        closed = true;
+        window->close();
+    });
+    driver.start(20);
+    if (dialogMode) {
+        QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 40000));
+    } else {
+        QCOMPARE(runApplication(40000), 0);
+        QCOMPARE(window->exitCode(), 0);
+        m_windows.removeAll(window); // as the updater pass deletes it
+        delete window;
+    }
+    driver.stop();
+    QVERIFY(closed);
+    const int sent = m_sim->received().size();
+    QTest::qWait(500);
+    QCOMPARE(m_sim->received().size(), sent);
+    QCOMPARE(m_dialogs.texts(), QStringList{"Update firmware to B?"});
+    QCOMPARE(m_dialogs.unexpectedCount(), 0);
+    QCOMPARE(m_sim->eraseCount(), 1);
+    QVERIFY2(m_sim->dataMessages() < 13, qPrintable(QString::number(m_sim->dataMessages())));
+    QCOMPARE(m_sim->flash().left(248), QByteArray(248, char(0xFF)));
+    QVERIFY(m_sim->controls().isEmpty());
 }
 
 QTEST_MAIN(WindowTest)

@@ -220,6 +220,10 @@
         <source>Storage erased</source>
         <translation>Память стёрта</translation>
     </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
 </context>
 <context>
     <name>PlcConfigNames</name>
