@@ -190,6 +190,13 @@ void ZorvProjectWindow::closeProject()
 {
     if (!project || !saveBeforeClose())
         return;
+    detachProject();
+}
+
+void ZorvProjectWindow::detachProject()
+{
+    if (!project)
+        return;
     project->disconnect(this);
     project->deleteLater();
     project = nullptr;

@@ -28,7 +28,13 @@ QMenu *VyASMWindow::recentMenu() const
 bool VyASMWindow::openProject(const QString &requested)
 {
     ZorvProjectWindow *projectWindow = ui->projectPage;
-    if (projectWindow->isModified() && !projectWindow->saveProject())
+    // A recent entry whose file has gone does nothing.
+    if (!requested.isEmpty() && !QFileInfo::exists(requested))
+        return false;
+    // Leaving the open project asks what closing it asks, before another
+    // project file is read (it may be this one, just saved): Discard and
+    // Cancel write nothing.
+    if (!projectWindow->saveBeforeClose())
         return false;
     QString path = requested;
     if (path.isEmpty()) {
@@ -55,6 +61,8 @@ bool VyASMWindow::openProject(const QString &requested)
         return false;
     }
     disconnect(project, &ZorvProject::error, this, &VyASMWindow::logError);
+    // Its questions were asked above.
+    projectWindow->detachProject();
     const bool accepted = projectWindow->setProject(project);
     if (accepted) {
         ui->vydbgPage->setProject(project);
@@ -125,7 +133,8 @@ void VyASMWindow::codeOpenRecentClear()
 void VyASMWindow::on_actionNew_Script_triggered()
 {
     ZorvProjectWindow *projectWindow = ui->projectPage;
-    if (projectWindow->isModified() && !projectWindow->saveProject())
+    // Asked before the creator writes anything, as closing the project asks.
+    if (!projectWindow->saveBeforeClose())
         return;
     ZorvProjectCreator creator(this);
     if (DialogHook::exec(&creator) != QDialog::Accepted)
@@ -155,6 +164,7 @@ void VyASMWindow::on_actionNew_Script_triggered()
     disconnect(project, &ZorvProject::error, this, &VyASMWindow::logError);
     ui->actionBuild->setEnabled(true);
     ui->actionUpload->setEnabled(false);
+    projectWindow->detachProject();
     if (!projectWindow->setProject(project)) {
         delete project;
         return;
