@@ -187,8 +187,12 @@ void VyASMWindow::on_actionSave_Script_As_triggered()
 
 void VyASMWindow::on_actionClose_Script_triggered()
 {
-    ui->vydbgPage->clearProject();
     ui->projectPage->closeProject();
+    // Cancelled: the project stays, and the debugger's sources and the HAL
+    // console stay with it.
+    if (ui->projectPage->project)
+        return;
+    ui->vydbgPage->clearProject();
     ui->msgHalGroup->setEnabled(false);
 }
 
