@@ -485,6 +485,14 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
              tr("File %1 is the main script of project %2 and cannot be removed from it.").arg(file, project->name()));
         return;
     }
+    // The package is listed by the project's "bsp", not among its files;
+    // Configure chooses another.
+    if (!project->bsp().isEmpty() && file == project->relativePath(project->bsp())) {
+        warn(tr("Remove File"), tr("File %1 is the board support package of project %2 and cannot be removed from "
+                                   "it.")
+                                    .arg(file, project->name()));
+        return;
+    }
     // Cancel in the question about the open file's edits ends the removal.
     if (!saveCurrentFile(false))
         return;
@@ -497,9 +505,11 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
     if (ask(dialog).button != QMessageBox::Yes || !project->removeFiles(file))
         return;
     // The editor holds no file until one is chosen: nothing typed now could
-    // be saved over the removed file, which stays on disk as it is.
+    // be saved over the removed file, which stays on disk as it is. Nor is
+    // any entry shown chosen over the empty editor.
     showNoFile();
     ui->codeSelectorCombo->removeItem(ui->codeSelectorCombo->currentIndex());
+    ui->codeSelectorCombo->setCurrentIndex(-1);
 }
 
 // ---- Board support package ----

@@ -3258,6 +3258,10 @@ Error: %2</source>
         <source>No file is open for editing; nothing was inserted.</source>
         <translation>Нет файла, открытого для правки; ничего не вставлено.</translation>
     </message>
+    <message>
+        <source>File %1 is the board support package of project %2 and cannot be removed from it.</source>
+        <translation>Файл %1 — пакет поддержки платы проекта %2, удалить его из проекта нельзя.</translation>
+    </message>
 </context>
 <context>
     <name>hiddfu_runner</name>
