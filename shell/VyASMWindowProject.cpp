@@ -56,8 +56,10 @@ bool VyASMWindow::openProject(const QString &requested)
     project->setResolver(nullptr, QString());
     if (!loaded) {
         delete project;
-        DialogHook::warning(this, tr("Open Project"),
-                            tr("Project %1 could not be opened").arg(QFileInfo(path).fileName()));
+        // The user's Cancel in a question needs no warning.
+        if (!missingFiles.gaveUp())
+            DialogHook::warning(this, tr("Open Project"),
+                                tr("Project %1 could not be opened").arg(QFileInfo(path).fileName()));
         return false;
     }
     disconnect(project, &ZorvProject::error, this, &VyASMWindow::logError);

@@ -2601,6 +2601,20 @@ Locate the file, remove it from the project, or cancel opening the project.</sou
         <source>Locate %1</source>
         <translation>Поиск файла %1</translation>
     </message>
+    <message>
+        <source>File %1 of this project is not a regular file:
+%2
+
+Locate the file, remove it from the project, or cancel opening the project.</source>
+        <translation>Файл %1 этого проекта не является обычным файлом:
+%2
+
+Укажите, где находится файл, удалите его из проекта или отмените открытие проекта.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Не удаётся прочитать %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>ZorvProject</name>
