@@ -725,6 +725,9 @@ void ZorvProjectWindow::showProjectOptions()
     if (editor.changesPackage() && !currentFile.isEmpty() && currentFile == packageItem && !saveCurrentFile(false))
         return;
     editor.apply();
+    // The package, the defines, the options or the output may have changed:
+    // the image built before is not this configuration's to upload.
+    setCompiled(false);
     ui->projectNameLabel->setText(project->name());
     if (project->bsp() != packageBefore) {
         showPackageEntry(packageItem);
