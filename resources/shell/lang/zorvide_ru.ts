@@ -2338,6 +2338,10 @@ Replace them?</source>
         <source>After the upload, the device took back its confirmation of the script chunk at offset %1: %2</source>
         <translation>После записи устройство отозвало подтверждение блока скрипта по смещению %1: %2</translation>
     </message>
+    <message>
+        <source>Export failed - project %1 has changes that are not saved; save it first</source>
+        <translation>Ошибка экспорта: в проекте %1 есть несохранённые изменения; сначала сохраните его</translation>
+    </message>
 </context>
 <context>
     <name>VyGPIOSetupHelper</name>
