@@ -466,7 +466,9 @@ void ZorvProjectWindow::on_codeAddTool_clicked()
     dialog.filter = ZorvProject::scriptFilter();
     bool refused = false;
     for (const QString &file : ask(dialog).files) {
-        if (project->addFiles(file, false))
+        // The package and the project file are the project's to write; a
+        // listed script by another path would be two entries of one file.
+        if (!project->isProjectFile(file) && project->addFiles(file, false))
             ui->codeSelectorCombo->addItem(project->relativePath(file));
         else
             refused = true;

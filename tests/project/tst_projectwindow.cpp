@@ -444,6 +444,22 @@ void ProjectWindowTest::addAndNewFiles()
     QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_dialogs->last(), QString("Add Files/Could not add some of the files to project"));
     QCOMPARE(selector->itemText(selector->count() - 1), QString("sub/extra.zos"));
+    // Nor are the package and the project file, which the project writes
+    // itself, or a listed script by another path.
+    QVERIFY(::symlink(QFile::encodeName(m_dir->filePath("lib.zos")).constData(),
+                      QFile::encodeName(m_dir->filePath("link.zos")).constData()) == 0);
+    const int entries = selector->count();
+    m_dialogs->choose({m_dir->filePath("Emulator.zbsp"), m_dir->filePath("Blinky.zcpro"), m_dir->filePath("link.zos")});
+    m_dialogs->press(QMessageBox::Ok);
+    QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_dialogs->last(), QString("Add Files/Could not add some of the files to project"));
+    QCOMPARE(selector->count(), entries);
+    QVERIFY(m_window->saveProject());
+    QStringList listed;
+    for (const QJsonValue &entry :
+         QJsonDocument::fromJson(readFile(m_dir->filePath("Blinky.zcpro"))).object().value("files").toArray())
+        listed << entry.toObject().value("name").toString();
+    QCOMPARE(listed, QStringList({"main.zos", "lib.zos", "extra.zos"}));
 
     m_dialogs->choose({m_dir->filePath("fresh.zos")});
     QTest::keyClick(editor(), Qt::Key_N, Qt::ControlModifier);
