@@ -490,9 +490,9 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
     // The package is listed by the project's "bsp", not among its files;
     // Configure chooses another.
     if (!project->bsp().isEmpty() && file == project->relativePath(project->bsp())) {
-        warn(tr("Remove File"), tr("File %1 is the board support package of project %2 and cannot be removed from "
-                                   "it.")
-                                    .arg(file, project->name()));
+        warn(tr("Remove File"),
+             tr("File %1 is the board support package of project %2 and cannot be removed from it.")
+                 .arg(file, project->name()));
         return;
     }
     // Cancel in the question about the open file's edits ends the removal.
