@@ -1,6 +1,7 @@
 #include "ZorvMissingFileQuestion.h"
 
 #include "DialogHook.h"
+#include "RegularFile.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -38,11 +39,15 @@ void ZorvMissingFileQuestion::askFor(ZorvProject *project)
 ZorvProject::MissingFile ZorvMissingFileQuestion::resolve(const QString &item, const QString &absolutePath)
 {
     ZorvProject::MissingFile answer;
+    // A FIFO or a folder of that name is there, but no file to read.
+    const QString text = QFileInfo::exists(absolutePath)
+                             ? tr("File %1 of this project is not a regular file:\n%2\n\n"
+                                  "Locate the file, remove it from the project, or cancel opening the project.")
+                             : tr("File %1 of this project does not exist:\n%2\n\n"
+                                  "Locate the file, remove it from the project, or cancel opening the project.");
     for (;;) {
         QMessageBox box(QMessageBox::Question, tr("Open Project"),
-                        tr("File %1 of this project does not exist:\n%2\n\n"
-                           "Locate the file, remove it from the project, or cancel opening the project.")
-                            .arg(item, QDir::toNativeSeparators(absolutePath)),
+                        text.arg(item, QDir::toNativeSeparators(absolutePath)),
                         QMessageBox::Open | QMessageBox::Discard | QMessageBox::Cancel, m_dialogParent);
         box.setTextFormat(Qt::PlainText);
         box.button(QMessageBox::Open)->setText(tr("Locate..."));
@@ -56,15 +61,25 @@ ZorvProject::MissingFile ZorvMissingFileQuestion::resolve(const QString &item, c
             answer.action = ZorvProject::MissingFile::Drop;
             return answer;
         }
-        if (pressed != QMessageBox::Open)
-            return answer;
-        const QString located = DialogHook::getOpenFileName(m_dialogParent, tr("Locate %1").arg(item),
-                                                            nearestFolder(absolutePath), ZorvProject::scriptFilter());
-        // No file chosen: the question comes again.
-        if (!located.isEmpty()) {
-            answer.action = ZorvProject::MissingFile::Locate;
-            answer.file = located;
+        if (pressed != QMessageBox::Open) {
+            m_gaveUp = true;
             return answer;
         }
+        const QString title = tr("Locate %1").arg(item);
+        const QString located =
+            DialogHook::getOpenFileName(m_dialogParent, title, nearestFolder(absolutePath), ZorvProject::scriptFilter());
+        // No file chosen, or one that cannot be read (told): the question
+        // comes again.
+        if (located.isEmpty())
+            continue;
+        QString unreadable;
+        if (!RegularFile::isReadable(located, &unreadable)) {
+            DialogHook::warning(m_dialogParent, title,
+                                tr("Cannot read %1: %2").arg(QDir::toNativeSeparators(located), unreadable));
+            continue;
+        }
+        answer.action = ZorvProject::MissingFile::Locate;
+        answer.file = located;
+        return answer;
     }
 }

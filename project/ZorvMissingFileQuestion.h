@@ -22,7 +22,10 @@ public:
     void askFor(ZorvProject *project);
 
     Q_INVOKABLE ZorvProject::MissingFile resolve(const QString &item, const QString &absolutePath);
+    // True once the user cancelled opening the project in a question.
+    bool gaveUp() const { return m_gaveUp; }
 
 private:
     QPointer<QWidget> m_dialogParent;
+    bool m_gaveUp = false;
 };

@@ -157,22 +157,32 @@ bool ZorvProject::load(const QString &path)
             emit error(problem);
             return false;
         }
-        if (!QFileInfo(QDir(projectDirectory).filePath(item)).isFile()) {
-            emit error(tr("File %1 does not exist").arg(item));
+        const QString itemPath = QDir(projectDirectory).filePath(item);
+        if (!QFileInfo(itemPath).isFile()) {
+            QString notRegular;
+            if (QFileInfo::exists(itemPath) && !RegularFile::isReadable(itemPath, &notRegular))
+                emit error(tr("Cannot read %1: %2").arg(itemPath, notRegular));
+            else
+                emit error(tr("File %1 does not exist").arg(item));
             // Without its main script the project cannot be built: no
             // question can mend that.
             if (hasMainFlag(entry))
                 return false;
-            const MissingFile answer = askResolver(item, QDir(projectDirectory).filePath(item));
+            const MissingFile answer = askResolver(item, itemPath);
             if (answer.action == MissingFile::Drop) {
                 files.removeAt(i--);
                 m_document.insert(kFiles, files);
                 markModified();
                 continue;
             }
-            const QFileInfo replacement(answer.file);
-            if (answer.action != MissingFile::Locate || answer.file.isEmpty() || !replacement.isFile())
+            if (answer.action != MissingFile::Locate || answer.file.isEmpty())
                 return false;
+            QString unreadable;
+            if (!RegularFile::isReadable(answer.file, &unreadable)) {
+                emit error(tr("Cannot read %1: %2").arg(answer.file, unreadable));
+                return false;
+            }
+            const QFileInfo replacement(answer.file);
             QString directoryPart = QDir(projectDirectory).relativeFilePath(replacement.absolutePath());
             if (directoryPart == QLatin1String("."))
                 directoryPart.clear();

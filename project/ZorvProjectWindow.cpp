@@ -190,6 +190,13 @@ void ZorvProjectWindow::closeProject()
 {
     if (!project || !saveBeforeClose())
         return;
+    detachProject();
+}
+
+void ZorvProjectWindow::detachProject()
+{
+    if (!project)
+        return;
     project->disconnect(this);
     project->deleteLater();
     project = nullptr;
@@ -459,7 +466,9 @@ void ZorvProjectWindow::on_codeAddTool_clicked()
     dialog.filter = ZorvProject::scriptFilter();
     bool refused = false;
     for (const QString &file : ask(dialog).files) {
-        if (project->addFiles(file, false))
+        // The package and the project file are the project's to write; a
+        // listed script by another path would be two entries of one file.
+        if (!project->isProjectFile(file) && project->addFiles(file, false))
             ui->codeSelectorCombo->addItem(project->relativePath(file));
         else
             refused = true;
@@ -478,6 +487,14 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
              tr("File %1 is the main script of project %2 and cannot be removed from it.").arg(file, project->name()));
         return;
     }
+    // The package is listed by the project's "bsp", not among its files;
+    // Configure chooses another.
+    if (!project->bsp().isEmpty() && file == project->relativePath(project->bsp())) {
+        warn(tr("Remove File"),
+             tr("File %1 is the board support package of project %2 and cannot be removed from it.")
+                 .arg(file, project->name()));
+        return;
+    }
     // Cancel in the question about the open file's edits ends the removal.
     if (!saveCurrentFile(false))
         return;
@@ -490,9 +507,11 @@ void ZorvProjectWindow::on_codeRemoveTool_clicked()
     if (ask(dialog).button != QMessageBox::Yes || !project->removeFiles(file))
         return;
     // The editor holds no file until one is chosen: nothing typed now could
-    // be saved over the removed file, which stays on disk as it is.
+    // be saved over the removed file, which stays on disk as it is. Nor is
+    // any entry shown chosen over the empty editor.
     showNoFile();
     ui->codeSelectorCombo->removeItem(ui->codeSelectorCombo->currentIndex());
+    ui->codeSelectorCombo->setCurrentIndex(-1);
 }
 
 // ---- Board support package ----
@@ -708,6 +727,9 @@ void ZorvProjectWindow::showProjectOptions()
     if (editor.changesPackage() && !currentFile.isEmpty() && currentFile == packageItem && !saveCurrentFile(false))
         return;
     editor.apply();
+    // The package, the defines, the options or the output may have changed:
+    // the image built before is not this configuration's to upload.
+    setCompiled(false);
     ui->projectNameLabel->setText(project->name());
     if (project->bsp() != packageBefore) {
         showPackageEntry(packageItem);

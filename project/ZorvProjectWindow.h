@@ -40,6 +40,9 @@ public:
     // False when the user cancelled or a save failed (told); Discard
     // writes nothing.
     bool saveBeforeClose();
+    // Detaches the project without a question: what was left unsaved goes
+    // with it. For a caller that has asked saveBeforeClose() just before.
+    void detachProject();
     // True when a file is open for editing. Otherwise the user is told that
     // nothing can be inserted, and the result is false.
     bool checkEditable();

@@ -24,6 +24,13 @@ void VyASMWindow::on_actionExport_Script_triggered()
         return;
     }
     const QString name = page->projectName();
+    // The package holds the project file as stored and the files the project
+    // lists: with changes to the project not saved yet, the two disagree (a
+    // file listed but not packed, a package named but not packed).
+    if (page->project->isModified()) {
+        logError(tr("Export failed - project %1 has changes that are not saved; save it first").arg(name));
+        return;
+    }
     const QString suggested = settings.value(QStringLiteral("ImportExport"), QDir::homePath()).toString() +
                               QDir::separator() + name + QStringLiteral(".zip");
     const QString fileName = DialogHook::getSaveFileName(this, tr("Export as"), suggested, tr(kFilter));

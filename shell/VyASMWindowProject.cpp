@@ -28,7 +28,13 @@ QMenu *VyASMWindow::recentMenu() const
 bool VyASMWindow::openProject(const QString &requested)
 {
     ZorvProjectWindow *projectWindow = ui->projectPage;
-    if (projectWindow->isModified() && !projectWindow->saveProject())
+    // A recent entry whose file has gone does nothing.
+    if (!requested.isEmpty() && !QFileInfo::exists(requested))
+        return false;
+    // Leaving the open project asks what closing it asks, before another
+    // project file is read (it may be this one, just saved): Discard and
+    // Cancel write nothing.
+    if (!projectWindow->saveBeforeClose())
         return false;
     QString path = requested;
     if (path.isEmpty()) {
@@ -50,11 +56,15 @@ bool VyASMWindow::openProject(const QString &requested)
     project->setResolver(nullptr, QString());
     if (!loaded) {
         delete project;
-        DialogHook::warning(this, tr("Open Project"),
-                            tr("Project %1 could not be opened").arg(QFileInfo(path).fileName()));
+        // The user's Cancel in a question needs no warning.
+        if (!missingFiles.gaveUp())
+            DialogHook::warning(this, tr("Open Project"),
+                                tr("Project %1 could not be opened").arg(QFileInfo(path).fileName()));
         return false;
     }
     disconnect(project, &ZorvProject::error, this, &VyASMWindow::logError);
+    // Its questions were asked above.
+    projectWindow->detachProject();
     const bool accepted = projectWindow->setProject(project);
     if (accepted) {
         ui->vydbgPage->setProject(project);
@@ -125,7 +135,8 @@ void VyASMWindow::codeOpenRecentClear()
 void VyASMWindow::on_actionNew_Script_triggered()
 {
     ZorvProjectWindow *projectWindow = ui->projectPage;
-    if (projectWindow->isModified() && !projectWindow->saveProject())
+    // Asked before the creator writes anything, as closing the project asks.
+    if (!projectWindow->saveBeforeClose())
         return;
     ZorvProjectCreator creator(this);
     if (DialogHook::exec(&creator) != QDialog::Accepted)
@@ -155,6 +166,7 @@ void VyASMWindow::on_actionNew_Script_triggered()
     disconnect(project, &ZorvProject::error, this, &VyASMWindow::logError);
     ui->actionBuild->setEnabled(true);
     ui->actionUpload->setEnabled(false);
+    projectWindow->detachProject();
     if (!projectWindow->setProject(project)) {
         delete project;
         return;
@@ -177,8 +189,12 @@ void VyASMWindow::on_actionSave_Script_As_triggered()
 
 void VyASMWindow::on_actionClose_Script_triggered()
 {
-    ui->vydbgPage->clearProject();
     ui->projectPage->closeProject();
+    // Cancelled: the project stays, and the debugger's sources and the HAL
+    // console stay with it.
+    if (ui->projectPage->project)
+        return;
+    ui->vydbgPage->clearProject();
     ui->msgHalGroup->setEnabled(false);
 }
 

@@ -435,6 +435,7 @@ TEST_F(ProjectModelTest, MissingFilesAskTheResolver)
         json({{"name", "p"}, {"files", QJsonArray{entry("main.zos", "", true), kept, entry("b.zos", "sub")}}});
     ASSERT_TRUE(folder.write("p/p.zcpro", stored));
     using Answer = ZorvProject::MissingFile;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("p/pipe.zos")).constData(), 0600), 0);
     const QString asked = "a.zos at " + folder.path("p/a.zos");
     const struct {
         const char *what;
@@ -449,8 +450,12 @@ TEST_F(ProjectModelTest, MissingFilesAskTheResolver)
          {"main.zos", "../other/a2.zos", "sub/b.zos"}, "File a.zos does not exist"},
         {"found in the project folder", {Answer::Locate, folder.path("p/moved.zos")}, true,
          {"main.zos", "moved.zos", "sub/b.zos"}, "File a.zos does not exist"},
-        {"found nowhere", {Answer::Locate, folder.path("p/none.zos")}, false, {}, "File a.zos does not exist"},
-        {"a folder", {Answer::Locate, folder.path("p/sub")}, false, {}, "File a.zos does not exist"},
+        {"found nowhere", {Answer::Locate, folder.path("p/none.zos")}, false, {},
+         "Cannot read " + folder.path("p/none.zos") + ": No such file or directory"},
+        {"a folder", {Answer::Locate, folder.path("p/sub")}, false, {},
+         "Cannot read " + folder.path("p/sub") + ": it is a folder"},
+        {"a FIFO", {Answer::Locate, folder.path("p/pipe.zos")}, false, {},
+         "Cannot read " + folder.path("p/pipe.zos") + ": it is not a regular file"},
         {"a file listed already", {Answer::Locate, folder.path("p/sub/b.zos")}, false, {},
          "Cannot add file " + folder.path("p/sub/b.zos") + " - already exists"},
     };
@@ -542,7 +547,65 @@ TEST_F(ProjectModelTest, OnlyRegularFilesAreRead)
     ASSERT_TRUE(project->addFiles(folder.path("p/pipe.zos")));
     ASSERT_TRUE(project->save());
     EXPECT_FALSE(other.load(folder.path("p/p.zcpro")));
-    EXPECT_EQ(otherErrors.texts().last(), "File pipe.zos does not exist");
+    EXPECT_EQ(otherErrors.texts().last(), "Cannot read " + folder.path("p/pipe.zos") + ": it is not a regular file");
+}
+
+// Missing scripts anywhere in the list, the main script among the entries
+// after them: each is asked about once, in order; a dropped entry takes only
+// itself out (the entry after it is still checked and asked about), and
+// Save writes exactly the entries kept.
+TEST_F(ProjectModelTest, DroppedEntriesLeaveTheOthers)
+{
+    ASSERT_TRUE(folder.write("p/main.zos", ""));
+    ASSERT_TRUE(folder.write("p/b.zos", ""));
+    ASSERT_TRUE(folder.write("other/found.zos", ""));
+    using Answer = ZorvProject::MissingFile;
+    const Answer drop{Answer::Drop, QString()};
+    const QJsonObject main = entry("main.zos", "", true);
+    const QJsonObject a = entry("a.zos");
+    const QJsonObject b = entry("b.zos");
+    const QJsonObject c = entry("c.zos");
+    const QJsonObject found = entry("found.zos", "../other");
+    const QJsonObject outside = entry("../evil.zos");
+    const struct
+    {
+        const char *what;
+        QJsonArray listed;
+        QList<Answer> answers;
+        QStringList asked;
+        bool loads;
+        QJsonArray saved;
+    } cases[] = {
+        {"first, before the main script", {a, main, b}, {drop}, {"a.zos"}, true, {main, b}},
+        {"in the middle", {main, a, b}, {drop}, {"a.zos"}, true, {main, b}},
+        {"last", {main, b, a}, {drop}, {"a.zos"}, true, {main, b}},
+        {"two in a row, both dropped", {a, c, main, b}, {drop, drop}, {"a.zos", "c.zos"}, true, {main, b}},
+        {"two answered differently", {a, main, c, b}, {drop, {Answer::Locate, folder.path("other/found.zos")}},
+         {"a.zos", "c.zos"}, true, {main, found, b}},
+        {"located first, then dropped", {c, a, main}, {{Answer::Locate, folder.path("other/found.zos")}, drop},
+         {"c.zos", "a.zos"}, true, {found, main}},
+        {"the entry after a dropped one names a file outside", {a, outside, main}, {drop}, {"a.zos"}, false, {}},
+    };
+    for (const auto &c : cases) {
+        const QByteArray stored = json({{"name", "p"}, {"files", c.listed}});
+        ASSERT_TRUE(folder.write("p/p.zcpro", stored));
+        ZorvProject project;
+        ScriptedResolver resolver;
+        resolver.answers = c.answers;
+        project.setResolver(&resolver, "resolve");
+        EXPECT_EQ(project.load(folder.path("p/p.zcpro")), c.loads) << c.what;
+        QStringList asked;
+        for (const QString &question : resolver.asked)
+            asked << question.section(' ', 0, 0);
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(folder.read("p/p.zcpro"), stored) << c.what;
+        if (!c.loads)
+            continue;
+        EXPECT_EQ(project.mainPath(), "main.zos") << c.what;
+        ASSERT_TRUE(project.save()) << c.what;
+        const QJsonArray saved = QJsonDocument::fromJson(folder.read("p/p.zcpro")).object().value("files").toArray();
+        EXPECT_EQ(saved, c.saved) << c.what << folder.read("p/p.zcpro").toStdString();
+    }
 }
 
 TEST_F(ProjectModelTest, ItemAndSaveFailures)

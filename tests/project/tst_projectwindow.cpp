@@ -444,6 +444,22 @@ void ProjectWindowTest::addAndNewFiles()
     QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_dialogs->last(), QString("Add Files/Could not add some of the files to project"));
     QCOMPARE(selector->itemText(selector->count() - 1), QString("sub/extra.zos"));
+    // Nor are the package and the project file, which the project writes
+    // itself, or a listed script by another path.
+    QVERIFY(::symlink(QFile::encodeName(m_dir->filePath("lib.zos")).constData(),
+                      QFile::encodeName(m_dir->filePath("link.zos")).constData()) == 0);
+    const int entries = selector->count();
+    m_dialogs->choose({m_dir->filePath("Emulator.zbsp"), m_dir->filePath("Blinky.zcpro"), m_dir->filePath("link.zos")});
+    m_dialogs->press(QMessageBox::Ok);
+    QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_dialogs->last(), QString("Add Files/Could not add some of the files to project"));
+    QCOMPARE(selector->count(), entries);
+    QVERIFY(m_window->saveProject());
+    QStringList listed;
+    for (const QJsonValue &entry :
+         QJsonDocument::fromJson(readFile(m_dir->filePath("Blinky.zcpro"))).object().value("files").toArray())
+        listed << entry.toObject().value("name").toString();
+    QCOMPARE(listed, QStringList({"main.zos", "lib.zos", "extra.zos"}));
 
     m_dialogs->choose({m_dir->filePath("fresh.zos")});
     QTest::keyClick(editor(), Qt::Key_N, Qt::ControlModifier);
@@ -576,9 +592,12 @@ void ProjectWindowTest::removeHonoursCancel()
         QCOMPARE(asked, expected);
         QCOMPARE(selectorItems().contains("lib.zos"), !row.removed);
         if (row.removed) {
-            // No file open: nothing offered to save.
+            // No file open: nothing offered to save, and no entry shown
+            // chosen over the empty editor.
             QVERIFY(editor()->isReadOnly());
+            QVERIFY(editor()->toPlainText().isEmpty());
             QVERIFY(!child<QToolButton>("codeSaveTool")->isEnabled());
+            QCOMPARE(child<QComboBox>("codeSelectorCombo")->currentText(), QString());
         } else {
             QCOMPARE(child<QComboBox>("codeSelectorCombo")->currentText(), QString("lib.zos"));
             QVERIFY(editor()->toPlainText().startsWith("// typed\n"));
@@ -965,18 +984,41 @@ void ProjectWindowTest::modifiedProjectOffersSave()
     QCOMPARE(modified.last().at(0).toBool(), false);
 }
 
+// Remove refuses the main script and the package (listed by the project's
+// "bsp"): the selector and the project file keep them.
 void ProjectWindowTest::mainScriptStaysInTheProject()
 {
     QVERIFY(m_window->setProject(makeProject()));
+    const QByteArray stored = readFile(m_dir->filePath("Blinky.zcpro"));
     auto *selector = child<QComboBox>("codeSelectorCombo");
-    QCOMPARE(selector->currentText(), QString("main.zos"));
-    child<QToolButton>("codeRemoveTool")->click();
-    QCOMPARE(m_dialogs->last(),
-             QString("Remove File/File main.zos is the main script of project Blinky and cannot be removed from it."));
-    QCOMPARE(m_window->project->fileCount(), 2);
-    QCOMPARE(selector->count(), 3);
-    QVERIFY(!m_window->isModified());
-    QVERIFY(!editor()->isReadOnly());
+    const QStringList items = selectorItems();
+    QCOMPARE(items, QStringList({"main.zos", "lib.zos", "Emulator.zbsp"}));
+    const struct
+    {
+        int entry;
+        QString refusal;
+    } rows[] = {
+        {0, "Remove File/File main.zos is the main script of project Blinky and cannot be removed from it."},
+        {2, "Remove File/File Emulator.zbsp is the board support package of project Blinky and cannot be removed "
+            "from it."},
+    };
+    for (const auto &row : rows) {
+        chooseInSelector(row.entry);
+        const QString shown = editor()->toPlainText();
+        QVERIFY(!shown.isEmpty());
+        m_dialogs->clear();
+        child<QToolButton>("codeRemoveTool")->click();
+        QCOMPARE(m_dialogs->seen().size(), 1);
+        QCOMPARE(m_dialogs->last(), row.refusal);
+        QCOMPARE(m_window->project->fileCount(), 2);
+        QCOMPARE(selectorItems(), items);
+        QCOMPARE(selector->currentIndex(), row.entry);
+        QVERIFY(!m_window->isModified());
+        QVERIFY(!editor()->isReadOnly());
+        QCOMPARE(editor()->toPlainText(), shown);
+        QVERIFY(m_window->saveProject());
+        QCOMPARE(readFile(m_dir->filePath("Blinky.zcpro")), stored);
+    }
 }
 
 // A package that is a FIFO is refused at once with a clear reason, not opened.

@@ -29,6 +29,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -159,6 +160,7 @@ private slots:
     void commandsEndWithTheProject();
     void sourcePaneShowsTheUploadedText_data();
     void sourcePaneShowsTheUploadedText();
+    void aCancelledCloseKeepsTheSources();
     void ramReadStopsAtTheAnnouncedWindow();
     void startAndUploadWhileAnUploadRuns();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
@@ -715,6 +717,51 @@ void DebugCommandsTest::sourcePaneShowsTheUploadedText()
         const QString highlighted = highlightedText(sourceView());
         QVERIFY2(!highlighted.isEmpty() && highlighted == byteRangeText(uploaded, *smallest), qPrintable(highlighted));
     }
+}
+
+// Project > Close answered Cancel keeps the project, and with it what the
+// debugger follows: Ctrl+D, then F11 onto a range of the script, shows the
+// script in the source pane with that range highlighted; the HAL console
+// stays on.
+void DebugCommandsTest::aCancelledCloseKeepsTheSources()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(ui()->msgHalGroup->isEnabled());
+    ui()->actionEditor->trigger();
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "// typed");
+    fixture->dialogs().press(QMessageBox::Cancel);
+    choose("actionClose_Script");
+    QCOMPARE(fixture->dialogs().records().size(), 1);
+    QVERIFY(ui()->projectPage->project);
+    QVERIFY(ui()->msgHalGroup->isEnabled());
+
+    // The start builds, and so saves, what was typed.
+    QVERIFY(startDebugging(true));
+    const QByteArray uploaded = readFile(ui()->projectPage->project->mainFilePath());
+    QVERIFY(uploaded.endsWith("// typed"));
+    const QList<DebugLocation> &locations = ui()->vydbgPage->locations();
+    const int line = uploaded.left(uploaded.indexOf("twice(20)")).count('\n') + 1;
+    const DebugLocation *onLine = nullptr;
+    for (const DebugLocation &loc : locations)
+        if (loc.fromLine == tvar(line) && (!onLine || loc.length() < onLine->length()))
+            onLine = &loc;
+    QVERIFY(onLine);
+    const tvar eip = onLine->start;
+    const DebugLocation *smallest = nullptr;
+    for (const DebugLocation &loc : locations)
+        if (loc.contains(eip) && (!smallest || loc.length() < smallest->length()))
+            smallest = &loc;
+    answerProgramCounter(eip);
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
+    QCOMPARE(sourceView()->toPlainText().toLatin1(), uploaded);
+    const QString highlighted = highlightedText(sourceView());
+    QVERIFY2(!highlighted.isEmpty() && highlighted == byteRangeText(uploaded, *smallest), qPrintable(highlighted));
+    QVERIFY(!fixture->log().contains(QStringLiteral("No project is open")));
 }
 
 // A device that never sends the empty RAM reply: a stop reads the window its

@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -498,6 +499,50 @@ private slots:
         child<QAction>(&window, "actionExport_Script")->trigger();
         QVERIFY(logText(window).contains("Export failed - cannot read source file p.zos"));
         QVERIFY(!logText(window).contains("Project p exported"));
+        QCOMPARE(dialogs.unexpectedCount(), 0);
+    }
+
+    // A project changed and not saved (here a script removed from it) is
+    // not exported: its stored project file would list what the package
+    // leaves out. Saved, the package's project file lists what it holds.
+    void exportOfAnUnsavedProject()
+    {
+        QTemporaryDir work;
+        DialogRecorder dialogs;
+        VyASMWindow window;
+        const QString folder = work.filePath("p");
+        QVERIFY(writeFile(folder + "/p.zos", "main() { }\n"));
+        QVERIFY(writeFile(folder + "/b.zos", "var b;\n"));
+        std::unique_ptr<ZorvProject> made(ZorvProject::create(folder + "/p.zos", {folder + "/b.zos"},
+                                                              QStringLiteral("p"), QString(), QString()));
+        QVERIFY(made->save());
+        auto *project = new ZorvProject;
+        QVERIFY(project->load(folder + "/p.zcpro"));
+        QVERIFY(child<ZorvProjectWindow>(&window, "projectPage")->setProject(project));
+        QVERIFY(project->removeFiles(QStringLiteral("b.zos")));
+
+        const QString package = work.filePath("p.zip");
+        answerFile(dialogs, package);
+        child<QAction>(&window, "actionExport_Script")->trigger();
+        QVERIFY2(logText(window).contains("Export failed - project p has changes that are not saved; save it first"),
+                 qPrintable(logText(window)));
+        QVERIFY(!QFile::exists(package));
+        QCOMPARE(dialogs.pending(), 1); // no file dialog was shown
+
+        QVERIFY(child<ZorvProjectWindow>(&window, "projectPage")->saveProject());
+        child<QAction>(&window, "actionExport_Script")->trigger();
+        QVERIFY2(logText(window).contains("Project p exported"), qPrintable(logText(window)));
+        QuaZip zip(package);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        QStringList entries = zip.getFileNameList();
+        entries.sort();
+        QCOMPARE(entries, QStringList({".manifest", "p.zcpro", "p.zos"}));
+        QVERIFY(zip.setCurrentFile(QStringLiteral("p.zcpro")));
+        QuaZipFile stored(&zip);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QJsonArray files = QJsonDocument::fromJson(stored.readAll()).object().value("files").toArray();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.at(0).toObject().value("name").toString(), QStringLiteral("p.zos"));
         QCOMPARE(dialogs.unexpectedCount(), 0);
     }
 

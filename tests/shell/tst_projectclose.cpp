@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
@@ -96,6 +97,7 @@ private slots:
     void failedSavesKeepTheWindow();
     void firmwareUpdateAsksFirst();
     void unreadableScriptTakesNoText();
+    void leavingForAnotherProjectAsks();
 };
 
 QString ProjectCloseTest::openModifiedProject(const QString &folder)
@@ -377,6 +379,124 @@ void ProjectCloseTest::unreadableScriptTakesNoText()
     QCOMPARE(readFile(fixture->workFile("p/main.zos")), "// pasted\n" + mainSource);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Alpha saved"));
     QCOMPARE(dialogs.pending(), 0);
+}
+
+// Another project taken in place of a modified one (Project > Open, a recent
+// entry, Project > New, or the same project again) asks what closing it
+// asks, before anything else is shown or read: Discard and Cancel write
+// nothing, Cancel keeps the project and what was typed. Each row a window of
+// its own.
+void ProjectCloseTest::leavingForAnotherProjectAsks()
+{
+    const QString fileQuestion = QStringLiteral("Save Changes/File main.zos has been modified. Save changes?");
+    const QString projectQuestion = QStringLiteral("Save Changes/Project p is modified. Save?");
+    const QString openDialog = QStringLiteral("Open Project/");
+    const QString creator = QStringLiteral("New Project/");
+    enum How { OpenDialog, Recent, New, SameAgain };
+    const struct
+    {
+        const char *name;
+        How how;
+        std::vector<QMessageBox::StandardButton> answers;
+        QStringList shown; // the boxes and dialogs, as "title/text"
+        bool leaves;       // the other project is open afterwards
+        bool scriptWritten;
+        bool projectWritten;
+    } rows[] = {
+        {"Open, Cancel", OpenDialog, {QMessageBox::Cancel}, {fileQuestion}, false, false, false},
+        {"Open, Discard then Cancel", OpenDialog, {QMessageBox::Discard, QMessageBox::Cancel},
+         {fileQuestion, projectQuestion}, false, false, false},
+        {"Open, Discard twice", OpenDialog, {QMessageBox::Discard, QMessageBox::Discard},
+         {fileQuestion, projectQuestion, openDialog}, true, false, false},
+        {"Open, Save twice", OpenDialog, {QMessageBox::Save, QMessageBox::Save},
+         {fileQuestion, projectQuestion, openDialog}, true, true, true},
+        {"recent, Cancel", Recent, {QMessageBox::Cancel}, {fileQuestion}, false, false, false},
+        {"recent, Discard twice", Recent, {QMessageBox::Discard, QMessageBox::Discard},
+         {fileQuestion, projectQuestion}, true, false, false},
+        {"New, Cancel", New, {QMessageBox::Cancel}, {fileQuestion}, false, false, false},
+        {"New, Discard twice, the creator cancelled", New, {QMessageBox::Discard, QMessageBox::Discard},
+         {fileQuestion, projectQuestion, creator}, false, false, false},
+        {"New, Save twice, the creator cancelled", New, {QMessageBox::Save, QMessageBox::Save},
+         {fileQuestion, projectQuestion, creator}, false, true, true},
+        {"the same project, Save twice", SameAgain, {QMessageBox::Save, QMessageBox::Save},
+         {fileQuestion, projectQuestion}, true, true, true},
+    };
+    int index = 0;
+    for (const auto &row : rows) {
+        const QString folder = QStringLiteral("row%1").arg(index++);
+        VyASMWindow &window = fixture->openWindow();
+        DialogRecorder &dialogs = fixture->dialogs();
+        const QString other = fixture->workFile(folder + "/q/q.zcpro");
+        writeFile(fixture->workFile(folder + "/q/main.zos"), libSource);
+        std::unique_ptr<ZorvProject> made(
+            ZorvProject::create(fixture->workFile(folder + "/q/main.zos"), {}, "q", QString(), QString()));
+        QVERIFY(made->save(other));
+        const QString path = openModifiedProject(folder);
+        QVERIFY2(!path.isEmpty(), row.name);
+        const QByteArray storedProject = readFile(path);
+        const QByteArray storedOther = readFile(other);
+        editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor(), "// typed");
+
+        const int before = dialogs.records().size();
+        for (QMessageBox::StandardButton answer : row.answers)
+            dialogs.press(answer);
+        switch (row.how) {
+        case OpenDialog:
+            if (row.leaves)
+                dialogs.chooseFile(other);
+            action("actionOpen_Script")->trigger();
+            break;
+        case Recent:
+        case SameAgain: {
+            const QString wanted = row.how == Recent ? other : path;
+            window.addRecentFile(other);
+            window.addRecentFile(path);
+            QAction *entry = nullptr;
+            for (QAction *candidate : action("actionOpen_Script")->menu()->actions())
+                entry = candidate->data().toString() == wanted ? candidate : entry;
+            QVERIFY2(entry, row.name);
+            entry->trigger();
+            break;
+        }
+        case New:
+            if (row.shown.contains(creator))
+                dialogs.reject();
+            action("actionNew_Script")->trigger();
+            break;
+        }
+
+        QStringList shown;
+        for (int i = before; i < dialogs.records().size(); ++i)
+            shown << dialogs.records().at(i).title + "/" + dialogs.records().at(i).text;
+        QVERIFY2(shown == row.shown, qPrintable(QStringLiteral("%1: %2").arg(row.name, shown.join(" | "))));
+        QCOMPARE(dialogs.pending(), 0);
+        QVERIFY2(readFile(fixture->workFile(folder + "/main.zos"))
+                     == (row.scriptWritten ? mainSource + "// typed" : mainSource),
+                 row.name);
+        const QByteArray project = readFile(path);
+        QVERIFY2((project != storedProject) == row.projectWritten, row.name);
+        if (row.projectWritten) {
+            const QJsonArray files = QJsonDocument::fromJson(project).object().value("files").toArray();
+            QCOMPARE(files, (QJsonArray{fileEntry("main.zos", true), fileEntry("lib.zos")}));
+        }
+        QCOMPARE(readFile(other), storedOther);
+        QVERIFY2(projectPage()->project, row.name);
+        const QString open = row.leaves ? (row.how == SameAgain ? path : other) : path;
+        QVERIFY2(projectPage()->project->filePath() == open, row.name);
+        if (row.how == SameAgain) {
+            // Read after it was saved: it holds what was saved, nothing to ask.
+            QVERIFY2(!projectPage()->project->isModified(), row.name);
+            QCOMPARE(selector()->count(), 2);
+            QCOMPARE(editor()->toPlainText(), QString::fromUtf8(mainSource + "// typed"));
+        } else if (!row.leaves) {
+            // The project stays, with what was typed (still to be saved
+            // unless it was).
+            QVERIFY2(editor()->toPlainText().endsWith("// typed"), row.name);
+            QVERIFY2(projectPage()->isModified() == !row.scriptWritten, row.name);
+        }
+        fixture->destroyWindow();
+    }
 }
 
 QTEST_MAIN(ProjectCloseTest)

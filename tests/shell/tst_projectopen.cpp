@@ -34,6 +34,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList selectorItems(VyASMWindow &window)
@@ -142,27 +144,49 @@ void ProjectOpenTest::missingScriptAnswers()
         return record.title + "/" + record.text;
     };
 
-    // Cancel: nothing opened, nothing written, no recent entry.
+    // Cancel: nothing opened, nothing written, no recent entry, and no
+    // warning after the user's own Cancel.
     dialogs.press(QMessageBox::Cancel);
-    dialogs.press(QMessageBox::Ok);
+    int before = dialogs.records().size();
     QVERIFY(!window.openProject(path));
-    QCOMPARE(shown(1), "Open Project/" + question);
-    QCOMPARE(dialogs.records().value(dialogs.records().size() - 2).defaultButton, int(QMessageBox::Cancel));
-    QCOMPARE(shown(0), QStringLiteral("Open Project/Project p.zcpro could not be opened"));
+    QCOMPARE(dialogs.records().size(), before + 1);
+    QCOMPARE(shown(0), "Open Project/" + question);
+    QCOMPARE(dialogs.records().last().defaultButton, int(QMessageBox::Cancel));
     QVERIFY(logText(window).contains("File c.zos does not exist"));
     QVERIFY(!projectPage()->project);
     QVERIFY(recentProjects(window).isEmpty());
     QCOMPARE(readFile(path), stored);
 
-    // Locate, then no file chosen: the question comes again; Cancel.
+    // Locate, then no file chosen, then a FIFO (told): each time the
+    // question comes again; Cancel.
+    const QString fifo = fixture->workFile("elsewhere/pipe.zos");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     dialogs.press(QMessageBox::Open);
     answerFile(QString());
-    dialogs.press(QMessageBox::Cancel);
+    dialogs.press(QMessageBox::Open);
+    answerFile(fifo);
     dialogs.press(QMessageBox::Ok);
+    dialogs.press(QMessageBox::Cancel);
+    before = dialogs.records().size();
     QVERIFY(!window.openProject(path));
-    QCOMPARE(dialogs.records().value(dialogs.records().size() - 3).title, QStringLiteral("Locate c.zos"));
-    QCOMPARE(shown(1), "Open Project/" + question);
+    QCOMPARE(dialogs.records().size(), before + 6);
+    QCOMPARE(dialogs.records().value(before + 1).title, QStringLiteral("Locate c.zos"));
+    QCOMPARE(shown(3), "Open Project/" + question);
+    QCOMPARE(shown(2), QStringLiteral("Locate c.zos/"));
+    QCOMPARE(shown(1), "Locate c.zos/Cannot read " + fifo + ": it is not a regular file");
+    QCOMPARE(shown(0), "Open Project/" + question);
     QVERIFY(!projectPage()->project);
+    QCOMPARE(readFile(path), stored);
+
+    // A listed script that is a FIFO is said to be one.
+    QCOMPARE(::mkfifo(QFile::encodeName(fixture->workFile("p/c.zos")).constData(), 0600), 0);
+    dialogs.press(QMessageBox::Cancel);
+    QVERIFY(!window.openProject(path));
+    QCOMPARE(shown(0), QStringLiteral("Open Project/File c.zos of this project is not a regular file:\n%1\n\n"
+                                      "Locate the file, remove it from the project, or cancel opening the project.")
+                           .arg(fixture->workFile("p/c.zos")));
+    QVERIFY(logText(window).contains("Cannot read " + fixture->workFile("p/c.zos") + ": it is not a regular file"));
+    QVERIFY(QFile::remove(fixture->workFile("p/c.zos")));
 
     // Locate: the entry follows the file; the project is modified and Save
     // is offered, but only Save writes the project file.

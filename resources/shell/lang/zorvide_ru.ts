@@ -2342,6 +2342,10 @@ Replace them?</source>
         <source>After the upload, the device took back its confirmation of the script chunk at offset %1: %2</source>
         <translation>После записи устройство отозвало подтверждение блока скрипта по смещению %1: %2</translation>
     </message>
+    <message>
+        <source>Export failed - project %1 has changes that are not saved; save it first</source>
+        <translation>Ошибка экспорта: в проекте %1 есть несохранённые изменения; сначала сохраните его</translation>
+    </message>
 </context>
 <context>
     <name>VyGPIOSetupHelper</name>
@@ -2604,6 +2608,20 @@ Locate the file, remove it from the project, or cancel opening the project.</sou
     <message>
         <source>Locate %1</source>
         <translation>Поиск файла %1</translation>
+    </message>
+    <message>
+        <source>File %1 of this project is not a regular file:
+%2
+
+Locate the file, remove it from the project, or cancel opening the project.</source>
+        <translation>Файл %1 этого проекта не является обычным файлом:
+%2
+
+Укажите, где находится файл, удалите его из проекта или отмените открытие проекта.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Не удаётся прочитать %1: %2</translation>
     </message>
 </context>
 <context>
@@ -3261,6 +3279,10 @@ Error: %2</source>
     <message>
         <source>No file is open for editing; nothing was inserted.</source>
         <translation>Нет файла, открытого для правки; ничего не вставлено.</translation>
+    </message>
+    <message>
+        <source>File %1 is the board support package of project %2 and cannot be removed from it.</source>
+        <translation>Файл %1 — пакет поддержки платы проекта %2, удалить его из проекта нельзя.</translation>
     </message>
 </context>
 <context>
