@@ -1,6 +1,7 @@
-// One pass of the IDE: application object, single-instance test, command
-// line (its help, errors and the reset question already in the interface
-// language), settings reset and language, theme, translators, main window.
+// One pass of the IDE: application object, command line (its help and
+// errors already in the interface language), single-instance test, settings
+// reset (its question in that language too) and language, theme,
+// translators, main window.
 #include "AppIdentity.h"
 #include "DarkMode.h"
 #include "DialogHook.h"
@@ -134,12 +135,41 @@ int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct)
     initShellResources();
     applyApplicationIdentity();
 
+    // The command line belongs to the process that was given it: its help,
+    // version and errors are told here, also while another instance runs.
+    QList<QTranslator *> commandLineTranslators;
+    const bool firstPass = state.firstPass;
+    if (firstPass) {
+        state.firstPass = false;
+        // The options' descriptions are translated as they are registered,
+        // Qt's own texts of the parser and the message boxes as they are
+        // shown: the translators come first.
+        commandLineTranslators = installTranslators(commandLineLanguage(), QStringLiteral("lang"));
+        registerOptions(state.parser);
+        const CommandLineResult commandLine = processCommandLine(state.parser);
+        if (commandLine != CommandLineResult::Run) {
+            removeTranslators(commandLineTranslators);
+            delete application;
+            return commandLine == CommandLineResult::Exit ? RunEnd : -1;
+        }
+    }
+
     auto *instance = new SingleAppHandler(application);
     if (!instance->isFirstInstance()) {
-        instance->sendMessage(QStringLiteral("show"));
+        // The running instance writes its settings when it ends: a reset
+        // made beside it would be undone in part.
+        const bool resetRefused = firstPass && state.parser.isSet(QStringLiteral("reset"));
+        if (resetRefused) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                         qPrintable(QCoreApplication::translate(
+                             "main", "The settings cannot be reset while ZorvIDE runs. Close it, then try again.")));
+        } else {
+            instance->sendMessage(QStringLiteral("show"));
+        }
+        removeTranslators(commandLineTranslators);
         delete instance;
         delete application;
-        return RunEnd;
+        return resetRefused ? -1 : RunEnd;
     }
 
     QMaterialIcon *icons = QMaterialIcon::instance();
@@ -151,21 +181,7 @@ int runIde(int argc, char **argv, QString *dfuTransport, QString *dfuProduct)
     }
     icons->firstUse = false;
 
-    if (state.firstPass) {
-        state.firstPass = false;
-        // The options' descriptions are translated as they are registered,
-        // Qt's own texts of the parser and the message boxes as they are
-        // shown: the translators come first.
-        const QList<QTranslator *> commandLineTranslators =
-            installTranslators(commandLineLanguage(), QStringLiteral("lang"));
-        registerOptions(state.parser);
-        const CommandLineResult commandLine = processCommandLine(state.parser);
-        if (commandLine != CommandLineResult::Run) {
-            removeTranslators(commandLineTranslators);
-            delete instance;
-            delete application;
-            return commandLine == CommandLineResult::Exit ? RunEnd : -1;
-        }
+    if (firstPass) {
         QSettings settings;
         resetOrStoreLanguage(state.parser, settings);
         setupDarkMode(&state.parser, Preferences::DarkMode.name());

@@ -126,6 +126,8 @@ private slots:
     void commandLine_data();
     void commandLine();
     void secondStartShowsFirst();
+    void secondStartKeepsItsCommandLine_data();
+    void secondStartKeepsItsCommandLine();
     void crashedFirstIsReplaced();
     void simultaneousStarts();
     void lineFraming_data();
@@ -204,11 +206,61 @@ void InstanceTest::secondStartShowsFirst()
     QVERIFY(waitUntil(serverListening, ProcessTimeoutMs));
 
     IdeProcess second;
-    second.start({QStringLiteral("--bogus")}); // options are not looked at by a second start
+    second.start({QStringLiteral("--lang"), QStringLiteral("ru")}); // a second start's language is not stored
     QVERIFY(second.finish());
     QCOMPARE(second.process().exitCode(), 0);
     QVERIFY(waitUntil([&]() { return first.errorOutput().contains(ShowLogLine); }, ProcessTimeoutMs));
     QCOMPARE(first.errorOutput().count(ShowLogLine), 1);
+    QCOMPARE(first.process().state(), QProcess::Running);
+    QVERIFY(!QSettings().value(QStringLiteral("UI/Language")).toString().startsWith(QStringLiteral("ru")));
+
+    first.end();
+    clearLeftovers();
+}
+
+void InstanceTest::secondStartKeepsItsCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errorOutput");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Reset all settings to their default value." << QString();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "ZorvIDE 0.2.2" << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << QString() << "Unknown option 'bogus'.";
+    QTest::newRow("reset") << QStringList{"--reset"} << 1 << QString()
+                           << "ZorvIDE: The settings cannot be reset while ZorvIDE runs. Close it, then try again.";
+    QTest::newRow("reset, Russian") << QStringList{"--lang", "ru", "--reset"} << 1 << QString()
+                                    << QStringLiteral("Нельзя сбросить настройки, пока работает ZorvIDE");
+}
+
+// Help, version, command-line errors and the reset belong to the process
+// that was given them, also while another instance runs: that one is not
+// asked to show, and its settings stay as they are.
+void InstanceTest::secondStartKeepsItsCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errorOutput);
+    QSettings().setValue(QStringLiteral("Directory"), QStringLiteral("/kept"));
+    IdeProcess first;
+    first.start({});
+    QVERIFY(waitUntil(serverListening, ProcessTimeoutMs));
+
+    IdeProcess second;
+    second.start(arguments);
+    QVERIFY(second.finish());
+    QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process().exitCode(), exitCode);
+    const QString printed = QString::fromUtf8(second.process().readAllStandardOutput());
+    QVERIFY2(printed.contains(output), qPrintable(printed));
+    QVERIFY2(QString::fromUtf8(second.errorOutput()).contains(errorOutput), second.errorOutput().constData());
+    QSettings settings;
+    settings.sync();
+    QCOMPARE(settings.value(QStringLiteral("Directory")).toString(), QStringLiteral("/kept"));
+    // Nothing was handed to the running instance.
+    pumpEvents(300);
+    QVERIFY2(!first.errorOutput().contains(ShowLogLine), first.errorOutput().constData());
     QCOMPARE(first.process().state(), QProcess::Running);
 
     first.end();

@@ -3387,5 +3387,9 @@ Error: %2</source>
         <source>Settings have been cleared</source>
         <translation>Настройки сброшены</translation>
     </message>
+    <message>
+        <source>The settings cannot be reset while ZorvIDE runs. Close it, then try again.</source>
+        <translation>Нельзя сбросить настройки, пока работает ZorvIDE. Закройте её и повторите.</translation>
+    </message>
 </context>
 </TS>
