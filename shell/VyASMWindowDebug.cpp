@@ -95,11 +95,19 @@ void VyASMWindow::abortDebugStart()
 
 void VyASMWindow::startDisassembly()
 {
+    disassembledImageNumber = debugImageNumber;
     disassembler->run(debugImage);
 }
 
 void VyASMWindow::disasm_finished(bool result)
 {
+    // The run of an earlier start, which ended (an upload, another project)
+    // while it ran, finishes after the next start has uploaded another
+    // image: its listing is not of the script on the device.
+    const bool ofThisStart = disassembledImageNumber == debugImageNumber;
+    disassembledImageNumber = 0;
+    if (!ofThisStart)
+        return;
     if (!result) {
         DialogHook::warning(this, tr("Disassembler"), tr("Disassembly process failed. Debugger will be disabled"));
         ui->actionLog->setChecked(true);

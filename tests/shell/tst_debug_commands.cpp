@@ -7,7 +7,8 @@
 // its key. An upload or another project ends the debugging: Start and Launch
 // act again. The source pane shows the text the listing was built from, and
 // a stop reads the RAM window the VM announced, no further. An upload or a
-// start refused while an upload runs changes nothing of that upload.
+// start refused while an upload runs changes nothing of that upload, and a
+// disassembly that outlives its start steps nothing of the next one.
 #include "AppIdentity.h"
 #include "Gallery.h"
 #include "QDirEdit.h"
@@ -161,6 +162,8 @@ private slots:
     void sourcePaneShowsTheUploadedText();
     void ramReadStopsAtTheAnnouncedWindow();
     void startAndUploadWhileAnUploadRuns();
+    void aListingOfAnEndedStart_data();
+    void aListingOfAnEndedStart();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
     void failedStartDark() { failedStartPicture(QStringLiteral("dark")); }
 };
@@ -797,6 +800,97 @@ void DebugCommandsTest::startAndUploadWhileAnUploadRuns()
     QVERIFY2(afterUpload.isEmpty(), qPrintable(afterUpload));
     QVERIFY(!probe->disassembler()->isRunning());
     QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
+}
+
+void DebugCommandsTest::aListingOfAnEndedStart_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("an upload (Ctrl+U)") << "upload";
+    QTest::newRow("another project") << "project";
+}
+
+// A debug start whose disassembly is slow, ended by an upload or another
+// project while the disassembler runs; the script is changed and built, and
+// Ctrl+D starts again. The first disassembly ends while the second start
+// uploads: its listing is of a script the device no longer runs, and none of
+// the step commands reaches the device until the second listing is loaded.
+void DebugCommandsTest::aListingOfAnEndedStart()
+{
+    QFETCH(QString, end);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    // velmora-zdb on the image it is given; while "<tool>.hold" exists it
+    // waits for "<tool>.go" (or 30 s).
+    const QString tool = writeDisassembler(
+        QStringLiteral("held-disassembler"),
+        "cat > \"$0.image\"\n"
+        "n=0\n"
+        "while [ -e \"$0.hold\" ] && [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
+        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    QVERIFY(!tool.isEmpty());
+    probe->disassembler()->setProgram(tool);
+    auto touch = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    QVERIFY(touch(tool + QStringLiteral(".hold")));
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning() && fixture->idle(); }, StartWaitMs));
+
+    if (end == QLatin1String("upload")) {
+        const int written = logCount(QStringLiteral("of script to the device"));
+        QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+        QVERIFY(waitUntil(
+            [&] { return logCount(QStringLiteral("of script to the device")) > written && fixture->idle(); },
+            StartWaitMs));
+    } else {
+        const QString first = ui()->projectPage->project->filePath();
+        choose("actionClose_Script");
+        QVERIFY(!ui()->projectPage->project);
+        QVERIFY(window->openProject(first));
+    }
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmHalted));
+    ui()->actionEditor->trigger();
+    QTextCursor cursor(editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("var other()\n{\n    return 3;\n}\n"));
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(ui()->projectPage->compiled);
+
+    // The second start's upload waits for the reply to its second chunk
+    // while the first disassembly ends.
+    bool holdChunk = true;
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, &holdChunk](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdScriptChunk && a == 48 && holdChunk)
+            return std::nullopt;
+        return answering(c, a, d);
+    };
+    const int loaded = logCount(QStringLiteral("Disassembly completed"));
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(waitUntil([&] { return device->count(CmdScriptChunk, 48) >= 1 && !fixture->idle(); }, StartWaitMs));
+    QVERIFY(touch(tool + QStringLiteral(".go")));
+    QVERIFY(waitUntil([&] { return !probe->disassembler()->isRunning(); }, StartWaitMs));
+    pumpEvents(100);
+    // The second start's disassembly is held in its turn.
+    QVERIFY(QFile::remove(tool + QStringLiteral(".go")));
+    holdChunk = false;
+    device->push(ControlPort, makeCommandPayload(CmdScriptChunk, 48, u32Bytes(0)));
+    QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning() && fixture->idle(); }, StartWaitMs));
+    const QString beforeTheListing = sentByEveryCommand();
+    QVERIFY2(beforeTheListing.isEmpty(), qPrintable(beforeTheListing));
+    QCOMPARE(steps(), 0);
+
+    // The second listing comes: the commands act on it.
+    QVERIFY(touch(tool + QStringLiteral(".go")));
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Disassembly completed")) > loaded; }, StartWaitMs));
+    QVERIFY(waitDebugStop());
+    QCOMPARE(logCount(QStringLiteral("Disassembly completed")), loaded + 1);
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmDebugging));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
 }
 
 void DebugCommandsTest::failedStartPicture(const QString &look)
