@@ -162,6 +162,7 @@ private slots:
     void sourcePaneShowsTheUploadedText();
     void ramReadStopsAtTheAnnouncedWindow();
     void startAndUploadWhileAnUploadRuns();
+    void aStartTheDeviceRefuses();
     void aListingOfAnEndedStart_data();
     void aListingOfAnEndedStart();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
@@ -800,6 +801,43 @@ void DebugCommandsTest::startAndUploadWhileAnUploadRuns()
     QVERIFY2(afterUpload.isEmpty(), qPrintable(afterUpload));
     QVERIFY(!probe->disassembler()->isRunning());
     QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
+}
+
+// Ctrl+D on a running script, and the device answers the start's upload
+// with another configuration record version: the upload stops before it
+// erases anything, and the start with it. The script stays halted, Launch
+// restarts it, and Ctrl+D starts debugging once the device answers.
+void DebugCommandsTest::aStartTheDeviceRefuses()
+{
+    device = &fixture->device();
+    device->script = FakeDevice::defaultScript(100, 0);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmRunning));
+    int versions = 0;
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, &versions](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdInfo && a == InfoConfigVersion && versions++ == 0)
+            return u32Bytes(0x0491);
+        return answering(c, a, d);
+    };
+    fixture->dialogs().press(QMessageBox::Ok);
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(waitUntil([&] { return fixture->dialogs().records().size() == 1 && fixture->idle(); }, StartWaitMs));
+    QCOMPARE(fixture->dialogs().records().first().text,
+             QStringLiteral("Cannot configure this device - device reports invalid id"));
+    QCOMPARE(device->count(CmdSystem, SysEraseConfig), 0);
+    QVERIFY(!probe->disassembler()->isRunning());
+
+    const QString afterRefusal = sentByEveryCommand();
+    QVERIFY2(afterRefusal.isEmpty(), qPrintable(afterRefusal));
+    QCOMPARE(sentBy(QStringLiteral("Launch"), [&] { clickLaunch(); }), QStringLiteral("Launch: 230100"));
+    QVERIFY(startDebugging(true));
+    QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
 }
 
 void DebugCommandsTest::aListingOfAnEndedStart_data()
