@@ -177,8 +177,12 @@ void VyASMWindow::on_actionSave_Script_As_triggered()
 
 void VyASMWindow::on_actionClose_Script_triggered()
 {
-    ui->vydbgPage->clearProject();
     ui->projectPage->closeProject();
+    // Cancelled at a question, the project stays open, and with it the
+    // debugger's sources and the HAL console.
+    if (ui->projectPage->project)
+        return;
+    ui->vydbgPage->clearProject();
     ui->msgHalGroup->setEnabled(false);
 }
 

@@ -163,6 +163,7 @@ private slots:
     void ramReadStopsAtTheAnnouncedWindow();
     void startAndUploadWhileAnUploadRuns();
     void aStartTheDeviceRefuses();
+    void aCancelledCloseKeepsTheDebugging();
     void aListingOfAnEndedStart_data();
     void aListingOfAnEndedStart();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
@@ -838,6 +839,65 @@ void DebugCommandsTest::aStartTheDeviceRefuses()
     QTest::keyClick(window, Qt::Key_F11);
     QVERIFY(waitDebugStop());
     QCOMPARE(steps(), 1);
+}
+
+// While stepping, the user edits the script and chooses Project > Close,
+// then Cancel at the question about the edit: the project stays open and
+// the debugging goes on. F11 onto another line highlights that line's
+// range in the source pane, and F10 steps on by lines.
+void DebugCommandsTest::aCancelledCloseKeepsTheDebugging()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray uploaded = readFile(ui()->projectPage->project->mainFilePath());
+    QVERIFY(startDebugging(true));
+    const QList<DebugLocation> &locations = ui()->vydbgPage->locations();
+    // The smallest range of the first line holding `text`, and its start.
+    auto rangeOf = [&](const char *text) -> const DebugLocation * {
+        const int line = uploaded.left(uploaded.indexOf(text)).count('\n') + 1;
+        const DebugLocation *chosen = nullptr;
+        for (const DebugLocation &loc : locations)
+            if (loc.fromLine == tvar(line) && (!chosen || loc.length() < chosen->length()))
+                chosen = &loc;
+        return chosen;
+    };
+    auto highlightAfterStepTo = [&](const DebugLocation *target) {
+        const FakeDevice::Script answering = device->script;
+        answerProgramCounter(target->start);
+        QTest::keyClick(window, Qt::Key_F11);
+        const bool stopped = waitDebugStop();
+        device->script = answering;
+        DebugLocation smallest = *target;
+        for (const DebugLocation &loc : locations)
+            if (loc.contains(target->start) && loc.length() < smallest.length())
+                smallest = loc;
+        return stopped ? QStringList{highlightedText(sourceView()), byteRangeText(uploaded, smallest)} : QStringList();
+    };
+    const DebugLocation *first = rangeOf("twice(20)");
+    const DebugLocation *second = rangeOf("sprintf(");
+    QVERIFY(first && second);
+    QStringList shown = highlightAfterStepTo(first);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(!shown.first().isEmpty());
+    QCOMPARE(shown.first(), shown.last());
+
+    ui()->actionEditor->trigger();
+    QTextCursor cursor(editor()->document());
+    cursor.insertText(QStringLiteral("// edited\n"));
+    fixture->dialogs().press(QMessageBox::Cancel);
+    choose("actionClose_Script");
+    QCOMPARE(fixture->dialogs().records().size(), 1);
+    QVERIFY(ui()->projectPage->project);
+
+    shown = highlightAfterStepTo(second);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(!shown.first().isEmpty() && shown.first() == shown.last(), qPrintable(shown.join(" / ")));
+    QCOMPARE(steps(), 2);
+    // Next steps on, a line at a time, without a word about a missing project.
+    QTest::keyClick(window, Qt::Key_F10);
+    QVERIFY(waitDebugStop());
+    QVERIFY2(!fixture->log().contains(QStringLiteral("No project is open")), qPrintable(fixture->log()));
 }
 
 void DebugCommandsTest::aListingOfAnEndedStart_data()
