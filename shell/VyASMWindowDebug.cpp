@@ -187,6 +187,12 @@ void VyASMWindow::finishDebugStop()
 {
     restorePollInterval();
     exchange.finish();
+    // Stopped by the debugger, also after Continue (or Launch): the debugger
+    // holds the script again, its RAM may be read and Launch waits.
+    if (listingCurrent && (vmRunState == VmRunning || vmRunState == VmHalted)) {
+        vmRunState = VmDebugging;
+        updateDeviceActions();
+    }
     ui->debugToolbar->setEnabled(true);
     ui->vydbgPage->updateRam();
     ui->vydbgPage->updateInfo();

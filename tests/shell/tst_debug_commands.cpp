@@ -8,7 +8,8 @@
 // act again. The source pane shows the text the listing was built from, and
 // a stop reads the RAM window the VM announced, no further. An upload or a
 // start refused while an upload runs changes nothing of that upload, and a
-// disassembly that outlives its start steps nothing of the next one.
+// disassembly that outlives its start steps nothing of the next one. A stop
+// after Continue holds the script in the debugger again.
 #include "AppIdentity.h"
 #include "Gallery.h"
 #include "QDirEdit.h"
@@ -164,6 +165,7 @@ private slots:
     void startAndUploadWhileAnUploadRuns();
     void aStartTheDeviceRefuses();
     void aCancelledCloseKeepsTheDebugging();
+    void interruptedAfterContinue();
     void aListingOfAnEndedStart_data();
     void aListingOfAnEndedStart();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
@@ -898,6 +900,45 @@ void DebugCommandsTest::aCancelledCloseKeepsTheDebugging()
     QTest::keyClick(window, Qt::Key_F10);
     QVERIFY(waitDebugStop());
     QVERIFY2(!fixture->log().contains(QStringLiteral("No project is open")), qPrintable(fixture->log()));
+}
+
+// F5, then Interrupt: the script is stopped in the debugger again, as after
+// the start. The RAM view's Sync reads the RAM window, and Launch has
+// nothing to do while the debugger holds the script.
+void DebugCommandsTest::interruptedAfterContinue()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging(true));
+    QTest::keyClick(window, Qt::Key_F5);
+    QVERIFY(waitUntil([&] { return fixture->idle() && probe->vmRunState() == VyASMWindow::VmRunning; }));
+    QCOMPARE(device->count(CmdVmControl, VmContinue), 1);
+    choose("actionInterrupt");
+    QVERIFY(waitDebugStop());
+    QCOMPARE(device->count(CmdVmControl, VmPause), 1);
+
+    auto *sync = ui()->vydbgPage->findChild<QPushButton *>(QStringLiteral("ramSyncButton"));
+    QVERIFY(sync);
+    const int mark = device->requests.size();
+    const QString synced = sentBy(QStringLiteral("Sync"), [&] { QTest::mouseClick(sync, Qt::LeftButton); });
+    QList<int> offsets;
+    for (int i = mark; i < device->requests.size(); ++i) {
+        const QByteArray &request = device->requests.at(i);
+        if (quint8(request.at(0)) == CmdRam)
+            offsets << readU16(request.constData() + 1);
+    }
+    // The scripted device answers 55 bytes at a time, up to its 256 bytes of
+    // RAM, and then an empty reply.
+    const QList<int> expected{0, 55, 110, 165, 220, 256};
+    QVERIFY2(offsets == expected, qPrintable(synced));
+    QVERIFY(!ui()->deviceBar->widgetForAction(ui()->actionLaunch)->isEnabled());
+    const QString launched = sentBy(QStringLiteral("Launch"), [&] { clickLaunch(); });
+    QVERIFY2(launched.isEmpty(), qPrintable(launched));
+    // The commands go on from here.
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
 }
 
 void DebugCommandsTest::aListingOfAnEndedStart_data()
