@@ -125,6 +125,20 @@ private:
     QTextEdit *editor() const { return ui()->projectPage->findChild<QTextEdit *>(QStringLiteral("codeEditor")); }
     // The script bytes the scripted device was sent since request `mark`.
     QByteArray uploadedSince(int mark) const;
+    // velmora-zdb on the image it is given, kept as "<tool>.image"; while
+    // "<tool>.hold" exists it waits for "<tool>.go" (or 30 s). Set as the
+    // window's disassembler; its path.
+    QString useHeldDisassembler();
+    static bool touch(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
+    // Of the listing's locations: the smallest range that starts on the
+    // first line of `source` holding `text`, and the smallest range holding
+    // `eip` (where the source pane highlights a stop at `eip`).
+    const DebugLocation *rangeOnLineOf(const QByteArray &source, const char *text) const;
+    const DebugLocation *smallestRangeAt(tvar eip) const;
 
 private slots:
     void initTestCase()
@@ -399,16 +413,10 @@ void DebugCommandsTest::aStartOutlivedByItsConnection()
     setUp();
     if (QTest::currentTestFailed())
         return;
-    // velmora-zdb on the image, once the test creates the file "<tool>.go"
-    // (or after 30 s).
-    const QString held = writeDisassembler(
-        QStringLiteral("held-disassembler"),
-        "cat > \"$0.image\"\n"
-        "n=0\n"
-        "while [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
-        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    // velmora-zdb on the image, once the test creates the file "<tool>.go".
+    const QString held = useHeldDisassembler();
     QVERIFY(!held.isEmpty());
-    probe->disassembler()->setProgram(held);
+    QVERIFY(touch(held + QStringLiteral(".hold")));
     ui()->actionStart_Debugging->trigger();
     QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning(); }, StartWaitMs));
 
@@ -418,9 +426,7 @@ void DebugCommandsTest::aStartOutlivedByItsConnection()
     QVERIFY(fixture->connectTo(next));
     QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Connected to 0042h")) == 2 && fixture->idle(); }));
     const QString atTheEnd = sentBy(QStringLiteral("the end of the disassembly"), [&] {
-        QFile go(held + QStringLiteral(".go"));
-        QVERIFY(go.open(QIODevice::WriteOnly));
-        go.close();
+        QVERIFY(touch(held + QStringLiteral(".go")));
         QVERIFY(waitUntil([&] { return !probe->disassembler()->isRunning(); }, StartWaitMs));
     });
     QVERIFY2(atTheEnd.isEmpty(), qPrintable(atTheEnd));
@@ -463,6 +469,38 @@ QByteArray DebugCommandsTest::uploadedSince(int mark) const
             script += request.mid(3);
     }
     return script;
+}
+
+QString DebugCommandsTest::useHeldDisassembler()
+{
+    const QString tool = writeDisassembler(
+        QStringLiteral("held-disassembler"),
+        "cat > \"$0.image\"\n"
+        "n=0\n"
+        "while [ -e \"$0.hold\" ] && [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
+        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    if (!tool.isEmpty())
+        probe->disassembler()->setProgram(tool);
+    return tool;
+}
+
+const DebugLocation *DebugCommandsTest::rangeOnLineOf(const QByteArray &source, const char *text) const
+{
+    const tvar line = tvar(source.left(source.indexOf(text)).count('\n') + 1);
+    const DebugLocation *chosen = nullptr;
+    for (const DebugLocation &loc : ui()->vydbgPage->locations())
+        if (loc.fromLine == line && (!chosen || loc.length() < chosen->length()))
+            chosen = &loc;
+    return chosen;
+}
+
+const DebugLocation *DebugCommandsTest::smallestRangeAt(tvar eip) const
+{
+    const DebugLocation *smallest = nullptr;
+    for (const DebugLocation &loc : ui()->vydbgPage->locations())
+        if (loc.contains(eip) && (!smallest || loc.length() < smallest->length()))
+            smallest = &loc;
+    return smallest;
 }
 
 void DebugCommandsTest::anUploadEndsTheDebugging_data()
@@ -634,20 +672,8 @@ void DebugCommandsTest::sourcePaneShowsTheUploadedText()
     ZorvProject *project = ui()->projectPage->project;
     const QByteArray image = readFile(project->absolutePath(project->output()));
     QVERIFY(!image.isEmpty());
-    // velmora-zdb on the image it is given, kept; while "<tool>.hold" exists
-    // it waits for "<tool>.go" (or 30 s).
-    const QString tool = writeDisassembler(
-        QStringLiteral("kept-disassembler"),
-        "cat > \"$0.image\"\n"
-        "n=0\n"
-        "while [ -e \"$0.hold\" ] && [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
-        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    const QString tool = useHeldDisassembler();
     QVERIFY(!tool.isEmpty());
-    probe->disassembler()->setProgram(tool);
-    auto touch = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    };
     // The edit, as typed: a line above the code, so every range moves down.
     auto edit = [&] {
         ui()->actionEditor->trigger();
@@ -694,20 +720,10 @@ void DebugCommandsTest::sourcePaneShowsTheUploadedText()
     QCOMPARE(uploadedSince(mark), written);
 
     // F11 stops at the smallest range of the line "var total = twice(20);".
-    const QList<DebugLocation> &locations = ui()->vydbgPage->locations();
-    const int line = uploaded.left(uploaded.indexOf("twice(20)")).count('\n') + 1;
-    int chosen = -1;
-    for (int i = 0; i < locations.size(); ++i) {
-        if (locations.at(i).fromLine == tvar(line) &&
-            (chosen < 0 || locations.at(i).length() < locations.at(chosen).length()))
-            chosen = i;
-    }
-    QVERIFY(chosen >= 0);
-    const tvar eip = locations.at(chosen).start;
-    const DebugLocation *smallest = nullptr;
-    for (const DebugLocation &loc : locations)
-        if (loc.contains(eip) && (!smallest || loc.length() < smallest->length()))
-            smallest = &loc;
+    const DebugLocation *chosen = rangeOnLineOf(uploaded, "twice(20)");
+    QVERIFY(chosen);
+    const tvar eip = chosen->start;
+    const DebugLocation *smallest = smallestRangeAt(eip);
     answerProgramCounter(eip);
     for (int step = 1; step <= 2; ++step) {
         if (step == 2 && when == QLatin1String("stepping")) {
@@ -854,30 +870,19 @@ void DebugCommandsTest::aCancelledCloseKeepsTheDebugging()
         return;
     const QByteArray uploaded = readFile(ui()->projectPage->project->mainFilePath());
     QVERIFY(startDebugging(true));
-    const QList<DebugLocation> &locations = ui()->vydbgPage->locations();
-    // The smallest range of the first line holding `text`, and its start.
-    auto rangeOf = [&](const char *text) -> const DebugLocation * {
-        const int line = uploaded.left(uploaded.indexOf(text)).count('\n') + 1;
-        const DebugLocation *chosen = nullptr;
-        for (const DebugLocation &loc : locations)
-            if (loc.fromLine == tvar(line) && (!chosen || loc.length() < chosen->length()))
-                chosen = &loc;
-        return chosen;
-    };
+    // F11 to the start of `target`; the text highlighted, and the text due.
     auto highlightAfterStepTo = [&](const DebugLocation *target) {
         const FakeDevice::Script answering = device->script;
         answerProgramCounter(target->start);
         QTest::keyClick(window, Qt::Key_F11);
         const bool stopped = waitDebugStop();
         device->script = answering;
-        DebugLocation smallest = *target;
-        for (const DebugLocation &loc : locations)
-            if (loc.contains(target->start) && loc.length() < smallest.length())
-                smallest = loc;
-        return stopped ? QStringList{highlightedText(sourceView()), byteRangeText(uploaded, smallest)} : QStringList();
+        return stopped ? QStringList{highlightedText(sourceView()),
+                                     byteRangeText(uploaded, *smallestRangeAt(target->start))}
+                       : QStringList();
     };
-    const DebugLocation *first = rangeOf("twice(20)");
-    const DebugLocation *second = rangeOf("sprintf(");
+    const DebugLocation *first = rangeOnLineOf(uploaded, "twice(20)");
+    const DebugLocation *second = rangeOnLineOf(uploaded, "sprintf(");
     QVERIFY(first && second);
     QStringList shown = highlightAfterStepTo(first);
     QCOMPARE(shown.size(), 2);
@@ -959,20 +964,8 @@ void DebugCommandsTest::aListingOfAnEndedStart()
     setUp();
     if (QTest::currentTestFailed())
         return;
-    // velmora-zdb on the image it is given; while "<tool>.hold" exists it
-    // waits for "<tool>.go" (or 30 s).
-    const QString tool = writeDisassembler(
-        QStringLiteral("held-disassembler"),
-        "cat > \"$0.image\"\n"
-        "n=0\n"
-        "while [ -e \"$0.hold\" ] && [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
-        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    const QString tool = useHeldDisassembler();
     QVERIFY(!tool.isEmpty());
-    probe->disassembler()->setProgram(tool);
-    auto touch = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    };
     QVERIFY(touch(tool + QStringLiteral(".hold")));
     QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
     QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning() && fixture->idle(); }, StartWaitMs));
