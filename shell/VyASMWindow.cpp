@@ -421,9 +421,17 @@ bool VyASMWindow::writingToDevice() const
 
 bool VyASMWindow::closeWhileWriting()
 {
-    if (!writingToDevice()) {
-        // Nothing more to wait for, whoever closes.
+    const QString closesWhenWritten = tr("ZorvIDE closes once the device has been written");
+    // The window no longer closes by itself, and no longer says so.
+    auto stopWaitingToClose = [this, closesWhenWritten]() {
         closeWhenWritten.stop();
+        if (statusBar()->currentMessage() == closesWhenWritten)
+            statusBar()->clearMessage();
+    };
+    if (!writingToDevice()) {
+        // Nothing more to wait for, whoever closes; the questions about the
+        // project may still keep the window open.
+        stopWaitingToClose();
         return true;
     }
     const QString writing =
@@ -451,11 +459,10 @@ bool VyASMWindow::closeWhileWriting()
     if (pressed == QMessageBox::Yes) {
         // The window stays usable meanwhile; closing it again asks again.
         closeWhenWritten.start();
-        statusBar()->showMessage(tr("ZorvIDE closes once the device has been written"));
+        statusBar()->showMessage(closesWhenWritten);
     } else {
         // Cancel keeps the window open, also when it was waiting to close.
-        closeWhenWritten.stop();
-        statusBar()->clearMessage();
+        stopWaitingToClose();
     }
     return false;
 }

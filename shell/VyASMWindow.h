@@ -367,6 +367,12 @@ private:
     // its disassembly) and the source texts it was built from.
     QByteArray debugImage;
     QHash<QString, QByteArray> debugSources;
+    // Which start's image debugImage is (each debug start's upload counts
+    // one), and the one the disassembler was last given (0: no run awaited).
+    // A run that ends after a later start has uploaded is of a script the
+    // device no longer holds: its listing is dropped.
+    quint32 debugImageNumber = 0;
+    quint32 disassembledImageNumber = 0;
     // Restart, Step, Next, Continue and Interrupt act on the script whose
     // listing the debugger page shows, so they are enabled only while that
     // listing is the one of the script on the device (and the VM's state is

@@ -451,11 +451,16 @@ void VyASMWindow::setConfigWidget(QWidget *widget)
 
 void VyASMWindow::handleConfigVersionReply(const uchar *data, int length, NextRequest *next)
 {
-    // Every way out before the erase request leaves the window idle.
+    // Every way out before the erase request leaves the window idle, and
+    // ends a debug start this upload belongs to as if it had never begun.
     auto stop = [this]() {
         exchange.finish();
         progressHide();
         restorePollInterval();
+        if (afterUpload == AfterUploadDisassembly) {
+            afterUpload = AfterUploadNothing;
+            abortDebugStart();
+        }
     };
     if (length != 4) {
         stop();

@@ -95,11 +95,19 @@ void VyASMWindow::abortDebugStart()
 
 void VyASMWindow::startDisassembly()
 {
+    disassembledImageNumber = debugImageNumber;
     disassembler->run(debugImage);
 }
 
 void VyASMWindow::disasm_finished(bool result)
 {
+    // The run of an earlier start, which ended (an upload, another project)
+    // while it ran, finishes after the next start has uploaded another
+    // image: its listing is not of the script on the device.
+    const bool ofThisStart = disassembledImageNumber == debugImageNumber;
+    disassembledImageNumber = 0;
+    if (!ofThisStart)
+        return;
     if (!result) {
         DialogHook::warning(this, tr("Disassembler"), tr("Disassembly process failed. Debugger will be disabled"));
         ui->actionLog->setChecked(true);
@@ -179,6 +187,12 @@ void VyASMWindow::finishDebugStop()
 {
     restorePollInterval();
     exchange.finish();
+    // Stopped by the debugger, also after Continue (or Launch): the debugger
+    // holds the script again, its RAM may be read and Launch waits.
+    if (listingCurrent && (vmRunState == VmRunning || vmRunState == VmHalted)) {
+        vmRunState = VmDebugging;
+        updateDeviceActions();
+    }
     ui->debugToolbar->setEnabled(true);
     ui->vydbgPage->updateRam();
     ui->vydbgPage->updateInfo();

@@ -190,8 +190,8 @@ void VyASMWindow::on_actionSave_Script_As_triggered()
 void VyASMWindow::on_actionClose_Script_triggered()
 {
     ui->projectPage->closeProject();
-    // Cancelled: the project stays, and the debugger's sources and the HAL
-    // console stay with it.
+    // Cancelled at a question, the project stays open, and with it the
+    // debugger's sources and the HAL console.
     if (ui->projectPage->project)
         return;
     ui->vydbgPage->clearProject();

@@ -99,6 +99,7 @@ bool VyASMWindow::upload(bool forDebugging)
         // writes: the whole image and the texts it was built from, taken
         // now, whatever is built or saved before the disassembly is done.
         debugImage = built;
+        ++debugImageNumber;
         debugSources = ZorvProjectBuild::sourcesOf(*projectWindow->project, built);
         listingCurrent = false;
         updateDebugActions();

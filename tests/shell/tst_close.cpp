@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include <memory>
@@ -126,6 +128,8 @@ private slots:
     void closingAgainWhileWaiting();
     void nothingWritten_data();
     void nothingWritten();
+    void aCancelAfterTheWrite_data();
+    void aCancelAfterTheWrite();
     void firmwareUpdateWaitsForTheWrite_data() { closeAnyway_data(); }
     void firmwareUpdateWaitsForTheWrite();
     void lightLook() { look(false); }
@@ -316,6 +320,54 @@ void CloseTest::closingAgainWhileWaiting()
     QCOMPARE(dialogs().records().size(), 2);
     checkQuestion(chunk);
     QVERIFY(!writtenToTheEnd(chunk));
+}
+
+void CloseTest::aCancelAfterTheWrite_data()
+{
+    QTest::addColumn<Held>("request");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("factory reset") << Held{CmdSystem, SysFactoryReset, {}} << true;
+    QTest::newRow("upload, its reply never comes") << Held{CmdScriptChunk, 48, u32Bytes(0)} << false;
+}
+
+// "Close When Done" with the script edited: once the write has ended, the
+// window asks about the edit, and Cancel keeps it open. It no longer says
+// that it closes, and closing it later asks about the edit again.
+void CloseTest::aCancelAfterTheWrite()
+{
+    QFETCH(Held, request);
+    QFETCH(bool, answered);
+    setUp(request, answered ? 0 : 1500);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startWriting(request));
+    ui()->actionEditor->trigger();
+    auto *editor = ui()->projectPage->findChild<QTextEdit *>(QStringLiteral("codeEditor"));
+    QVERIFY(editor);
+    QTextCursor(editor->document()).insertText(QStringLiteral("// edited\n"));
+    dialogs().press(QMessageBox::Yes);
+    window->close();
+    checkQuestion(request);
+    const QString closing = QStringLiteral("ZorvIDE closes once the device has been written");
+    QCOMPARE(window->statusBar()->currentMessage(), closing);
+    const int asked = dialogs().records().size();
+    if (answered)
+        answerHeld(request, request.reply);
+    else
+        dialogs().press(QMessageBox::Ok); // "MC is not responding"
+    dialogs().press(QMessageBox::Cancel);
+    const QString edited = QStringLiteral("File main.zos has been modified. Save changes?");
+    QVERIFY(waitUntil([&] { return !dialogs().records().isEmpty() && dialogs().records().last().text == edited; },
+                      10000));
+    pumpEvents(300);
+    QVERIFY(window->isVisible());
+    QCOMPARE(dialogs().records().size(), asked + (answered ? 1 : 2));
+    QVERIFY2(window->statusBar()->currentMessage() != closing, qPrintable(window->statusBar()->currentMessage()));
+
+    dialogs().press(QMessageBox::Discard);
+    window->close();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(dialogs().records().last().text, edited);
 }
 
 void CloseTest::nothingWritten_data()

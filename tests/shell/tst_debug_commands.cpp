@@ -7,7 +7,9 @@
 // its key. An upload or another project ends the debugging: Start and Launch
 // act again. The source pane shows the text the listing was built from, and
 // a stop reads the RAM window the VM announced, no further. An upload or a
-// start refused while an upload runs changes nothing of that upload.
+// start refused while an upload runs changes nothing of that upload, and a
+// disassembly that outlives its start steps nothing of the next one. A stop
+// after Continue holds the script in the debugger again.
 #include "AppIdentity.h"
 #include "Gallery.h"
 #include "QDirEdit.h"
@@ -124,6 +126,20 @@ private:
     QTextEdit *editor() const { return ui()->projectPage->findChild<QTextEdit *>(QStringLiteral("codeEditor")); }
     // The script bytes the scripted device was sent since request `mark`.
     QByteArray uploadedSince(int mark) const;
+    // velmora-zdb on the image it is given, kept as "<tool>.image"; while
+    // "<tool>.hold" exists it waits for "<tool>.go" (or 30 s). Set as the
+    // window's disassembler; its path.
+    QString useHeldDisassembler();
+    static bool touch(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
+    // Of the listing's locations: the smallest range that starts on the
+    // first line of `source` holding `text`, and the smallest range holding
+    // `eip` (where the source pane highlights a stop at `eip`).
+    const DebugLocation *rangeOnLineOf(const QByteArray &source, const char *text) const;
+    const DebugLocation *smallestRangeAt(tvar eip) const;
 
 private slots:
     void initTestCase()
@@ -160,9 +176,13 @@ private slots:
     void commandsEndWithTheProject();
     void sourcePaneShowsTheUploadedText_data();
     void sourcePaneShowsTheUploadedText();
-    void aCancelledCloseKeepsTheSources();
     void ramReadStopsAtTheAnnouncedWindow();
     void startAndUploadWhileAnUploadRuns();
+    void aStartTheDeviceRefuses();
+    void aCancelledCloseKeepsTheDebugging();
+    void interruptedAfterContinue();
+    void aListingOfAnEndedStart_data();
+    void aListingOfAnEndedStart();
     void failedStartLight() { failedStartPicture(QStringLiteral("light")); }
     void failedStartDark() { failedStartPicture(QStringLiteral("dark")); }
 };
@@ -394,16 +414,10 @@ void DebugCommandsTest::aStartOutlivedByItsConnection()
     setUp();
     if (QTest::currentTestFailed())
         return;
-    // velmora-zdb on the image, once the test creates the file "<tool>.go"
-    // (or after 30 s).
-    const QString held = writeDisassembler(
-        QStringLiteral("held-disassembler"),
-        "cat > \"$0.image\"\n"
-        "n=0\n"
-        "while [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
-        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    // velmora-zdb on the image, once the test creates the file "<tool>.go".
+    const QString held = useHeldDisassembler();
     QVERIFY(!held.isEmpty());
-    probe->disassembler()->setProgram(held);
+    QVERIFY(touch(held + QStringLiteral(".hold")));
     ui()->actionStart_Debugging->trigger();
     QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning(); }, StartWaitMs));
 
@@ -413,9 +427,7 @@ void DebugCommandsTest::aStartOutlivedByItsConnection()
     QVERIFY(fixture->connectTo(next));
     QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Connected to 0042h")) == 2 && fixture->idle(); }));
     const QString atTheEnd = sentBy(QStringLiteral("the end of the disassembly"), [&] {
-        QFile go(held + QStringLiteral(".go"));
-        QVERIFY(go.open(QIODevice::WriteOnly));
-        go.close();
+        QVERIFY(touch(held + QStringLiteral(".go")));
         QVERIFY(waitUntil([&] { return !probe->disassembler()->isRunning(); }, StartWaitMs));
     });
     QVERIFY2(atTheEnd.isEmpty(), qPrintable(atTheEnd));
@@ -458,6 +470,38 @@ QByteArray DebugCommandsTest::uploadedSince(int mark) const
             script += request.mid(3);
     }
     return script;
+}
+
+QString DebugCommandsTest::useHeldDisassembler()
+{
+    const QString tool = writeDisassembler(
+        QStringLiteral("held-disassembler"),
+        "cat > \"$0.image\"\n"
+        "n=0\n"
+        "while [ -e \"$0.hold\" ] && [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
+        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    if (!tool.isEmpty())
+        probe->disassembler()->setProgram(tool);
+    return tool;
+}
+
+const DebugLocation *DebugCommandsTest::rangeOnLineOf(const QByteArray &source, const char *text) const
+{
+    const tvar line = tvar(source.left(source.indexOf(text)).count('\n') + 1);
+    const DebugLocation *chosen = nullptr;
+    for (const DebugLocation &loc : ui()->vydbgPage->locations())
+        if (loc.fromLine == line && (!chosen || loc.length() < chosen->length()))
+            chosen = &loc;
+    return chosen;
+}
+
+const DebugLocation *DebugCommandsTest::smallestRangeAt(tvar eip) const
+{
+    const DebugLocation *smallest = nullptr;
+    for (const DebugLocation &loc : ui()->vydbgPage->locations())
+        if (loc.contains(eip) && (!smallest || loc.length() < smallest->length()))
+            smallest = &loc;
+    return smallest;
 }
 
 void DebugCommandsTest::anUploadEndsTheDebugging_data()
@@ -629,20 +673,8 @@ void DebugCommandsTest::sourcePaneShowsTheUploadedText()
     ZorvProject *project = ui()->projectPage->project;
     const QByteArray image = readFile(project->absolutePath(project->output()));
     QVERIFY(!image.isEmpty());
-    // velmora-zdb on the image it is given, kept; while "<tool>.hold" exists
-    // it waits for "<tool>.go" (or 30 s).
-    const QString tool = writeDisassembler(
-        QStringLiteral("kept-disassembler"),
-        "cat > \"$0.image\"\n"
-        "n=0\n"
-        "while [ -e \"$0.hold\" ] && [ ! -e \"$0.go\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
-        "exec '" + zdb.toUtf8() + "' -j -d \"$0.image\"");
+    const QString tool = useHeldDisassembler();
     QVERIFY(!tool.isEmpty());
-    probe->disassembler()->setProgram(tool);
-    auto touch = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    };
     // The edit, as typed: a line above the code, so every range moves down.
     auto edit = [&] {
         ui()->actionEditor->trigger();
@@ -689,20 +721,10 @@ void DebugCommandsTest::sourcePaneShowsTheUploadedText()
     QCOMPARE(uploadedSince(mark), written);
 
     // F11 stops at the smallest range of the line "var total = twice(20);".
-    const QList<DebugLocation> &locations = ui()->vydbgPage->locations();
-    const int line = uploaded.left(uploaded.indexOf("twice(20)")).count('\n') + 1;
-    int chosen = -1;
-    for (int i = 0; i < locations.size(); ++i) {
-        if (locations.at(i).fromLine == tvar(line) &&
-            (chosen < 0 || locations.at(i).length() < locations.at(chosen).length()))
-            chosen = i;
-    }
-    QVERIFY(chosen >= 0);
-    const tvar eip = locations.at(chosen).start;
-    const DebugLocation *smallest = nullptr;
-    for (const DebugLocation &loc : locations)
-        if (loc.contains(eip) && (!smallest || loc.length() < smallest->length()))
-            smallest = &loc;
+    const DebugLocation *chosen = rangeOnLineOf(uploaded, "twice(20)");
+    QVERIFY(chosen);
+    const tvar eip = chosen->start;
+    const DebugLocation *smallest = smallestRangeAt(eip);
     answerProgramCounter(eip);
     for (int step = 1; step <= 2; ++step) {
         if (step == 2 && when == QLatin1String("stepping")) {
@@ -717,51 +739,6 @@ void DebugCommandsTest::sourcePaneShowsTheUploadedText()
         const QString highlighted = highlightedText(sourceView());
         QVERIFY2(!highlighted.isEmpty() && highlighted == byteRangeText(uploaded, *smallest), qPrintable(highlighted));
     }
-}
-
-// Project > Close answered Cancel keeps the project, and with it what the
-// debugger follows: Ctrl+D, then F11 onto a range of the script, shows the
-// script in the source pane with that range highlighted; the HAL console
-// stays on.
-void DebugCommandsTest::aCancelledCloseKeepsTheSources()
-{
-    setUp();
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY(ui()->msgHalGroup->isEnabled());
-    ui()->actionEditor->trigger();
-    editor()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor(), "// typed");
-    fixture->dialogs().press(QMessageBox::Cancel);
-    choose("actionClose_Script");
-    QCOMPARE(fixture->dialogs().records().size(), 1);
-    QVERIFY(ui()->projectPage->project);
-    QVERIFY(ui()->msgHalGroup->isEnabled());
-
-    // The start builds, and so saves, what was typed.
-    QVERIFY(startDebugging(true));
-    const QByteArray uploaded = readFile(ui()->projectPage->project->mainFilePath());
-    QVERIFY(uploaded.endsWith("// typed"));
-    const QList<DebugLocation> &locations = ui()->vydbgPage->locations();
-    const int line = uploaded.left(uploaded.indexOf("twice(20)")).count('\n') + 1;
-    const DebugLocation *onLine = nullptr;
-    for (const DebugLocation &loc : locations)
-        if (loc.fromLine == tvar(line) && (!onLine || loc.length() < onLine->length()))
-            onLine = &loc;
-    QVERIFY(onLine);
-    const tvar eip = onLine->start;
-    const DebugLocation *smallest = nullptr;
-    for (const DebugLocation &loc : locations)
-        if (loc.contains(eip) && (!smallest || loc.length() < smallest->length()))
-            smallest = &loc;
-    answerProgramCounter(eip);
-    QTest::keyClick(window, Qt::Key_F11);
-    QVERIFY(waitDebugStop());
-    QCOMPARE(steps(), 1);
-    QCOMPARE(sourceView()->toPlainText().toLatin1(), uploaded);
-    const QString highlighted = highlightedText(sourceView());
-    QVERIFY2(!highlighted.isEmpty() && highlighted == byteRangeText(uploaded, *smallest), qPrintable(highlighted));
-    QVERIFY(!fixture->log().contains(QStringLiteral("No project is open")));
 }
 
 // A device that never sends the empty RAM reply: a stop reads the window its
@@ -844,6 +821,210 @@ void DebugCommandsTest::startAndUploadWhileAnUploadRuns()
     QVERIFY2(afterUpload.isEmpty(), qPrintable(afterUpload));
     QVERIFY(!probe->disassembler()->isRunning());
     QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
+}
+
+// Ctrl+D on a running script, and the device answers the start's upload
+// with another configuration record version: the upload stops before it
+// erases anything, and the start with it. The script stays halted, Launch
+// restarts it, and Ctrl+D starts debugging once the device answers.
+void DebugCommandsTest::aStartTheDeviceRefuses()
+{
+    device = &fixture->device();
+    device->script = FakeDevice::defaultScript(100, 0);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmRunning));
+    int versions = 0;
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, &versions](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdInfo && a == InfoConfigVersion && versions++ == 0)
+            return u32Bytes(0x0491);
+        return answering(c, a, d);
+    };
+    fixture->dialogs().press(QMessageBox::Ok);
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(waitUntil([&] { return fixture->dialogs().records().size() == 1 && fixture->idle(); }, StartWaitMs));
+    QCOMPARE(fixture->dialogs().records().first().text,
+             QStringLiteral("Cannot configure this device - device reports invalid id"));
+    QCOMPARE(device->count(CmdSystem, SysEraseConfig), 0);
+    QVERIFY(!probe->disassembler()->isRunning());
+
+    const QString afterRefusal = sentByEveryCommand();
+    QVERIFY2(afterRefusal.isEmpty(), qPrintable(afterRefusal));
+    QCOMPARE(sentBy(QStringLiteral("Launch"), [&] { clickLaunch(); }), QStringLiteral("Launch: 230100"));
+    QVERIFY(startDebugging(true));
+    QCOMPARE(logCount(QStringLiteral("Disassembly completed")), 1);
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
+}
+
+// While stepping, the user edits the script and chooses Project > Close,
+// then Cancel at the question about the edit: the project stays open, and
+// with it the HAL console and the debugging. F11 onto another line highlights that line's
+// range in the source pane, and F10 steps on by lines.
+void DebugCommandsTest::aCancelledCloseKeepsTheDebugging()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray uploaded = readFile(ui()->projectPage->project->mainFilePath());
+    QVERIFY(startDebugging(true));
+    // F11 to the start of `target`; the text highlighted, and the text due.
+    auto highlightAfterStepTo = [&](const DebugLocation *target) {
+        const FakeDevice::Script answering = device->script;
+        answerProgramCounter(target->start);
+        QTest::keyClick(window, Qt::Key_F11);
+        const bool stopped = waitDebugStop();
+        device->script = answering;
+        return stopped ? QStringList{highlightedText(sourceView()),
+                                     byteRangeText(uploaded, *smallestRangeAt(target->start))}
+                       : QStringList();
+    };
+    const DebugLocation *first = rangeOnLineOf(uploaded, "twice(20)");
+    const DebugLocation *second = rangeOnLineOf(uploaded, "sprintf(");
+    QVERIFY(first && second);
+    QStringList shown = highlightAfterStepTo(first);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(!shown.first().isEmpty());
+    QCOMPARE(shown.first(), shown.last());
+
+    ui()->actionEditor->trigger();
+    QTextCursor cursor(editor()->document());
+    cursor.insertText(QStringLiteral("// edited\n"));
+    fixture->dialogs().press(QMessageBox::Cancel);
+    choose("actionClose_Script");
+    QCOMPARE(fixture->dialogs().records().size(), 1);
+    QVERIFY(ui()->projectPage->project);
+    QVERIFY(ui()->msgHalGroup->isEnabled());
+
+    shown = highlightAfterStepTo(second);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(!shown.first().isEmpty() && shown.first() == shown.last(), qPrintable(shown.join(" / ")));
+    QCOMPARE(steps(), 2);
+    // Next steps on, a line at a time, without a word about a missing project.
+    QTest::keyClick(window, Qt::Key_F10);
+    QVERIFY(waitDebugStop());
+    QVERIFY2(!fixture->log().contains(QStringLiteral("No project is open")), qPrintable(fixture->log()));
+}
+
+// F5, then Interrupt: the script is stopped in the debugger again, as after
+// the start. The RAM view's Sync reads the RAM window, and Launch has
+// nothing to do while the debugger holds the script.
+void DebugCommandsTest::interruptedAfterContinue()
+{
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startDebugging(true));
+    QTest::keyClick(window, Qt::Key_F5);
+    QVERIFY(waitUntil([&] { return fixture->idle() && probe->vmRunState() == VyASMWindow::VmRunning; }));
+    QCOMPARE(device->count(CmdVmControl, VmContinue), 1);
+    choose("actionInterrupt");
+    QVERIFY(waitDebugStop());
+    QCOMPARE(device->count(CmdVmControl, VmPause), 1);
+
+    auto *sync = ui()->vydbgPage->findChild<QPushButton *>(QStringLiteral("ramSyncButton"));
+    QVERIFY(sync);
+    const int mark = device->requests.size();
+    const QString synced = sentBy(QStringLiteral("Sync"), [&] { QTest::mouseClick(sync, Qt::LeftButton); });
+    QList<int> offsets;
+    for (int i = mark; i < device->requests.size(); ++i) {
+        const QByteArray &request = device->requests.at(i);
+        if (quint8(request.at(0)) == CmdRam)
+            offsets << readU16(request.constData() + 1);
+    }
+    // The scripted device answers 55 bytes at a time, up to its 256 bytes of
+    // RAM, and then an empty reply.
+    const QList<int> expected{0, 55, 110, 165, 220, 256};
+    QVERIFY2(offsets == expected, qPrintable(synced));
+    QVERIFY(!ui()->deviceBar->widgetForAction(ui()->actionLaunch)->isEnabled());
+    const QString launched = sentBy(QStringLiteral("Launch"), [&] { clickLaunch(); });
+    QVERIFY2(launched.isEmpty(), qPrintable(launched));
+    // The commands go on from here.
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
+}
+
+void DebugCommandsTest::aListingOfAnEndedStart_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("an upload (Ctrl+U)") << "upload";
+    QTest::newRow("another project") << "project";
+}
+
+// A debug start whose disassembly is slow, ended by an upload or another
+// project while the disassembler runs; the script is changed and built, and
+// Ctrl+D starts again. The first disassembly ends while the second start
+// uploads: its listing is of a script the device no longer runs, and none of
+// the step commands reaches the device until the second listing is loaded.
+void DebugCommandsTest::aListingOfAnEndedStart()
+{
+    QFETCH(QString, end);
+    setUp();
+    if (QTest::currentTestFailed())
+        return;
+    const QString tool = useHeldDisassembler();
+    QVERIFY(!tool.isEmpty());
+    QVERIFY(touch(tool + QStringLiteral(".hold")));
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning() && fixture->idle(); }, StartWaitMs));
+
+    if (end == QLatin1String("upload")) {
+        const int written = logCount(QStringLiteral("of script to the device"));
+        QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+        QVERIFY(waitUntil(
+            [&] { return logCount(QStringLiteral("of script to the device")) > written && fixture->idle(); },
+            StartWaitMs));
+    } else {
+        const QString first = ui()->projectPage->project->filePath();
+        choose("actionClose_Script");
+        QVERIFY(!ui()->projectPage->project);
+        QVERIFY(window->openProject(first));
+    }
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmHalted));
+    ui()->actionEditor->trigger();
+    QTextCursor cursor(editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("var other()\n{\n    return 3;\n}\n"));
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(ui()->projectPage->compiled);
+
+    // The second start's upload waits for the reply to its second chunk
+    // while the first disassembly ends.
+    bool holdChunk = true;
+    const FakeDevice::Script answering = device->script;
+    device->script = [answering, &holdChunk](quint8 c, quint16 a, const QByteArray &d) -> std::optional<QByteArray> {
+        if (c == CmdScriptChunk && a == 48 && holdChunk)
+            return std::nullopt;
+        return answering(c, a, d);
+    };
+    const int loaded = logCount(QStringLiteral("Disassembly completed"));
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(waitUntil([&] { return device->count(CmdScriptChunk, 48) >= 1 && !fixture->idle(); }, StartWaitMs));
+    QVERIFY(touch(tool + QStringLiteral(".go")));
+    QVERIFY(waitUntil([&] { return !probe->disassembler()->isRunning(); }, StartWaitMs));
+    pumpEvents(100);
+    // The second start's disassembly is held in its turn.
+    QVERIFY(QFile::remove(tool + QStringLiteral(".go")));
+    holdChunk = false;
+    device->push(ControlPort, makeCommandPayload(CmdScriptChunk, 48, u32Bytes(0)));
+    QVERIFY(waitUntil([&] { return probe->disassembler()->isRunning() && fixture->idle(); }, StartWaitMs));
+    const QString beforeTheListing = sentByEveryCommand();
+    QVERIFY2(beforeTheListing.isEmpty(), qPrintable(beforeTheListing));
+    QCOMPARE(steps(), 0);
+
+    // The second listing comes: the commands act on it.
+    QVERIFY(touch(tool + QStringLiteral(".go")));
+    QVERIFY(waitUntil([&] { return logCount(QStringLiteral("Disassembly completed")) > loaded; }, StartWaitMs));
+    QVERIFY(waitDebugStop());
+    QCOMPARE(logCount(QStringLiteral("Disassembly completed")), loaded + 1);
+    QCOMPARE(probe->vmRunState(), int(VyASMWindow::VmDebugging));
+    QTest::keyClick(window, Qt::Key_F11);
+    QVERIFY(waitDebugStop());
+    QCOMPARE(steps(), 1);
 }
 
 void DebugCommandsTest::failedStartPicture(const QString &look)
