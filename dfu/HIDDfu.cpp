@@ -891,8 +891,13 @@ void HIDDfu::closeEvent(QCloseEvent *event)
 
 void HIDDfu::sendControl(int op)
 {
-    if (m_closing || !deviceOpen())
+    if (m_closing)
         return;
+    // Enabled means it acts: a device that went away is told.
+    if (!deviceOpen()) {
+        warn(tr("The device is not connected"));
+        return;
+    }
     // The device belongs to the worker while an operation runs. The worker
     // hands it back before it reports its result, so the window's own record
     // is the one to ask: the runner stays busy until the worker's finished()
@@ -907,8 +912,11 @@ void HIDDfu::sendControl(int op)
     } else {
         sent = m_uart->sendto(m_uart->target(), QByteArray(1, '\x01') + char(op));
     }
-    if (!sent)
+    if (!sent) {
+        warn(tr("Communication error: during %1")
+                 .arg(op == RestartBootloader ? QStringLiteral("restart") : QStringLiteral("launch")));
         return;
+    }
     m_exitCode = op == RestartBootloader ? 2 : 1;
     controlWidget->setEnabled(false);
     QTimer::singleShot(2000, this, [this] {

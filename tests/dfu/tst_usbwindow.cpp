@@ -36,6 +36,7 @@ private slots:
     void packageChangedOnDiskAfterItsCheck();
     void closedDuringTheQuestion();
     void closedDuringAFlash();
+    void controlsOfAnUnpluggedDeviceTell();
 
 private:
     HIDDfu *foundWindow(const SimUsbBootloaderConfig &config, Qt::WindowFlags flags = Qt::WindowFlags());
@@ -315,4 +316,20 @@ void UsbWindowTest::closedDuringAFlash()
 }
 
 QTEST_MAIN(UsbWindowTest)
+// Launch and Restart on a device that went away say so; the window stays,
+// and its tools stay usable.
+void UsbWindowTest::controlsOfAnUnpluggedDeviceTell()
+{
+    SimUsbBootloaderConfig config;
+    HIDDfu *window = shownWindow(config, Qt::Window);
+    QVERIFY(window);
+    m_sim->device()->unplug();
+    window->launchTool->click();
+    window->restartTool->click();
+    QCOMPARE(m_dialogs.texts(),
+             (QStringList{"Communication error: during launch", "Communication error: during restart"}));
+    QVERIFY(window->controlWidget->isEnabled());
+    QVERIFY(window->isVisible());
+}
+
 #include "tst_usbwindow.moc"
